@@ -1,0 +1,117 @@
+// The KERNEL part of our Windows 3.x stand-in: profile files, file access, the module's file
+// name, the Windows directory, temporary files, global memory and the tick count.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kernel/handles.h"
+
+namespace win {
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+// ---- Profile files ---------------------------------------------------------------------------
+// A file name without a directory is taken in the Windows directory, and an existing file there
+// is found whatever the case of its name. Sections and keys match without regard to case; blanks
+// around keys and values are ignored. Every write reaches the disk at once, atomically, under an
+// advisory lock; lines the functions do not understand are kept as they are.
+
+// Copies the value (or the default when the key or section is missing) into buffer, cut to
+// size - 1 bytes and zero-terminated; returns the number of bytes copied.
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                              char* buffer, int size, const char* fileName);
+// The leading decimal digits of the value (an optional minus sign first), 0 when it starts with
+// none; the default when the key is missing.
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                          const char* fileName);
+// Writes key=value into section, creating both when needed. A null value deletes the key, a null
+// key deletes the whole section, and all three null flushes (a no-op here: writes are never held
+// back). Returns FALSE when the file cannot be written.
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* fileName);
+
+// ---- Files -----------------------------------------------------------------------------------
+
+inline constexpr HFILE HFILE_ERROR{};
+inline constexpr UINT kFileIoError = 0xFFFFFFFFu;  // what _lread/_lwrite return on failure
+
+inline constexpr UINT OF_READ = 0x0000;
+inline constexpr UINT OF_WRITE = 0x0001;
+inline constexpr UINT OF_READWRITE = 0x0002;
+inline constexpr UINT OF_SHARE_COMPAT = 0x0000;
+inline constexpr UINT OF_SHARE_EXCLUSIVE = 0x0010;
+inline constexpr UINT OF_SHARE_DENY_WRITE = 0x0020;
+inline constexpr UINT OF_SHARE_DENY_READ = 0x0030;
+inline constexpr UINT OF_SHARE_DENY_NONE = 0x0040;
+inline constexpr UINT OF_DELETE = 0x0200;
+inline constexpr UINT OF_CREATE = 0x1000;
+inline constexpr UINT OF_EXIST = 0x4000;
+
+struct OFSTRUCT {
+  BYTE cBytes = sizeof(OFSTRUCT);
+  BYTE fFixedDisk = 1;
+  WORD nErrCode = 0;  // errno of the failure
+  char szPathName[260] = {};
+};
+
+// Opens (OF_READ, OF_WRITE, OF_READWRITE), creates or truncates (OF_CREATE), tests (OF_EXIST:
+// the file is closed again and a non-null handle that names no open file comes back) or deletes
+// (OF_DELETE) a file. The sharing flags are accepted; Linux does not enforce them.
+HFILE OpenFile(const char* fileName, OFSTRUCT* info, UINT style);
+inline constexpr int FILE_BEGIN = 0;
+inline constexpr int FILE_CURRENT = 1;
+inline constexpr int FILE_END = 2;
+// The new position, or -1.
+LONG _llseek(HFILE file, LONG offset, int origin);
+// Bytes read (0 at the end of the file), or kFileIoError.
+UINT _lread(HFILE file, void* buffer, UINT count);
+// Bytes written, or kFileIoError.
+UINT _lwrite(HFILE file, const void* buffer, UINT count);
+// HFILE_ERROR always; the handle is gone afterwards.
+HFILE _lclose(HFILE file);
+
+// ---- Module, directories, temporary files -----------------------------------------------------
+
+using HINSTANCE = std::uintptr_t;  // this platform runs one module per process
+
+// The full path of the running executable, cut to size - 1 and zero-terminated; its length.
+int GetModuleFileName(HINSTANCE module, char* buffer, int size);
+// The Windows directory: $VISTREL_WINDOWS_DIR, else $XDG_CONFIG_HOME/vistrel, else
+// ~/.config/vistrel (created on first write); no trailing separator. Its length, or the length
+// the buffer would need.
+UINT GetWindowsDirectory(char* buffer, UINT size);
+// Creates a new empty file (mode 0600, exclusive create) named with the prefix in the temporary
+// directory and stores its path in tempFile (at least 260 bytes); returns the unique number used,
+// 0 on failure. drive is ignored; a non-zero unique is used as it is and no file is created.
+UINT GetTempFileName(BYTE drive, const char* prefix, UINT unique, char* tempFile);
+
+// ---- Global memory ---------------------------------------------------------------------------
+
+inline constexpr UINT GMEM_FIXED = 0x0000;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+// The block's address; counts a lock. nullptr for a stale handle.
+void* GlobalLock(HGLOBAL block);
+// FALSE once the lock count is back at zero (as in Windows).
+BOOL GlobalUnlock(HGLOBAL block);
+// The null handle on success, the block itself when it could not be freed.
+HGLOBAL GlobalFree(HGLOBAL block);
+DWORD GlobalSize(HGLOBAL block);
+
+// ---- Time ------------------------------------------------------------------------------------
+
+// Milliseconds of the active clock (platform/kernel/clock.h).
+DWORD GetTickCount();
+
+}  // namespace win

@@ -1,0 +1,24 @@
+// Process-wide services of the platform that Windows gives through the loader and the run time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Whether another copy of this executable is running for this user. The first call takes an
+// advisory lock per user and per executable path, held until the process ends; later calls
+// return the first answer.
+bool AnotherInstanceRunning();
+
+// Ends the process at once with a run-time error report on standard error, as the language run
+// time does for an input/output error it was not asked to check. The exit code is the error code.
+[[noreturn]] void RunTimeError(int code, std::string_view what);
+
+// Tests: GetModuleFileName reports this path instead of the running executable ("" undoes it).
+void OverrideModuleFileName(const std::string& path);
+// Tests: GlobalAlloc fails once the bytes of the live blocks would exceed the limit (0 = none).
+void SetGlobalMemoryLimit(std::size_t bytes);
+
+}  // namespace platform
