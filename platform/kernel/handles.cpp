@@ -93,6 +93,18 @@ std::size_t HandleTable::LiveCount(HandleKind kind) const {
   return live_[static_cast<std::size_t>(kind)];
 }
 
+void HandleTable::Clear(HandleKind kind) {
+  for (std::size_t i = 1; i < slots_.size(); ++i) {
+    Slot& s = slots_[i];
+    if (!s.object || s.kind != kind) continue;
+    std::unique_ptr<HandleObject> object = std::move(s.object);
+    --live_[static_cast<std::size_t>(kind)];
+    s.nextFree = freeHead_;
+    freeHead_ = static_cast<std::uint32_t>(i);
+    object.reset();
+  }
+}
+
 void HandleTable::Reset() {
   std::vector<Slot> old = std::move(slots_);
   slots_ = std::vector<Slot>(1);

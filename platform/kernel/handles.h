@@ -118,6 +118,8 @@ class HandleTable {
     }
   }
 
+  // Drops every object of one kind, permanent ones too; for resetting one part of the platform.
+  void Clear(HandleKind kind);
   // Drops every object; for tests that start from a clean platform.
   void Reset();
 
