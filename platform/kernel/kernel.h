@@ -28,8 +28,8 @@ inline constexpr BOOL FALSE = 0;
 // size - 1 bytes and zero-terminated; returns the number of bytes copied.
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                               char* buffer, int size, const char* fileName);
-// The leading decimal digits of the value (an optional minus sign first), 0 when it starts with
-// none; the default when the key is missing.
+// The leading decimal digits of the value, 0 when it starts with none; the default when the key
+// is missing.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
 // Writes key=value into section, creating both when needed. A null value deletes the key, a null
@@ -56,7 +56,7 @@ inline constexpr UINT OF_CREATE = 0x1000;
 inline constexpr UINT OF_EXIST = 0x4000;
 
 struct OFSTRUCT {
-  BYTE cBytes = sizeof(OFSTRUCT);
+  BYTE cBytes = 0;  // the structure is larger than a byte can count; unused
   BYTE fFixedDisk = 1;
   WORD nErrCode = 0;  // errno of the failure
   char szPathName[260] = {};
