@@ -1,0 +1,84 @@
+#include "platform/kernel/internal/descriptor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace win::internal {
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int FileDescriptor::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void FileDescriptor::Reset() {
+  Close();
+}
+
+int FileDescriptor::Close() {
+  if (fd_ < 0)
+    return 0;
+  // Linux releases the descriptor even when close fails, so it is never retried.
+  int result = ::close(Release());
+  return result == 0 ? 0 : errno;
+}
+
+std::expected<std::size_t, int> ReadAll(int fd, void* buffer, std::size_t count) {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::read(fd, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(errno);
+    }
+    if (n == 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::expected<void, int> WriteAll(int fd, const void* buffer, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+std::expected<std::string, int> ReadWholeFile(const std::string& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen())
+    return std::unexpected(errno);
+  std::string content;
+  char block[8192];
+  for (;;) {
+    auto n = ReadAll(fd.Get(), block, sizeof block);
+    if (!n)
+      return std::unexpected(n.error());
+    content.append(block, *n);
+    if (*n < sizeof block)
+      return content;
+  }
+}
+
+}  // namespace win::internal
