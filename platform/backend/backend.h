@@ -1,0 +1,40 @@
+// The display backend: what the window system needs from the host it runs on. One
+// implementation per host (headless/ for tests and scripted runs, sdl/ for real windows); the
+// core calls only these operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+struct ScreenFormat {
+  int width = 640;
+  int height = 480;
+  int bitsPerPixel = 32;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The screen the windows are placed on.
+  virtual ScreenFormat Screen() const = 0;
+  // Hands every host event that has arrived (input, focus, close requests) to the core through
+  // platform/user/host_input.h. Never blocks.
+  virtual void PumpEvents() = 0;
+  // Blocks until a host event may have arrived or the active clock reaches deadlineMs (none: no
+  // deadline). A backend on the virtual clock moves the clock instead of waiting. Returns false
+  // when no event can ever arrive and there is no deadline: nothing can happen again.
+  virtual bool WaitForWork(std::optional<std::uint32_t> deadlineMs) = 0;
+  // The windows changed (created, moved, shown, hidden, restacked, destroyed).
+  virtual void WindowsChanged() {}
+};
+
+// The backend in use. Set once at start by StartBackend (platform/backend/select.h) or by a test.
+Backend& ActiveBackend();
+bool HaveBackend();
+void SetBackend(std::unique_ptr<Backend> backend);
+
+}  // namespace platform

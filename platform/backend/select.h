@@ -1,0 +1,11 @@
+// Chooses and starts the backend the process runs on.
+#pragma once
+
+namespace platform {
+
+// VISTREL_BACKEND=sdl|headless (default sdl); for headless also VISTREL_SCREEN and
+// VISTREL_SCRIPT. On failure prints one line saying why and returns the exit code to end with
+// (2 for a bad script or setting); 0 on success.
+int StartBackend();
+
+}  // namespace platform

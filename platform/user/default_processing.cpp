@@ -1,0 +1,91 @@
+// What a window does with a message it does not handle itself.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/user/internal/user_state.h"
+#include "platform/user/user.h"
+
+namespace win {
+
+using internal::Find;
+
+namespace {
+
+LRESULT HitTest(internal::WindowObject& w, POINT screen) {
+  RECT outer = internal::ScreenRect(w);
+  if (!PtInRect(&outer, screen))
+    return HTNOWHERE;
+  POINT origin = internal::ClientOrigin(w);
+  RECT client;
+  GetClientRect(w.self, &client);
+  OffsetRect(&client, origin.x, origin.y);
+  if (PtInRect(&client, screen))
+    return HTCLIENT;
+  bool caption = (w.style & WS_CAPTION) == WS_CAPTION;
+  if (caption && screen.y < client.top && screen.y >= client.top - GetSystemMetrics(SM_CYCAPTION)) {
+    bool systemBox =
+        (w.style & WS_SYSMENU) && screen.x < client.left + GetSystemMetrics(SM_CYCAPTION);
+    return systemBox ? HTSYSMENU : HTCAPTION;
+  }
+  return HTBORDER;
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  internal::WindowObject* w = Find(hwnd);
+  if (!w)
+    return 0;
+  switch (message) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+      if (cs && cs->lpszName)
+        w->title = cs->lpszName;
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      w->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      if (wParam == 0 || !lParam)
+        return 0;
+      std::size_t n = std::min<std::size_t>(w->title.size(), wParam - 1);
+      std::memcpy(reinterpret_cast<char*>(lParam), w->title.data(), n);
+      reinterpret_cast<char*>(lParam)[n] = '\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(w->title.size());
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE)
+        SendMessage(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the top-level window.
+      if (wParam == static_cast<WPARAM>(VK_F4) && (GetKeyState(VK_MENU) & 0x8000)) {
+        PostMessage(internal::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd, GetFocus()))
+        SetFocus(hwnd);
+      return 0;
+    case WM_PAINT:
+      ValidateRect(hwnd, nullptr);
+      return 0;
+    case WM_NCHITTEST:
+      return HitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCACTIVATE:
+      return TRUE;
+    case WM_MOUSEACTIVATE:
+      return 1;  // activate
+    default:
+      return 0;
+  }
+}
+
+}  // namespace win

@@ -1,0 +1,88 @@
+// The window system's own records: windows, classes, the queue, timers and input state.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/handles.h"
+#include "platform/user/user.h"
+
+namespace win::internal {
+
+struct WindowClass {
+  WNDCLASS wndClass;
+  std::string name;
+  std::string menuName;
+};
+
+struct WindowObject : HandleObject {
+  HWND self;
+  std::string className;
+  std::string title;
+  UINT classStyle = 0;
+  HBRUSH background;
+  HCURSOR cursor;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int id = 0;
+  RECT rect;  // in the parent's client coordinates (the screen for top-level windows)
+  HWND parent;
+  std::vector<HWND> children;  // front first
+  LONG_PTR userData = 0;
+  bool visible = false;
+  bool destroying = false;
+  std::optional<RECT> update;  // invalid part of the client area
+  bool eraseNeeded = false;
+
+  bool topLevel() const { return (style & WS_CHILD) == 0; }
+  bool topmost() const { return (exStyle & WS_EX_TOPMOST) != 0; }
+};
+
+struct Timer {
+  HWND hwnd;
+  UINT id = 0;
+  UINT interval = 0;
+  DWORD due = 0;
+};
+
+struct UserState {
+  std::map<std::string, WindowClass> classes;  // by lower-cased name
+  HWND desktop;
+  std::vector<HWND> topLevel;  // front first; topmost windows before the others
+  std::deque<MSG> queue;
+  std::optional<int> quitCode;
+  std::vector<Timer> timers;
+  HWND focus;
+  HWND active;
+  HWND capture;
+  bool appActive = false;
+  POINT cursor;
+  bool keys[256] = {};
+  DWORD messageTime = 0;
+};
+
+UserState& State();
+WindowObject* Find(HWND hwnd);
+// Finds without counting a misuse: for handles that may legitimately be gone.
+WindowObject* Peek(HWND hwnd);
+
+// The client area's offset and size inside the window rectangle, from the window's styles.
+RECT ClientInsets(const WindowObject& w);
+POINT ClientOrigin(const WindowObject& w);  // screen coordinates of client (0, 0)
+RECT ScreenRect(const WindowObject& w);
+
+// Top-level window of a window (itself when it has no parent but the desktop).
+HWND TopLevelOf(HWND hwnd);
+// Hides, destroys and removes a window's queued messages and timers.
+void PurgeWindow(HWND hwnd);
+// Activation changes made by showing, hiding and destroying windows.
+void ActivateWindow(HWND hwnd, WPARAM how);
+void ActivateNextTopLevel(HWND leaving);
+// No window of this program is active any more: another program has the keyboard.
+void DeactivateApp();
+
+}  // namespace win::internal

@@ -1,0 +1,82 @@
+// The window system's records and their reset.
+#include <algorithm>
+#include <memory>
+
+#include "platform/user/internal/user_state.h"
+
+namespace win::internal {
+
+namespace {
+
+constexpr char kDesktopClass[] = "#32769";
+
+std::unique_ptr<UserState>& Slot() {
+  static std::unique_ptr<UserState> state;
+  return state;
+}
+
+LRESULT DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The desktop is the parent of every top-level window and covers the screen.
+void CreateDesktop(UserState& state) {
+  WNDCLASS c;
+  c.lpfnWndProc = DesktopProc;
+  c.lpszClassName = kDesktopClass;
+  RegisterClass(&c);
+  auto object = std::make_unique<WindowObject>();
+  object->className = kDesktopClass;
+  object->proc = DesktopProc;
+  object->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
+  object->visible = true;
+  object->rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  state.desktop = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
+  HandleTable::Get().MarkPermanent(state.desktop.raw);
+  Peek(state.desktop)->self = state.desktop;
+}
+
+}  // namespace
+
+UserState& State() {
+  std::unique_ptr<UserState>& slot = Slot();
+  if (!slot) {
+    slot = std::make_unique<UserState>();
+    CreateDesktop(*slot);
+  }
+  return *slot;
+}
+
+WindowObject* Find(HWND hwnd) {
+  return HandleTable::Get().Find<WindowObject>(hwnd);
+}
+
+WindowObject* Peek(HWND hwnd) {
+  HandleKind kind;
+  if (!HandleTable::Get().KindOf(hwnd.raw, &kind) || kind != HandleKind::Window)
+    return nullptr;
+  return static_cast<WindowObject*>(HandleTable::Get().FindAnyRaw(hwnd.raw));
+}
+
+void PurgeWindow(HWND hwnd) {
+  UserState& s = State();
+  std::erase_if(s.queue, [&](const MSG& m) { return m.hwnd == hwnd; });
+  std::erase_if(s.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+  if (s.focus == hwnd)
+    s.focus = HWND{};
+  if (s.capture == hwnd)
+    s.capture = HWND{};
+  if (s.active == hwnd)
+    s.active = HWND{};
+}
+
+}  // namespace win::internal
+
+namespace platform {
+
+void ResetUser() {
+  win::internal::Slot().reset();
+  win::HandleTable::Get().Clear(win::HandleKind::Window);
+}
+
+}  // namespace platform
