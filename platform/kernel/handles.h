@@ -52,6 +52,11 @@ struct HGDIOBJ {
       : raw(h.raw) {}  // NOLINT: implicit, as in Windows
   constexpr explicit operator bool() const { return raw != 0; }
   constexpr auto operator<=>(const HGDIOBJ&) const = default;
+  // The cast Windows code writes as (HBRUSH)obj; a handle of another kind is refused when used.
+  template <HandleKind K>
+  constexpr explicit operator Handle<K>() const {
+    return Handle<K>{raw};
+  }
 };
 
 using HWND = Handle<HandleKind::Window>;
