@@ -18,8 +18,7 @@ class VirtualClock final : public Clock {
   std::uint32_t NowMs() const override { return now_; }
   void Advance(std::uint32_t ms) { now_ += ms; }
   void AdvanceTo(std::uint32_t ms) {
-    if (static_cast<std::int32_t>(ms - now_) > 0)
-      now_ = ms;
+    if (static_cast<std::int32_t>(ms - now_) > 0) now_ = ms;
   }
 
  private:

@@ -47,16 +47,11 @@ struct HGDIOBJ {
 
   constexpr HGDIOBJ() = default;
   template <HandleKind K>
-  requires(K == HandleKind::Bitmap || K == HandleKind::Palette || K == HandleKind::Brush ||
-           K == HandleKind::Pen || K == HandleKind::Font) constexpr HGDIOBJ(Handle<K> h)
-      : raw(h.raw) {}  // NOLINT: implicit, as in Windows
+    requires(K == HandleKind::Bitmap || K == HandleKind::Palette || K == HandleKind::Brush ||
+             K == HandleKind::Pen || K == HandleKind::Font)
+  constexpr HGDIOBJ(Handle<K> h) : raw(h.raw) {}  // NOLINT: implicit, as in Windows
   constexpr explicit operator bool() const { return raw != 0; }
   constexpr auto operator<=>(const HGDIOBJ&) const = default;
-  // The cast Windows code writes as (HBRUSH)obj; a handle of another kind is refused when used.
-  template <HandleKind K>
-  constexpr explicit operator Handle<K>() const {
-    return Handle<K>{raw};
-  }
 };
 
 using HWND = Handle<HandleKind::Window>;
@@ -119,8 +114,7 @@ class HandleTable {
   void ForEach(HandleKind kind, F&& f) const {
     for (std::size_t i = 1; i < slots_.size(); ++i) {
       const Slot& s = slots_[i];
-      if (s.object && s.kind == kind)
-        f(RawFor(i, s.generation), s.object.get());
+      if (s.object && s.kind == kind) f(RawFor(i, s.generation), s.object.get());
     }
   }
 

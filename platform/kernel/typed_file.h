@@ -37,14 +37,13 @@ class TypedFileBase {
 
 // Records are T's bytes in file order (little-endian on this platform).
 template <class T>
-requires std::is_trivially_copyable_v<T>
+  requires std::is_trivially_copyable_v<T>
 class TypedFile : public TypedFileBase {
  public:
   // Opens an existing file; the error names the path and the reason.
   static std::expected<TypedFile, std::string> Open(const std::string& path, FileAccess access) {
     auto fd = OpenDescriptor(path, access);
-    if (!fd)
-      return std::unexpected(fd.error());
+    if (!fd) return std::unexpected(fd.error());
     return TypedFile(*fd);
   }
   // Positions at record n (0-based); false on failure.
@@ -52,8 +51,7 @@ class TypedFile : public TypedFileBase {
   // The next record, or nothing at the end of the file or on an error.
   std::optional<T> Read() {
     T value;
-    if (!ReadRecord(&value))
-      return std::nullopt;
+    if (!ReadRecord(&value)) return std::nullopt;
     return value;
   }
   bool Write(const T& value) { return WriteRecord(&value); }
