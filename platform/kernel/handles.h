@@ -29,6 +29,26 @@ enum class HandleKind : std::uint8_t {
   Count,
 };
 
+template <HandleKind K>
+struct Handle;
+
+inline constexpr bool IsGdiKind(HandleKind k) {
+  return k == HandleKind::Bitmap || k == HandleKind::Palette || k == HandleKind::Brush ||
+         k == HandleKind::Pen || k == HandleKind::Font;
+}
+
+// Any GDI object: what SelectObject, DeleteObject and GetObject take.
+struct HGDIOBJ {
+  std::uint32_t raw = 0;
+
+  constexpr HGDIOBJ() = default;
+  template <HandleKind K>
+    requires(IsGdiKind(K))
+  constexpr HGDIOBJ(Handle<K> h) : raw(h.raw) {}  // NOLINT: implicit, as in Windows
+  constexpr explicit operator bool() const { return raw != 0; }
+  constexpr auto operator<=>(const HGDIOBJ&) const = default;
+};
+
 // Raw handle values: slot index in the low 24 bits, generation 1..254 in the high 8 bits. The
 // values 0, 1, 0xFFFFFFFE and 0xFFFFFFFF are therefore never handles and serve the special
 // window values (HWND_TOP, HWND_BOTTOM, HWND_NOTOPMOST, HWND_TOPMOST).
@@ -37,21 +57,14 @@ struct Handle {
   std::uint32_t raw = 0;
 
   static constexpr HandleKind kKind = K;
+  constexpr Handle() = default;
+  constexpr explicit Handle(std::uint32_t value) : raw(value) {}
+  // The cast Windows code writes as (HBRUSH)obj; a handle of another kind is refused when used.
+  constexpr explicit Handle(HGDIOBJ object)
+    requires(IsGdiKind(K))
+      : raw(object.raw) {}
   constexpr explicit operator bool() const { return raw != 0; }
   constexpr auto operator<=>(const Handle&) const = default;
-};
-
-// Any GDI object: what SelectObject, DeleteObject and GetObject take.
-struct HGDIOBJ {
-  std::uint32_t raw = 0;
-
-  constexpr HGDIOBJ() = default;
-  template <HandleKind K>
-    requires(K == HandleKind::Bitmap || K == HandleKind::Palette || K == HandleKind::Brush ||
-             K == HandleKind::Pen || K == HandleKind::Font)
-  constexpr HGDIOBJ(Handle<K> h) : raw(h.raw) {}  // NOLINT: implicit, as in Windows
-  constexpr explicit operator bool() const { return raw != 0; }
-  constexpr auto operator<=>(const HGDIOBJ&) const = default;
 };
 
 using HWND = Handle<HandleKind::Window>;
