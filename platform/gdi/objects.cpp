@@ -1,0 +1,104 @@
+// Stock objects, brushes and the deletion of graphic objects.
+#include <array>
+#include <memory>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/objects.h"
+
+namespace win {
+
+namespace {
+
+constexpr int kStockCount = SYSTEM_FIXED_FONT + 1;
+
+template <HandleKind K, class T>
+HGDIOBJ MakeStock(std::unique_ptr<T> object) {
+  Handle<K> h = HandleTable::Get().Add<K>(std::move(object));
+  HandleTable::Get().MarkPermanent(h.raw);
+  return h;
+}
+
+HGDIOBJ Brush(COLORREF color, bool hollow = false) {
+  auto b = std::make_unique<internal::BrushObject>();
+  b->color = color;
+  b->hollow = hollow;
+  return MakeStock<HandleKind::Brush>(std::move(b));
+}
+
+HGDIOBJ Pen(int style, COLORREF color) {
+  auto p = std::make_unique<internal::PenObject>();
+  p->style = style;
+  p->color = color;
+  return MakeStock<HandleKind::Pen>(std::move(p));
+}
+
+HGDIOBJ Font(const char* face, int height, int weight) {
+  auto f = std::make_unique<internal::FontObject>();
+  f->face = face;
+  f->height = height;
+  f->weight = weight;
+  return MakeStock<HandleKind::Font>(std::move(f));
+}
+
+std::array<HGDIOBJ, kStockCount> MakeStockObjects() {
+  constexpr int kSolid = 0, kNull = 5;
+  std::array<HGDIOBJ, kStockCount> stock{};
+  stock[WHITE_BRUSH] = Brush(RGB(255, 255, 255));
+  stock[LTGRAY_BRUSH] = Brush(RGB(192, 192, 192));
+  stock[GRAY_BRUSH] = Brush(RGB(128, 128, 128));
+  stock[DKGRAY_BRUSH] = Brush(RGB(64, 64, 64));
+  stock[BLACK_BRUSH] = Brush(RGB(0, 0, 0));
+  stock[NULL_BRUSH] = Brush(0, true);
+  stock[WHITE_PEN] = Pen(kSolid, RGB(255, 255, 255));
+  stock[BLACK_PEN] = Pen(kSolid, RGB(0, 0, 0));
+  stock[NULL_PEN] = Pen(kNull, 0);
+  stock[OEM_FIXED_FONT] = Font("Monospace", 12, 400);
+  stock[ANSI_FIXED_FONT] = Font("Monospace", 12, 400);
+  stock[ANSI_VAR_FONT] = Font("Sans", 12, 400);
+  stock[SYSTEM_FONT] = Font("System", 16, 700);
+  stock[DEVICE_DEFAULT_FONT] = Font("System", 16, 700);
+  stock[DEFAULT_PALETTE] = MakeStock<HandleKind::Palette>(
+      std::make_unique<internal::PaletteObject>());
+  stock[SYSTEM_FIXED_FONT] = Font("Monospace", 16, 400);
+  return stock;
+}
+
+std::array<HGDIOBJ, kStockCount>& Stock() {
+  static std::array<HGDIOBJ, kStockCount> stock = MakeStockObjects();
+  return stock;
+}
+
+}  // namespace
+
+HGDIOBJ GetStockObject(int index) {
+  if (index < 0 || index >= kStockCount) return HGDIOBJ{};
+  HGDIOBJ h = Stock()[static_cast<std::size_t>(index)];
+  // A platform reset may have dropped the table's objects; make them again.
+  if (!HandleTable::Get().FindAnyRaw(h.raw)) {
+    Stock() = MakeStockObjects();
+    h = Stock()[static_cast<std::size_t>(index)];
+  }
+  return h;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  auto b = std::make_unique<internal::BrushObject>();
+  b->color = color;
+  return HandleTable::Get().Add<HandleKind::Brush>(std::move(b));
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  HandleTable& table = HandleTable::Get();
+  HandleKind kind;
+  bool graphic = table.KindOf(object.raw, &kind) &&
+                 (kind == HandleKind::Bitmap || kind == HandleKind::Palette ||
+                  kind == HandleKind::Brush || kind == HandleKind::Pen || kind == HandleKind::Font);
+  if (!graphic) {
+    table.CountMisuse();
+    return FALSE;
+  }
+  if (table.IsPermanent(object.raw)) return FALSE;
+  return table.RemoveRaw(object.raw, kind) ? TRUE : FALSE;
+}
+
+}  // namespace win
