@@ -9,8 +9,12 @@ AppStateRecord& Instance() {
 }
 }  // namespace
 
-AppStateRecord& AppState() { return Instance(); }
+AppStateRecord& AppState() {
+  return Instance();
+}
 
-void ResetAppState() { Instance() = AppStateRecord{}; }
+void ResetAppState() {
+  Instance() = AppStateRecord{};
+}
 
 }  // namespace vistrel

@@ -1,0 +1,15 @@
+// Vistrel: a screen saver that makes screen savers.
+#include <optional>
+#include <string_view>
+
+#include "app/program.h"
+#include "platform/backend/select.h"
+
+int main(int argc, char** argv) {
+  if (int failure = platform::StartBackend())
+    return failure;
+  std::optional<std::string_view> firstParameter;
+  if (argc > 1)
+    firstParameter = argv[1];
+  return vistrel::ProgramStart(firstParameter);
+}

@@ -1,0 +1,127 @@
+#include "app/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/image_entry.h"
+#include "data/saver_file_layout.h"
+#include "data/settings_store.h"
+#include "platform/framework/framework.h"
+#include "platform/kernel/kernel.h"
+#include "saver/saver_window.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr char kApplicationName[] = "Vistrel";
+constexpr char kSeparator = '/';
+
+class VistrelApplication : public framework::Application {
+ public:
+  VistrelApplication() : framework::Application(kApplicationName) {}
+
+  // The main-window choice.
+  std::unique_ptr<framework::Window> InitMainWindow() override {
+    SaverMode& mode = AppState().mode;
+    if (mode == SaverMode::Configure) {
+      std::fprintf(stderr, "vistrel: configuration is not available yet\n");
+      std::exit(1);
+    }
+    auto window = std::make_unique<SaverWindow>();
+    if (mode == SaverMode::TestSaver || mode == SaverMode::TestImage)
+      mode = SaverMode::Configure;
+    return window;
+  }
+};
+
+std::string WindowsDirectory() {
+  // Linux paths may be longer than the 100 bytes a Windows directory once needed.
+  std::vector<char> buffer(260);
+  win::UINT needed = win::GetWindowsDirectory(buffer.data(), static_cast<win::UINT>(buffer.size()));
+  if (needed >= buffer.size()) {
+    buffer.resize(needed + 1);
+    win::GetWindowsDirectory(buffer.data(), static_cast<win::UINT>(buffer.size()));
+  }
+  std::string directory = buffer.data();
+  if (directory.empty() || directory.back() != kSeparator)
+    directory += kSeparator;
+  return directory;
+}
+
+std::string ProgramFile() {
+  std::vector<char> buffer(4096);
+  win::GetModuleFileName(0, buffer.data(), static_cast<int>(buffer.size()));
+  return buffer.data();
+}
+
+bool AnotherPassWanted(SaverMode mode) {
+  return mode == SaverMode::Configure || mode == SaverMode::TestImage ||
+         mode == SaverMode::TestSaver;
+}
+
+}  // namespace
+
+SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter) {
+  if (!firstParameter)
+    return SaverMode::Configure;
+  std::string upper(*firstParameter);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  }
+  bool configure = upper.find("/C") != std::string::npos || upper.find("-C") != std::string::npos;
+  return configure ? SaverMode::Configure : SaverMode::Saver;
+}
+
+void ReadStartupData() {
+  AppStateRecord& app = AppState();
+  ReadHeaderRecords();
+  if (app.generatedSaver)
+    ReadStoredList();
+  app.passwordCode = ReadPasswordCode();
+  app.passwordSet = !app.passwordCode.empty();
+  app.storedPasswordCode = app.passwordCode;
+  ReadDescription();
+  app.settingsSection = std::string(kSettingsSectionPrefix) + app.saverDescription;
+  if (app.generatedSaver || app.mode == SaverMode::Configure)
+    LoadListFromSettings();
+  if (ReadSettingInt(kPWProtected, 0) == 0)
+    app.passwordCode.clear();
+  if (!app.generatedSaver) {
+    app.makeSetup = ReadSettingInt(kMakeSetup, 0) != 0;
+    app.storeFiles = ReadSettingInt(kStoreBitmaps, 1) != 0;
+  }
+}
+
+void RunLoop() {
+  AppStateRecord& app = AppState();
+  do {
+    app.closing = false;
+    if (app.entryCount > 0 && !app.singleImageTest)
+      SelectNextEntry();
+    app.builtInPicture = CurrentEntry().path.empty();
+    VistrelApplication application;
+    application.Run();
+  } while (AnotherPassWanted(app.mode));
+}
+
+int ProgramStart(std::optional<std::string_view> firstParameter) {
+  framework::Application::CmdShow() = win::SW_HIDE;
+  ResetAppState();
+  ResetCurrentEntry();
+  AppStateRecord& app = AppState();
+  app.windowsDirectory = WindowsDirectory();
+  app.programFile = ProgramFile();
+  std::size_t slash = app.programFile.rfind(kSeparator);
+  app.programDirectory = slash == std::string::npos ? "" : app.programFile.substr(0, slash + 1);
+  app.mode = ModeFromCommandLine(firstParameter);
+  ReadStartupData();
+  RunLoop();
+  return 0;
+}
+
+}  // namespace vistrel

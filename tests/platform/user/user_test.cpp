@@ -1,0 +1,357 @@
+// The message core: windows, queue order, timers, input routing, activation.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/kernel/clock.h"
+#include "platform/user/host_input.h"
+#include "platform/user/user.h"
+
+namespace {
+
+using namespace win;
+
+struct Seen {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<Seen>& Log() {
+  static std::vector<Seen> log;
+  return log;
+}
+
+LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Log().push_back({hwnd, message, wParam, lParam});
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class UserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ResetUser();
+    HandleTable::Get().Reset();
+    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
+        platform::ScreenFormat{640, 480, 32}, std::vector<platform::ScriptAction>{}));
+    Log().clear();
+    for (const char* name : {"Recording", "RecordingDbl"}) {
+      WNDCLASS c;
+      c.lpfnWndProc = RecordingProc;
+      c.lpszClassName = name;
+      if (std::string(name) == "RecordingDbl")
+        c.style = CS_DBLCLKS;
+      ASSERT_TRUE(RegisterClass(&c));
+    }
+  }
+  void TearDown() override {
+    platform::ResetUser();
+    platform::SetBackend(nullptr);
+  }
+
+  HWND Popup(int x, int y, int w, int h, DWORD exStyle = 0, const char* cls = "Recording") {
+    return CreateWindowEx(exStyle, cls, "popup", WS_POPUP, x, y, w, h, HWND{}, 0, 0, nullptr);
+  }
+  HWND Child(HWND parent, int id, int x, int y, int w, int h) {
+    return CreateWindowEx(0, "Recording", "child", WS_CHILD | WS_VISIBLE, x, y, w, h, parent, id, 0,
+                          nullptr);
+  }
+  static platform::VirtualClock& Clock() {
+    return static_cast<platform::VirtualClock&>(platform::ActiveClock());
+  }
+  static std::vector<UINT> Messages(HWND hwnd) {
+    std::vector<UINT> out;
+    for (const Seen& s : Log()) {
+      if (s.hwnd == hwnd)
+        out.push_back(s.message);
+    }
+    return out;
+  }
+  // Every queued message, in the order PeekMessage gives them, dispatched.
+  static std::vector<MSG> Drain() {
+    std::vector<MSG> out;
+    MSG m;
+    while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT)
+        break;
+      out.push_back(m);
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    return out;
+  }
+};
+
+TEST_F(UserTest, CreationAndDestructionSendTheirMessagesInOrder) {
+  HWND parent = Popup(10, 20, 200, 100);
+  HWND child = Child(parent, 7, 5, 5, 20, 20);
+  ASSERT_TRUE(IsWindow(parent));
+  EXPECT_EQ(GetDlgItem(parent, 7), child);
+  EXPECT_EQ(GetParent(child), parent);
+  EXPECT_EQ(GetParent(parent), HWND{});
+  Log().clear();
+  EXPECT_TRUE(DestroyWindow(parent));
+  std::vector<UINT> order;
+  for (const Seen& s : Log()) {
+    if (s.message == WM_DESTROY || s.message == WM_NCDESTROY)
+      order.push_back(s.message);
+  }
+  EXPECT_EQ(order, (std::vector<UINT>{WM_DESTROY, WM_DESTROY, WM_NCDESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(Log().front().hwnd, parent);
+  EXPECT_FALSE(IsWindow(parent));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Window), 1u) << "only the desktop is left";
+  // A handle kept after its window went names nothing and is caught.
+  std::size_t misuses = HandleTable::Get().MisuseCount();
+  EXPECT_FALSE(ShowWindow(parent, SW_SHOW));
+  EXPECT_GT(HandleTable::Get().MisuseCount(), misuses);
+}
+
+TEST_F(UserTest, QueueOrderIsPostedThenQuitThenPaintThenTimer) {
+  HWND w = Popup(0, 0, 100, 100);
+  ShowWindow(w, SW_SHOWNA);  // needs painting now
+  SetTimer(w, 1, 10, nullptr);
+  Clock().Advance(10);
+  PostMessage(w, WM_USER + 1, 0, 0);
+  PostMessage(w, WM_USER + 2, 0, 0);
+  PostQuitMessage(4);
+  std::vector<UINT> got;
+  MSG m;
+  while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) {
+    got.push_back(m.message);
+    if (m.message == WM_QUIT) {
+      EXPECT_EQ(m.wParam, 4u);
+    }
+    DispatchMessage(&m);
+    if (got.size() > 10)
+      break;
+  }
+  EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_QUIT, WM_PAINT, WM_TIMER}));
+}
+
+TEST_F(UserTest, TimerPostsAtMostOneMessageAndRestartsWhenSetAgain) {
+  HWND w = Popup(0, 0, 10, 10);
+  SetTimer(w, 1, 100, nullptr);
+  SetTimer(w, 2, 30, nullptr);
+  Clock().Advance(1000);  // far behind: still one message per timer
+  std::vector<MSG> first = Drain();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].wParam, 1u) << "the longer-due timer comes first";
+  EXPECT_EQ(first[1].wParam, 2u);
+  EXPECT_TRUE(Drain().empty());
+  Clock().Advance(29);
+  EXPECT_TRUE(Drain().empty());
+  Clock().Advance(1);
+  ASSERT_EQ(Drain().size(), 1u);
+  SetTimer(w, 2, 50, nullptr);
+  Clock().Advance(30);
+  EXPECT_TRUE(Drain().empty()) << "setting a timer again restarts its count";
+  Clock().Advance(20);
+  EXPECT_EQ(Drain().size(), 1u);
+  EXPECT_TRUE(KillTimer(w, 2));
+  EXPECT_FALSE(KillTimer(w, 2));
+  DestroyWindow(w);
+  Clock().Advance(1000);
+  EXPECT_TRUE(Drain().empty()) << "a window's timers die with it";
+}
+
+TEST_F(UserTest, WaitForWorkJumpsTheVirtualClockToTheNextTimer) {
+  HWND w = Popup(0, 0, 10, 10);
+  SetTimer(w, 1, 250, nullptr);
+  platform::WaitForWork();
+  EXPECT_EQ(GetTickCount(), 250u);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_TIMER);
+}
+
+TEST_F(UserTest, PaintIsDueUntilValidated) {
+  HWND w = Popup(0, 0, 50, 50);
+  ShowWindow(w, SW_SHOWNA);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, HWND{}, WM_PAINT, WM_PAINT, PM_REMOVE));
+  ASSERT_TRUE(PeekMessage(&m, HWND{}, WM_PAINT, WM_PAINT, PM_REMOVE)) << "not validated yet";
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(w, &update, FALSE));
+  EXPECT_EQ(update, (RECT{0, 0, 50, 50}));
+  DispatchMessage(&m);  // the default processing validates
+  EXPECT_FALSE(PeekMessage(&m, HWND{}, WM_PAINT, WM_PAINT, PM_REMOVE));
+  RECT part{60, 60, 70, 70};
+  InvalidateRect(w, &part, TRUE);
+  EXPECT_FALSE(GetUpdateRect(w, &update, FALSE)) << "outside the client area";
+}
+
+TEST_F(UserTest, TopmostWindowsStayInFrontAndWinHitTests) {
+  HWND back = Popup(0, 0, 100, 100);
+  HWND top = Popup(0, 0, 100, 100, WS_EX_TOPMOST);
+  HWND plain = Popup(0, 0, 100, 100);
+  for (HWND h : {back, top, plain})
+    ShowWindow(h, SW_SHOWNA);
+  EXPECT_EQ(WindowFromPoint({50, 50}), top) << "a later plain window stays behind topmost ones";
+  SetWindowPos(back, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(WindowFromPoint({50, 50}), back);
+  EXPECT_TRUE(GetWindowLongPtr(back, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  SetWindowPos(back, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(WindowFromPoint({50, 50}), top);
+  HWND child = Child(plain, 3, 10, 10, 20, 20);
+  BringWindowToTop(plain);
+  EXPECT_EQ(WindowFromPoint({15, 15}), top);
+  ShowWindow(top, SW_HIDE);
+  EXPECT_EQ(WindowFromPoint({15, 15}), child);
+  EXPECT_EQ(WindowFromPoint({500, 400}), GetDesktopWindow());
+}
+
+TEST_F(UserTest, ShowingActivatesAndFocusesAndLosingTheHostDeactivates) {
+  HWND w = Popup(0, 0, 100, 100);
+  Log().clear();
+  ShowWindow(w, SW_SHOW);
+  std::vector<UINT> seen = Messages(w);
+  auto position = [&](UINT message) {
+    return std::find(seen.begin(), seen.end(), message) - seen.begin();
+  };
+  ASSERT_LT(position(WM_ACTIVATEAPP), static_cast<long>(seen.size()));
+  EXPECT_LT(position(WM_ACTIVATEAPP), position(WM_ACTIVATE));
+  EXPECT_LT(position(WM_ACTIVATE), position(WM_SETFOCUS));
+  EXPECT_EQ(GetActiveWindow(), w);
+  EXPECT_EQ(GetFocus(), w);
+  Log().clear();
+  platform::HostFocusLost();
+  bool deactivated = false;
+  for (const Seen& s : Log()) {
+    if (s.message == WM_ACTIVATEAPP && s.wParam == FALSE)
+      deactivated = true;
+  }
+  EXPECT_TRUE(deactivated);
+  EXPECT_EQ(GetActiveWindow(), HWND{});
+  EXPECT_EQ(GetFocus(), HWND{});
+}
+
+TEST_F(UserTest, MouseGoesToTheWindowUnderThePointerInClientCoordinates) {
+  HWND w = Popup(100, 50, 200, 200);
+  ShowWindow(w, SW_SHOW);
+  HWND child = Child(w, 1, 10, 20, 50, 50);
+  Drain();
+  Log().clear();
+  platform::HostMouseMove(115, 75);
+  platform::HostMouseButton(platform::MouseButton::Right, platform::Press::Down, 115, 75);
+  platform::HostMouseMove(300, 300);  // off both windows
+  Drain();
+  std::vector<Seen> mouse;
+  for (const Seen& s : Log()) {
+    if (s.message >= WM_MOUSEMOVE && s.message <= WM_MBUTTONDBLCLK)
+      mouse.push_back(s);
+  }
+  ASSERT_EQ(mouse.size(), 2u);
+  EXPECT_EQ(mouse[0].hwnd, child);
+  EXPECT_EQ(mouse[0].message, WM_MOUSEMOVE);
+  EXPECT_EQ(GET_X_LPARAM(mouse[0].lParam), 5);
+  EXPECT_EQ(GET_Y_LPARAM(mouse[0].lParam), 5);
+  EXPECT_EQ(mouse[1].message, WM_RBUTTONDOWN);
+  EXPECT_EQ(mouse[1].wParam & MK_RBUTTON, MK_RBUTTON);
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p, (POINT{300, 300}));
+  // With the capture set, the window hears the mouse wherever it is.
+  SetCapture(w);
+  Log().clear();
+  platform::HostMouseMove(0, 0);
+  Drain();
+  ASSERT_EQ(Messages(w), (std::vector<UINT>{WM_MOUSEMOVE}));
+  EXPECT_EQ(GET_X_LPARAM(Log()[0].lParam), -100);
+}
+
+TEST_F(UserTest, DoubleClicksOnlyForClassesThatAskForThem) {
+  for (const char* cls : {"Recording", "RecordingDbl"}) {
+    HWND w = Popup(0, 0, 100, 100, 0, cls);
+    ShowWindow(w, SW_SHOW);
+    Drain();
+    Log().clear();
+    for (int i = 0; i < 2; ++i) {
+      platform::HostMouseButton(platform::MouseButton::Left, platform::Press::Down, 10, 10);
+      platform::HostMouseButton(platform::MouseButton::Left, platform::Press::Up, 10, 10);
+    }
+    Drain();
+    std::vector<UINT> buttons;
+    for (UINT m : Messages(w)) {
+      if (m >= WM_LBUTTONDOWN && m <= WM_LBUTTONDBLCLK)
+        buttons.push_back(m);
+    }
+    UINT second = std::string(cls) == "RecordingDbl" ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, second, WM_LBUTTONUP}))
+        << cls;
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(UserTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
+  HWND w = Popup(0, 0, 100, 100);
+  ShowWindow(w, SW_SHOW);
+  Drain();
+  struct Case {
+    std::vector<int> held;
+    int vk;
+    UINT down;
+    int character;  // 0: none
+  };
+  const Case cases[] = {
+      {{}, 'A', WM_KEYDOWN, 'a'},         {{VK_SHIFT}, 'A', WM_KEYDOWN, 'A'},
+      {{VK_SHIFT}, '1', WM_KEYDOWN, '!'}, {{}, VK_OEM_PERIOD, WM_KEYDOWN, '.'},
+      {{VK_CONTROL}, 'C', WM_KEYDOWN, 3}, {{}, VK_RETURN, WM_KEYDOWN, '\r'},
+      {{}, VK_F1, WM_KEYDOWN, 0},         {{VK_MENU}, 'X', WM_SYSKEYDOWN, 'x'},
+  };
+  for (const Case& c : cases) {
+    for (int h : c.held)
+      platform::HostKey(h, platform::Press::Down);
+    Drain();
+    Log().clear();
+    platform::HostKey(c.vk, platform::Press::Down);
+    platform::HostKey(c.vk, platform::Press::Up);
+    Drain();
+    for (int h : c.held)
+      platform::HostKey(h, platform::Press::Up);
+    Drain();
+    std::vector<Seen> got = Log();
+    ASSERT_GE(got.size(), 2u) << c.vk;
+    EXPECT_EQ(got[0].message, c.down) << c.vk;
+    EXPECT_EQ(got[0].wParam, static_cast<WPARAM>(c.vk));
+    if (c.character) {
+      ASSERT_GE(got.size(), 3u);
+      EXPECT_EQ(got[1].message, c.down == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR) << c.vk;
+      EXPECT_EQ(got[1].wParam, static_cast<WPARAM>(c.character)) << c.vk;
+    } else {
+      EXPECT_EQ(got[1].message, WM_KEYUP);
+    }
+  }
+}
+
+TEST_F(UserTest, AltF4ClosesTheWindow) {
+  HWND w = Popup(0, 0, 100, 100);
+  ShowWindow(w, SW_SHOW);
+  Drain();
+  platform::HostKey(VK_MENU, platform::Press::Down);
+  platform::HostKey(VK_F4, platform::Press::Down);
+  platform::HostKey(VK_F4, platform::Press::Up);
+  platform::HostKey(VK_MENU, platform::Press::Up);
+  Drain();
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(UserTest, DumpDescribesWindowsAndCounts) {
+  HWND w = CreateWindowEx(WS_EX_TOPMOST, "Recording", "Say \"hi\"", WS_POPUP, 1, 2, 30, 40, HWND{},
+                          0, 0, nullptr);
+  Child(w, 42, 0, 0, 5, 5);
+  ShowWindow(w, SW_SHOW);
+  SetTimer(w, 9, 10, nullptr);
+  std::string json = platform::WindowTreeJson();
+  EXPECT_NE(json.find("\"title\": \"Say \\\"hi\\\"\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"rect\": [1, 2, 31, 42]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"id\": 42"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"topmost\": true"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"window\": 2"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"timers\": 1"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"focus\": true"), std::string::npos) << json;
+}
+
+}  // namespace
