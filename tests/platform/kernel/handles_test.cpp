@@ -1,0 +1,151 @@
+#include <memory>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/kernel/handles.h"
+
+namespace {
+
+using namespace win;
+
+// An object that notes its destruction.
+class Probe final : public HandleObject {
+ public:
+  explicit Probe(int* destroyed = nullptr) : destroyed_(destroyed) {}
+  ~Probe() override {
+    if (destroyed_)
+      ++*destroyed_;
+  }
+
+ private:
+  int* destroyed_;
+};
+
+// An object that releases another through the table, as a window releases its device context.
+class Owner final : public HandleObject {
+ public:
+  explicit Owner(HBRUSH owned) : owned_(owned) {}
+  ~Owner() override { HandleTable::Get().Remove(owned_); }
+
+ private:
+  HBRUSH owned_;
+};
+
+class HandleTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { table_.Reset(); }
+  void TearDown() override { table_.Reset(); }
+
+  HandleTable& table_ = HandleTable::Get();
+};
+
+TEST_F(HandleTableTest, UseAfterDeleteAndDoubleDeleteAreRefusedAndCounted) {
+  int destroyed = 0;
+  HBRUSH brush = table_.Add<HandleKind::Brush>(std::make_unique<Probe>(&destroyed));
+  ASSERT_TRUE(brush);
+  EXPECT_NE(table_.Find<Probe>(brush), nullptr);
+  EXPECT_TRUE(table_.Remove(brush));
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(table_.MisuseCount(), 0u);
+  EXPECT_EQ(table_.Find<Probe>(brush), nullptr);
+  EXPECT_FALSE(table_.Remove(brush));
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(table_.MisuseCount(), 2u);
+}
+
+TEST_F(HandleTableTest, AHandleOfAnotherKindIsAMisuse) {
+  HPEN pen = table_.Add<HandleKind::Pen>(std::make_unique<Probe>());
+  HBRUSH sameRaw{pen.raw};
+  EXPECT_EQ(table_.Find<Probe>(sameRaw), nullptr);
+  EXPECT_FALSE(table_.Remove(sameRaw));
+  EXPECT_EQ(table_.MisuseCount(), 2u);
+  EXPECT_NE(table_.Find<Probe>(pen), nullptr);
+  HandleKind kind;
+  ASSERT_TRUE(table_.KindOf(pen.raw, &kind));
+  EXPECT_EQ(kind, HandleKind::Pen);
+  EXPECT_FALSE(table_.KindOf(0, &kind));
+}
+
+TEST_F(HandleTableTest, NullHandlesAreNotMisuses) {
+  EXPECT_EQ(table_.Find<Probe>(HBRUSH{}), nullptr);
+  EXPECT_EQ(table_.MisuseCount(), 0u);
+}
+
+TEST_F(HandleTableTest, LiveObjectsAreCountedPerKind) {
+  HBRUSH a = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+  HBRUSH b = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+  HPEN p = table_.Add<HandleKind::Pen>(std::make_unique<Probe>());
+  EXPECT_EQ(table_.LiveCount(HandleKind::Brush), 2u);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Pen), 1u);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Font), 0u);
+  table_.Remove(a);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Brush), 1u);
+  table_.Clear(HandleKind::Brush);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Brush), 0u);
+  EXPECT_EQ(table_.Find<Probe>(b), nullptr);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Pen), 1u);
+  table_.Remove(p);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Pen), 0u);
+}
+
+TEST_F(HandleTableTest, AReusedSlotGetsANewGenerationAndNeverASpecialValue) {
+  HBRUSH first = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+  std::set<std::uint32_t> seen;
+  HBRUSH previous = first;
+  // More reuses than there are generations: the generation wraps but skips 0 and 255.
+  for (int i = 0; i < 600; ++i) {
+    table_.Remove(previous);
+    HBRUSH next = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+    EXPECT_EQ(next.raw & 0x00FFFFFFu, first.raw & 0x00FFFFFFu) << "the slot was not reused";
+    EXPECT_NE(next.raw, previous.raw);
+    std::uint32_t generation = next.raw >> 24;
+    EXPECT_GE(generation, 1u);
+    EXPECT_LE(generation, 254u);
+    EXPECT_EQ(table_.Find<Probe>(previous), nullptr);
+    seen.insert(next.raw);
+    previous = next;
+  }
+  EXPECT_EQ(seen.size(), 254u);
+  for (std::uint32_t special : {0u, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+    EXPECT_FALSE(seen.count(special));
+}
+
+TEST_F(HandleTableTest, PermanentObjectsAreNotDeletedAndNotMisused) {
+  HBRUSH stock = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+  table_.MarkPermanent(stock.raw);
+  EXPECT_TRUE(table_.IsPermanent(stock.raw));
+  EXPECT_FALSE(table_.Remove(stock));
+  EXPECT_NE(table_.Find<Probe>(stock), nullptr);
+  EXPECT_EQ(table_.MisuseCount(), 0u);
+}
+
+TEST_F(HandleTableTest, ObjectsMayReleaseOthersWhenDestroyed) {
+  int destroyed = 0;
+  HBRUSH owned = table_.Add<HandleKind::Brush>(std::make_unique<Probe>(&destroyed));
+  HWND owner = table_.Add<HandleKind::Window>(std::make_unique<Owner>(owned));
+  EXPECT_TRUE(table_.Remove(owner));
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Brush), 0u);
+  EXPECT_EQ(table_.MisuseCount(), 0u);
+}
+
+TEST_F(HandleTableTest, AResetDropsEverythingAndStartsClean) {
+  int destroyed = 0;
+  HBRUSH owned = table_.Add<HandleKind::Brush>(std::make_unique<Probe>(&destroyed));
+  table_.Add<HandleKind::Window>(std::make_unique<Owner>(owned));
+  table_.Find<Probe>(HBRUSH{0x01000999});
+  table_.Reset();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Brush), 0u);
+  EXPECT_EQ(table_.LiveCount(HandleKind::Window), 0u);
+  EXPECT_EQ(table_.MisuseCount(), 0u);
+  EXPECT_EQ(table_.Find<Probe>(owned), nullptr);
+}
+
+TEST_F(HandleTableTest, AnEmptyObjectIsNotAdded) {
+  EXPECT_FALSE(table_.Add<HandleKind::Brush>(nullptr));
+  EXPECT_EQ(table_.LiveCount(HandleKind::Brush), 0u);
+}
+
+}  // namespace
