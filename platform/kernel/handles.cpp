@@ -1,5 +1,6 @@
 #include "platform/kernel/handles.h"
 
+
 namespace win {
 
 namespace {
@@ -14,16 +15,14 @@ HandleTable& HandleTable::Get() {
 
 std::uint32_t HandleTable::AddRaw(HandleKind kind, std::unique_ptr<HandleObject> object) {
   // A slot without an object would be counted live but never be found or freed.
-  if (!object || kind >= HandleKind::Count)
-    return 0;
+  if (!object || kind >= HandleKind::Count) return 0;
   std::size_t index;
   if (freeHead_ != 0) {
     index = freeHead_;
     freeHead_ = slots_[index].nextFree;
   } else {
     index = slots_.size();
-    if (index > kIndexMask)
-      return 0;
+    if (index > kIndexMask) return 0;
     slots_.emplace_back();
   }
   Slot& s = slots_[index];
@@ -38,19 +37,16 @@ std::uint32_t HandleTable::AddRaw(HandleKind kind, std::unique_ptr<HandleObject>
 const HandleTable::Slot* HandleTable::Live(std::uint32_t raw) const {
   std::size_t index = raw & kIndexMask;
   auto generation = static_cast<std::uint8_t>(raw >> 24);
-  if (index == 0 || index >= slots_.size())
-    return nullptr;
+  if (index == 0 || index >= slots_.size()) return nullptr;
   const Slot& s = slots_[index];
-  if (!s.object || s.generation != generation)
-    return nullptr;
+  if (!s.object || s.generation != generation) return nullptr;
   return &s;
 }
 
 HandleObject* HandleTable::FindRaw(std::uint32_t raw, HandleKind kind) {
   const Slot* s = Live(raw);
   if (!s || s->kind != kind) {
-    if (raw != 0)
-      ++misuses_;
+    if (raw != 0) ++misuses_;
     return nullptr;
   }
   return s->object.get();
@@ -63,8 +59,7 @@ HandleObject* HandleTable::FindAnyRaw(std::uint32_t raw) const {
 
 bool HandleTable::KindOf(std::uint32_t raw, HandleKind* kind) const {
   const Slot* s = Live(raw);
-  if (!s)
-    return false;
+  if (!s) return false;
   *kind = s->kind;
   return true;
 }
@@ -75,8 +70,7 @@ bool HandleTable::RemoveRaw(std::uint32_t raw, HandleKind kind) {
     ++misuses_;
     return false;
   }
-  if (live->permanent)
-    return false;
+  if (live->permanent) return false;
   std::size_t index = raw & kIndexMask;
   Slot& s = slots_[index];
   // Detach first: destroying an object may delete other objects through the table.
@@ -89,8 +83,7 @@ bool HandleTable::RemoveRaw(std::uint32_t raw, HandleKind kind) {
 }
 
 void HandleTable::MarkPermanent(std::uint32_t raw) {
-  if (Live(raw))
-    slots_[raw & kIndexMask].permanent = true;
+  if (Live(raw)) slots_[raw & kIndexMask].permanent = true;
 }
 
 bool HandleTable::IsPermanent(std::uint32_t raw) const {
@@ -105,8 +98,7 @@ std::size_t HandleTable::LiveCount(HandleKind kind) const {
 void HandleTable::Clear(HandleKind kind) {
   for (std::size_t i = 1; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    if (!s.object || s.kind != kind)
-      continue;
+    if (!s.object || s.kind != kind) continue;
     std::unique_ptr<HandleObject> object = std::move(s.object);
     --live_[static_cast<std::size_t>(kind)];
     s.nextFree = freeHead_;
@@ -119,8 +111,7 @@ void HandleTable::Reset() {
   std::vector<Slot> old = std::move(slots_);
   slots_ = std::vector<Slot>(1);
   freeHead_ = 0;
-  for (auto& n : live_)
-    n = 0;
+  for (auto& n : live_) n = 0;
   // Destructors that release other objects through the table find them gone already; the
   // misuses that this counts are not the caller's, so the count is cleared afterwards.
   old.clear();
