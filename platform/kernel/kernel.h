@@ -4,19 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/kernel/basic_types.h"
 #include "platform/kernel/handles.h"
 
 namespace win {
 
-using BOOL = int;
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
-using LONG = std::int32_t;
-
-inline constexpr BOOL TRUE = 1;
-inline constexpr BOOL FALSE = 0;
 
 // ---- Profile files ---------------------------------------------------------------------------
 // A file name without a directory is taken in the Windows directory, and an existing file there

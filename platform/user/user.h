@@ -16,20 +16,6 @@ using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
 using ATOM = WORD;
 
-struct POINT {
-  LONG x = 0;
-  LONG y = 0;
-  bool operator==(const POINT&) const = default;
-};
-
-struct RECT {
-  LONG left = 0;
-  LONG top = 0;
-  LONG right = 0;
-  LONG bottom = 0;
-  bool operator==(const RECT&) const = default;
-};
-
 struct MSG {
   HWND hwnd;
   UINT message = 0;
