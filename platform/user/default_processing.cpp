@@ -66,7 +66,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window.
-      if (wParam == static_cast<WPARAM>(VK_F4) && (GetKeyState(VK_MENU) & 0x8000)) {
+      if (wParam == static_cast<WPARAM>(VK_F4) && (lParam & (1 << 29))) {
         PostMessage(internal::TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;

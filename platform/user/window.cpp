@@ -223,6 +223,10 @@ BOOL IsWindow(HWND hwnd) {
   return Peek(hwnd) != nullptr;
 }
 
+HWND GetDesktopWindow() {
+  return State().desktop;
+}
+
 HWND GetParent(HWND hwnd) {
   WindowObject* w = Find(hwnd);
   if (!w || w->topLevel())

@@ -138,8 +138,8 @@ TEST_F(UserTest, TimerPostsAtMostOneMessageAndRestartsWhenSetAgain) {
   Clock().Advance(1000);  // far behind: still one message per timer
   std::vector<MSG> first = Drain();
   ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(first[0].wParam, 1u) << "the longer-due timer comes first";
-  EXPECT_EQ(first[1].wParam, 2u);
+  EXPECT_EQ(first[0].wParam, 2u) << "the timer due first comes first";
+  EXPECT_EQ(first[1].wParam, 1u);
   EXPECT_TRUE(Drain().empty());
   Clock().Advance(29);
   EXPECT_TRUE(Drain().empty());
