@@ -145,8 +145,8 @@ class ProfileText {
       }
       insertAfter = i;
     }
-    if (lines_[insertAfter].ending.empty())
-      lines_[insertAfter].ending = newline_;
+    if (insertAfter + 1 == lines_.size())
+      TerminateLastLine();
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAfter + 1),
                   {std::move(line), newline_});
   }
@@ -209,9 +209,14 @@ class ProfileText {
     return std::nullopt;
   }
 
+  // Gives the last line, when it has none, the ending that a line added after it needs. A
+  // carriage return at its end stays part of the line: a bare line feed after it would turn it
+  // into the line's ending.
   void TerminateLastLine() {
-    if (!lines_.empty() && lines_.back().ending.empty())
-      lines_.back().ending = newline_;
+    if (lines_.empty() || !lines_.back().ending.empty())
+      return;
+    Line& last = lines_.back();
+    last.ending = last.text.ends_with('\r') ? "\r\n" : newline_;
   }
 
   std::vector<Line> lines_;
@@ -420,7 +425,7 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
       result = *value;
   }
   std::size_t length = std::min(result.size(), static_cast<std::size_t>(size - 1));
-  std::memcpy(buffer, result.data(), length);
+  std::copy_n(result.data(), length, buffer);
   buffer[length] = '\0';
   return static_cast<DWORD>(length);
 }

@@ -13,25 +13,36 @@
 
 namespace {
 
-// A private Windows directory for the whole run, in memory where the machine has /dev/shm.
-const std::string& WindowsDirectory() {
-  static const std::string directory = [] {
+// A private Windows directory for the whole run, in memory where the machine has /dev/shm,
+// removed when the run ends.
+class WindowsDirectory {
+ public:
+  WindowsDirectory() {
     struct stat st;
     std::string base = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
-    std::string path = base + "/vistrel-fuzz-profile-XXXXXX";
-    if (!::mkdtemp(path.data()))
+    path_ = base + "/vistrel-fuzz-profile-XXXXXX";
+    if (!::mkdtemp(path_.data()))
       std::abort();
-    ::setenv("VISTREL_WINDOWS_DIR", path.c_str(), 1);
-    std::atexit([] { std::filesystem::remove_all(WindowsDirectory()); });
-    return path;
-  }();
-  return directory;
-}
+    ::setenv("VISTREL_WINDOWS_DIR", path_.c_str(), 1);
+  }
+  WindowsDirectory(const WindowsDirectory&) = delete;
+  WindowsDirectory& operator=(const WindowsDirectory&) = delete;
+  ~WindowsDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  vistrel_test::ProfileRoundTrip roundTrip(WindowsDirectory());
+  static const WindowsDirectory directory;
+  vistrel_test::ProfileRoundTrip roundTrip(directory.Path());
   std::string failure =
       roundTrip.Check(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!failure.empty()) {

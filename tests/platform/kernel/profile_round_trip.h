@@ -24,15 +24,18 @@ inline bool ContainsNoCase(std::string_view text, std::string_view word) {
   return std::ranges::search(text, word, match).begin() != text.end();
 }
 
-// The lines of a text split at each '\n' (a '\r' before it stays part of the line); a last line
-// without '\n' is a line too.
+// The lines of a text without their line endings ("\n" or "\r\n"); a last line without an
+// ending is a line too, and keeps every byte.
 inline std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   while (!text.empty()) {
     std::size_t newline = text.find('\n');
-    lines.emplace_back(text.substr(0, newline));
-    if (newline == std::string_view::npos)
+    if (newline == std::string_view::npos) {
+      lines.emplace_back(text);
       break;
+    }
+    std::size_t end = newline > 0 && text[newline - 1] == '\r' ? newline - 1 : newline;
+    lines.emplace_back(text.substr(0, end));
     text.remove_prefix(newline + 1);
   }
   return lines;
@@ -199,7 +202,7 @@ class ProfileRoundTrip {
         if (written[i] == before[i])
           continue;
         ++changed;
-        if (written[i] != key + "=v2" && written[i] != key + "=v2\r") {
+        if (written[i] != key + "=v2") {
           return "a rewritten key's line is not key=value";
         }
       }
