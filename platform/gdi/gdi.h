@@ -17,9 +17,15 @@ constexpr COLORREF RGB(int r, int g, int b) {
 constexpr COLORREF PALETTEINDEX(int index) {
   return 0x01000000u | static_cast<COLORREF>(index & 0xFFFF);
 }
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c) {
+  return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+  return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+  return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int LTGRAY_BRUSH = 1;
@@ -104,6 +110,181 @@ struct LOGPALETTE {
   WORD palNumEntries = 0;
   PALETTEENTRY palPalEntry[1];
 };
+
+// ---- Device contexts ----------------------------------------------------------------------
+
+// A memory device context compatible with hdc (or the screen), holding a 1x1 bitmap until
+// another is selected.
+HDC CreateCompatibleDC(HDC hdc);
+// Deletes a memory device context; the objects selected into it are left alone.
+BOOL DeleteDC(HDC hdc);
+// Selects a bitmap, brush, pen or font and returns the one it replaces (the null handle on
+// failure). A bitmap can be selected into one memory device context at a time.
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int PLANES = 14;
+inline constexpr int NUMCOLORS = 24;
+inline constexpr int RASTERCAPS = 38;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int SIZEPALETTE = 104;
+inline constexpr int NUMRESERVED = 106;
+inline constexpr int COLORRES = 108;
+inline constexpr int RC_PALETTE = 0x0100;
+int GetDeviceCaps(HDC hdc, int index);
+
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+COLORREF SetTextColor(HDC hdc, COLORREF color);  // the previous colour
+COLORREF GetTextColor(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+inline constexpr int R2_BLACK = 1;
+inline constexpr int R2_NOT = 6;
+inline constexpr int R2_XORPEN = 7;
+inline constexpr int R2_COPYPEN = 13;
+inline constexpr int R2_WHITE = 16;
+int SetROP2(HDC hdc, int mode);
+
+// ---- Bitmaps -------------------------------------------------------------------------------
+
+struct BITMAP {
+  LONG bmType = 0;
+  LONG bmWidth = 0;
+  LONG bmHeight = 0;
+  LONG bmWidthBytes = 0;
+  WORD bmPlanes = 1;
+  WORD bmBitsPixel = 0;
+  void* bmBits = nullptr;
+};
+
+// A bitmap in the screen's format, filled with black.
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+inline constexpr DWORD CBM_INIT = 0x04;
+inline constexpr UINT DIB_RGB_COLORS = 0;
+// Converts a device-independent bitmap into one in the screen's format. Our version also takes
+// the number of bytes readable at bits and never reads past them; broken compressed data ends
+// the picture at that point, the rest staying black. The null handle when the header cannot be
+// read.
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT usage, DWORD bitsBytes);
+// Fills in a BITMAP for a bitmap, or the first two bytes' worth (a WORD: the entry count) for a
+// palette; returns the bytes written, 0 on failure.
+int GetObject(HGDIOBJ object, int size, void* buffer);
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase = FALSE;
+  RECT rcPaint;
+};
+
+// Fills the rectangle (right and bottom edges excluded) with the brush.
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+// The outline in the current pen, the inside in the current brush; right and bottom edges are
+// excluded. With the null pen the filled area is one pixel smaller at the right and bottom.
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// The previous position, packed as x in the low word and y in the high word.
+DWORD MoveTo(HDC hdc, int x, int y);
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+// A line in the current pen from the current position up to, not including, (x, y).
+BOOL LineTo(HDC hdc, int x, int y);
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+// CLR_INVALID outside the device context's area.
+COLORREF GetPixel(HDC hdc, int x, int y);
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+inline constexpr DWORD SRCPAINT = 0x00EE0086;
+inline constexpr DWORD SRCAND = 0x008800C6;
+inline constexpr DWORD SRCINVERT = 0x00660046;
+inline constexpr DWORD SRCERASE = 0x00440328;
+inline constexpr DWORD NOTSRCCOPY = 0x00330008;
+inline constexpr DWORD NOTSRCERASE = 0x001100A6;
+inline constexpr DWORD MERGECOPY = 0x00C000CA;
+inline constexpr DWORD MERGEPAINT = 0x00BB0226;
+inline constexpr DWORD PATCOPY = 0x00F00021;
+inline constexpr DWORD PATPAINT = 0x00FB0A09;
+inline constexpr DWORD PATINVERT = 0x005A0049;
+inline constexpr DWORD DSTINVERT = 0x00550009;
+inline constexpr DWORD BLACKNESS = 0x00000042;
+inline constexpr DWORD WHITENESS = 0x00FF0062;
+// Any ternary raster operation: its third byte says what becomes of pattern, source and
+// destination.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop);
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
+// Scales by taking the nearest source pixel; negative extents mirror.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop);
+
+// ---- Pens --------------------------------------------------------------------------------------
+
+inline constexpr int PS_SOLID = 0;
+inline constexpr int PS_NULL = 5;
+HPEN CreatePen(int style, int width, COLORREF color);
+
+// ---- Text ------------------------------------------------------------------------------------
+
+struct LOGFONT {
+  LONG lfHeight = 0;  // > 0 cell height, < 0 character height, in pixels
+  LONG lfWidth = 0;
+  LONG lfEscapement = 0;
+  LONG lfOrientation = 0;
+  LONG lfWeight = 400;
+  BYTE lfItalic = 0;
+  BYTE lfUnderline = 0;
+  BYTE lfStrikeOut = 0;
+  BYTE lfCharSet = 0;
+  BYTE lfOutPrecision = 0;
+  BYTE lfClipPrecision = 0;
+  BYTE lfQuality = 0;
+  BYTE lfPitchAndFamily = 0;
+  char lfFaceName[32] = {};
+};
+
+struct TEXTMETRIC {
+  LONG tmHeight = 0;
+  LONG tmAscent = 0;
+  LONG tmDescent = 0;
+  LONG tmInternalLeading = 0;
+  LONG tmExternalLeading = 0;
+  LONG tmAveCharWidth = 0;
+  LONG tmMaxCharWidth = 0;
+  LONG tmWeight = 0;
+};
+
+inline constexpr int FW_NORMAL = 400;
+inline constexpr int FW_BOLD = 700;
+HFONT CreateFontIndirect(const LOGFONT* font);
+// Draws the text with the top-left of its first character cell at (x, y): on an opaque band of
+// the background colour unless the background mode is TRANSPARENT.
+BOOL TextOut(HDC hdc, int x, int y, const char* text, int length);
+// Width in the low word, height in the high word.
+DWORD GetTextExtent(HDC hdc, const char* text, int length);
+BOOL GetTextExtentPoint(HDC hdc, const char* text, int length, SIZE* size);
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
+
+// ---- Palettes ------------------------------------------------------------------------------
+
+HPALETTE CreatePalette(const LOGPALETTE* palette);
+// The palette selected before; a background palette takes no system colours of its own.
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
+// Maps the selected palette onto the system palette (8-bit screens); the number of entries
+// that changed in it. Nothing to do on deeper screens: 0.
+UINT RealizePalette(HDC hdc);
+// The next realisation maps the palette afresh.
+BOOL UnrealizeObject(HGDIOBJ object);
+// The entry nearest to the colour: smallest sum of squared differences of red, green and blue,
+// the lowest index on a tie.
+UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
 
 // The stock objects exist for the whole run; deleting one does nothing. The null handle for an
 // index that names none.

@@ -1,5 +1,6 @@
 // Stock objects, brushes and the deletion of graphic objects.
 #include <array>
+#include <cstdio>
 #include <memory>
 
 #include "platform/gdi/gdi.h"
@@ -34,14 +35,27 @@ HGDIOBJ Pen(int style, COLORREF color) {
 
 HGDIOBJ Font(const char* face, int height, int weight) {
   auto f = std::make_unique<internal::FontObject>();
-  f->face = face;
-  f->height = height;
-  f->weight = weight;
+  std::snprintf(f->logFont.lfFaceName, sizeof f->logFont.lfFaceName, "%s", face);
+  f->logFont.lfHeight = height;
+  f->logFont.lfWeight = weight;
   return MakeStock<HandleKind::Font>(std::move(f));
 }
 
+// The default palette holds the 20 colours every 8-bit screen keeps.
+HGDIOBJ DefaultPalette() {
+  static constexpr BYTE kColors[20][3] = {
+      {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+      {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+      {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+      {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+  };
+  auto p = std::make_unique<internal::PaletteObject>();
+  for (const auto& c : kColors)
+    p->entries.push_back({c[0], c[1], c[2], 0});
+  return MakeStock<HandleKind::Palette>(std::move(p));
+}
+
 std::array<HGDIOBJ, kStockCount> MakeStockObjects() {
-  constexpr int kSolid = 0, kNull = 5;
   std::array<HGDIOBJ, kStockCount> stock{};
   stock[WHITE_BRUSH] = Brush(RGB(255, 255, 255));
   stock[LTGRAY_BRUSH] = Brush(RGB(192, 192, 192));
@@ -49,16 +63,15 @@ std::array<HGDIOBJ, kStockCount> MakeStockObjects() {
   stock[DKGRAY_BRUSH] = Brush(RGB(64, 64, 64));
   stock[BLACK_BRUSH] = Brush(RGB(0, 0, 0));
   stock[NULL_BRUSH] = Brush(0, true);
-  stock[WHITE_PEN] = Pen(kSolid, RGB(255, 255, 255));
-  stock[BLACK_PEN] = Pen(kSolid, RGB(0, 0, 0));
-  stock[NULL_PEN] = Pen(kNull, 0);
+  stock[WHITE_PEN] = Pen(PS_SOLID, RGB(255, 255, 255));
+  stock[BLACK_PEN] = Pen(PS_SOLID, RGB(0, 0, 0));
+  stock[NULL_PEN] = Pen(PS_NULL, 0);
   stock[OEM_FIXED_FONT] = Font("Monospace", 12, 400);
   stock[ANSI_FIXED_FONT] = Font("Monospace", 12, 400);
   stock[ANSI_VAR_FONT] = Font("Sans", 12, 400);
   stock[SYSTEM_FONT] = Font("System", 16, 700);
   stock[DEVICE_DEFAULT_FONT] = Font("System", 16, 700);
-  stock[DEFAULT_PALETTE] = MakeStock<HandleKind::Palette>(
-      std::make_unique<internal::PaletteObject>());
+  stock[DEFAULT_PALETTE] = DefaultPalette();
   stock[SYSTEM_FIXED_FONT] = Font("Monospace", 16, 400);
   return stock;
 }
@@ -71,7 +84,8 @@ std::array<HGDIOBJ, kStockCount>& Stock() {
 }  // namespace
 
 HGDIOBJ GetStockObject(int index) {
-  if (index < 0 || index >= kStockCount) return HGDIOBJ{};
+  if (index < 0 || index >= kStockCount)
+    return HGDIOBJ{};
   HGDIOBJ h = Stock()[static_cast<std::size_t>(index)];
   // A platform reset may have dropped the table's objects; make them again.
   if (!HandleTable::Get().FindAnyRaw(h.raw)) {
@@ -97,7 +111,8 @@ BOOL DeleteObject(HGDIOBJ object) {
     table.CountMisuse();
     return FALSE;
   }
-  if (table.IsPermanent(object.raw)) return FALSE;
+  if (table.IsPermanent(object.raw))
+    return FALSE;
   return table.RemoveRaw(object.raw, kind) ? TRUE : FALSE;
 }
 

@@ -1,11 +1,16 @@
 // The records behind GDI handles.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/surface.h"
 
 namespace win::internal {
+
+class Font;
 
 struct BrushObject : HandleObject {
   COLORREF color = 0;
@@ -13,17 +18,79 @@ struct BrushObject : HandleObject {
 };
 
 struct PenObject : HandleObject {
-  int style = 0;  // PS_SOLID, PS_NULL
+  int style = PS_SOLID;
   int width = 1;
   COLORREF color = 0;
 };
 
 struct FontObject : HandleObject {
-  std::string face;
-  int height = 0;  // character height in pixels
-  int weight = 400;
+  LOGFONT logFont;
+  std::shared_ptr<const Font> font;  // opened on first use
 };
 
-struct PaletteObject : HandleObject {};
+struct BitmapObject : HandleObject {
+  std::shared_ptr<Surface> surface;
+  HDC selectedInto;  // the memory device context holding it, if any
+};
+
+struct PaletteObject : HandleObject {
+  std::vector<PALETTEENTRY> entries;
+  bool realized = false;
+};
+
+// Where a device context of a window draws: resolved at every drawing call, so the context
+// follows its window when it moves or is resized, and draws nothing once it has gone.
+class DrawTarget {
+ public:
+  virtual ~DrawTarget() = default;
+  virtual Surface* surface() = 0;
+  // Surface coordinates of the device context's (0, 0).
+  virtual POINT origin() = 0;
+  // The area that may be drawn on, in surface coordinates.
+  virtual RECT clip() = 0;
+};
+
+struct DeviceContextObject : HandleObject {
+  ~DeviceContextObject() override;
+
+  std::unique_ptr<DrawTarget> target;  // window device contexts
+  HWND window;
+  HBITMAP bitmap;  // memory device contexts
+  HBRUSH brush;
+  HPEN pen;
+  HFONT font;
+  HPALETTE palette;
+  bool paletteBackground = false;
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  POINT position;
+};
+
+// A device context that draws through a window's target, for the window system.
+HDC CreateWindowDC(HWND window, std::unique_ptr<DrawTarget> target);
+DeviceContextObject* FindDC(HDC hdc);
+
+// What a drawing call draws on, in surface coordinates.
+struct Canvas {
+  Surface* surface = nullptr;
+  POINT origin;
+  RECT clip;  // already inside the surface
+};
+bool CanvasOf(HDC hdc, Canvas* canvas);
+
+// The pixel value a colour has on this screen through the device context's palette.
+std::uint32_t ResolveColor(const DeviceContextObject& dc, COLORREF color);
+// The pixel value an RGB colour gets on this screen: itself on deep screens, the nearest colour
+// of the system palette on 8-bit screens.
+std::uint32_t ForScreen(std::uint32_t rgb);
+bool ScreenHasPalette();
+// Whenever realising a palette changes the system palette, for the window system to tell its
+// windows.
+void SetPaletteChangedHook(void (*hook)(HDC realizedBy));
+
+// The opened font of a font object (the stock system font when the handle names none).
+const Font& FontOf(HFONT font);
 
 }  // namespace win::internal

@@ -23,15 +23,20 @@ struct Surface {
   void MarkDirty(const RECT& area) {
     RECT a{area.left < 0 ? 0 : area.left, area.top < 0 ? 0 : area.top,
            area.right > width ? width : area.right, area.bottom > height ? height : area.bottom};
-    if (a.right <= a.left || a.bottom <= a.top) return;
+    if (a.right <= a.left || a.bottom <= a.top)
+      return;
     if (dirty.right <= dirty.left || dirty.bottom <= dirty.top) {
       dirty = a;
       return;
     }
-    if (a.left < dirty.left) dirty.left = a.left;
-    if (a.top < dirty.top) dirty.top = a.top;
-    if (a.right > dirty.right) dirty.right = a.right;
-    if (a.bottom > dirty.bottom) dirty.bottom = a.bottom;
+    if (a.left < dirty.left)
+      dirty.left = a.left;
+    if (a.top < dirty.top)
+      dirty.top = a.top;
+    if (a.right > dirty.right)
+      dirty.right = a.right;
+    if (a.bottom > dirty.bottom)
+      dirty.bottom = a.bottom;
   }
 
   int width = 0;
@@ -39,5 +44,16 @@ struct Surface {
   std::vector<std::uint32_t> pixels;
   RECT dirty;  // changed since a backend last took it
 };
+
+inline bool IsEmpty(const RECT& r) {
+  return r.right <= r.left || r.bottom <= r.top;
+}
+
+// The common part of two rectangles; empty rectangles come back as {0, 0, 0, 0}.
+inline RECT Intersection(const RECT& a, const RECT& b) {
+  RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+         a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+  return IsEmpty(r) ? RECT{} : r;
+}
 
 }  // namespace win::internal

@@ -1,0 +1,244 @@
+// Device contexts, object selection, bitmaps and device capabilities.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/backend/backend.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/objects.h"
+
+namespace win {
+
+using internal::BitmapObject;
+using internal::DeviceContextObject;
+
+namespace {
+
+// The bitmap every memory device context starts with: one black pixel, shared by all of them.
+HBITMAP DefaultBitmap() {
+  static HBITMAP bitmap;
+  if (!HandleTable::Get().FindAnyRaw(bitmap.raw)) {
+    auto object = std::make_unique<BitmapObject>();
+    object->surface = std::make_shared<internal::Surface>(1, 1);
+    bitmap = HandleTable::Get().Add<HandleKind::Bitmap>(std::move(object));
+    HandleTable::Get().MarkPermanent(bitmap.raw);
+  }
+  return bitmap;
+}
+
+std::unique_ptr<DeviceContextObject> NewDC() {
+  auto dc = std::make_unique<DeviceContextObject>();
+  dc->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  dc->pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+  dc->font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  dc->palette = static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE));
+  return dc;
+}
+
+platform::ScreenFormat Screen() {
+  return platform::HaveBackend() ? platform::ActiveBackend().Screen() : platform::ScreenFormat{};
+}
+
+BitmapObject* FindBitmap(HBITMAP bitmap) {
+  return HandleTable::Get().Find<BitmapObject>(bitmap);
+}
+
+HBITMAP AddBitmap(std::shared_ptr<internal::Surface> surface) {
+  auto object = std::make_unique<BitmapObject>();
+  object->surface = std::move(surface);
+  return HandleTable::Get().Add<HandleKind::Bitmap>(std::move(object));
+}
+
+}  // namespace
+
+namespace internal {
+
+DeviceContextObject::~DeviceContextObject() {
+  if (BitmapObject* b = static_cast<BitmapObject*>(HandleTable::Get().FindAnyRaw(bitmap.raw))) {
+    if (b->selectedInto.raw == 0 || HandleTable::Get().FindAnyRaw(b->selectedInto.raw) == this) {
+      b->selectedInto = HDC{};
+    }
+  }
+}
+
+HDC CreateWindowDC(HWND window, std::unique_ptr<DrawTarget> target) {
+  auto dc = NewDC();
+  dc->window = window;
+  dc->target = std::move(target);
+  return HandleTable::Get().Add<HandleKind::DeviceContext>(std::move(dc));
+}
+
+DeviceContextObject* FindDC(HDC hdc) {
+  return HandleTable::Get().Find<DeviceContextObject>(hdc);
+}
+
+bool CanvasOf(HDC hdc, Canvas* canvas) {
+  DeviceContextObject* dc = FindDC(hdc);
+  if (!dc)
+    return false;
+  if (dc->target) {
+    canvas->surface = dc->target->surface();
+    if (!canvas->surface)
+      return false;
+    canvas->origin = dc->target->origin();
+    canvas->clip = Intersection(dc->target->clip(), canvas->surface->Bounds());
+    return true;
+  }
+  BitmapObject* b = FindBitmap(dc->bitmap);
+  if (!b)
+    return false;
+  canvas->surface = b->surface.get();
+  canvas->origin = {};
+  canvas->clip = canvas->surface->Bounds();
+  return true;
+}
+
+}  // namespace internal
+
+HDC CreateCompatibleDC(HDC) {
+  auto dc = NewDC();
+  dc->bitmap = DefaultBitmap();
+  return HandleTable::Get().Add<HandleKind::DeviceContext>(std::move(dc));
+}
+
+BOOL DeleteDC(HDC hdc) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  if (!dc || dc->target)
+    return FALSE;  // window device contexts are released, not deleted
+  return HandleTable::Get().Remove(hdc) ? TRUE : FALSE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  HandleKind kind;
+  if (!dc || !HandleTable::Get().KindOf(object.raw, &kind)) {
+    HandleTable::Get().CountMisuse();
+    return HGDIOBJ{};
+  }
+  switch (kind) {
+    case HandleKind::Brush:
+      return std::exchange(dc->brush, HBRUSH{object.raw});
+    case HandleKind::Pen:
+      return std::exchange(dc->pen, HPEN{object.raw});
+    case HandleKind::Font:
+      return std::exchange(dc->font, HFONT{object.raw});
+    case HandleKind::Bitmap: {
+      if (dc->target)
+        return HGDIOBJ{};  // only memory device contexts hold bitmaps
+      HBITMAP bitmap{object.raw};
+      BitmapObject* b = FindBitmap(bitmap);
+      bool shared = bitmap == DefaultBitmap();
+      if (!shared && b->selectedInto && b->selectedInto != hdc &&
+          internal::FindDC(b->selectedInto)) {
+        return HGDIOBJ{};
+      }
+      HBITMAP old = std::exchange(dc->bitmap, bitmap);
+      if (BitmapObject* previous = FindBitmap(old); previous && old != DefaultBitmap()) {
+        previous->selectedInto = HDC{};
+      }
+      if (!shared)
+        b->selectedInto = hdc;
+      return old;
+    }
+    default:
+      HandleTable::Get().CountMisuse();
+      return HGDIOBJ{};
+  }
+}
+
+int GetDeviceCaps(HDC, int index) {
+  platform::ScreenFormat screen = Screen();
+  bool palette = screen.bitsPerPixel <= 8;
+  switch (index) {
+    case HORZRES:
+      return screen.width;
+    case VERTRES:
+      return screen.height;
+    case BITSPIXEL:
+      return screen.bitsPerPixel;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return palette ? 20 : -1;
+    case RASTERCAPS:
+      return palette ? RC_PALETTE : 0;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+      return 96;
+    case SIZEPALETTE:
+      return palette ? 256 : 0;
+    case NUMRESERVED:
+      return palette ? 20 : 0;
+    case COLORRES:
+      return palette ? 18 : 24;
+    default:
+      return 0;
+  }
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  return dc ? std::exchange(dc->textColor, color) : CLR_INVALID;
+}
+COLORREF GetTextColor(HDC hdc) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  return dc ? dc->textColor : CLR_INVALID;
+}
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  return dc ? std::exchange(dc->bkColor, color) : CLR_INVALID;
+}
+COLORREF GetBkColor(HDC hdc) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  return dc ? dc->bkColor : CLR_INVALID;
+}
+int SetBkMode(HDC hdc, int mode) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
+    return 0;
+  return std::exchange(dc->bkMode, mode);
+}
+int GetBkMode(HDC hdc) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  return dc ? dc->bkMode : 0;
+}
+int SetROP2(HDC hdc, int mode) {
+  DeviceContextObject* dc = internal::FindDC(hdc);
+  if (!dc || mode < R2_BLACK || mode > R2_WHITE)
+    return 0;
+  return std::exchange(dc->rop2, mode);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
+  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1ll << 28)) {
+    return HBITMAP{};
+  }
+  return AddBitmap(std::make_shared<internal::Surface>(width, height));
+}
+
+int GetObject(HGDIOBJ object, int size, void* buffer) {
+  HandleKind kind;
+  if (!HandleTable::Get().KindOf(object.raw, &kind) || !buffer)
+    return 0;
+  if (kind == HandleKind::Bitmap) {
+    BitmapObject* b = FindBitmap(HBITMAP{object.raw});
+    BITMAP bm;
+    bm.bmWidth = b->surface->width;
+    bm.bmHeight = b->surface->height;
+    bm.bmBitsPixel = static_cast<WORD>(Screen().bitsPerPixel);
+    bm.bmWidthBytes = (bm.bmWidth * bm.bmBitsPixel + 15) / 16 * 2;
+    int n = std::min<int>(size, sizeof bm);
+    std::memcpy(buffer, &bm, static_cast<std::size_t>(std::max(n, 0)));
+    return std::max(n, 0);
+  }
+  if (kind == HandleKind::Palette && size >= 2) {
+    auto* p = HandleTable::Get().Find<internal::PaletteObject>(HPALETTE{object.raw});
+    WORD count = static_cast<WORD>(p->entries.size());
+    std::memcpy(buffer, &count, sizeof count);
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace win
