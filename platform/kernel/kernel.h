@@ -17,16 +17,19 @@ namespace win {
 // advisory lock; lines the functions do not understand are kept as they are.
 
 // Copies the value (or the default when the key or section is missing) into buffer, cut to
-// size - 1 bytes and zero-terminated; returns the number of bytes copied.
+// size - 1 bytes and zero-terminated; returns the number of bytes copied. The first matching
+// section and key count; a null section or key reads as missing. A null fileName is WIN.INI.
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                               char* buffer, int size, const char* fileName);
-// The leading decimal digits of the value, 0 when it starts with none; the default when the key
-// is missing.
+// The leading decimal digits of the value (at most INT_MAX), 0 when it starts with none; the
+// default when the key is missing.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
 // Writes key=value into section, creating both when needed. A null value deletes the key, a null
 // key deletes the whole section, and all three null flushes (a no-op here: writes are never held
-// back). Returns FALSE when the file cannot be written.
+// back). Returns FALSE when the file cannot be written, and refuses (FALSE, file unchanged) what
+// would not read back as written: a line break anywhere, ']' in the section, an empty key or one
+// with '=' or starting with '[' or ';'.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 
@@ -81,8 +84,9 @@ int GetModuleFileName(HINSTANCE module, char* buffer, int size);
 // the buffer would need.
 UINT GetWindowsDirectory(char* buffer, UINT size);
 // Creates a new empty file (mode 0600, exclusive create) named with the prefix in the temporary
-// directory and stores its path in tempFile (at least 260 bytes); returns the unique number used,
-// 0 on failure. drive is ignored; a non-zero unique is used as it is and no file is created.
+// directory ($TMPDIR, else /tmp) and stores its path in tempFile (at least 144 bytes: a longer
+// path fails); returns the unique number used, 0 on failure. drive is ignored; a non-zero unique
+// is used as it is and no file is created.
 UINT GetTempFileName(BYTE drive, const char* prefix, UINT unique, char* tempFile);
 
 // ---- Global memory ---------------------------------------------------------------------------
@@ -92,6 +96,8 @@ inline constexpr UINT GMEM_MOVEABLE = 0x0002;
 inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
+// A zero-filled block whatever the flags; the null handle when memory is short (blocks over
+// 1 GiB always fail).
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 // The block's address; counts a lock. nullptr for a stale handle.
 void* GlobalLock(HGLOBAL block);
