@@ -1,0 +1,162 @@
+// The saver file layout: what a Vistrel executable carries about itself inside its own file.
+//
+// In file order: the executable image (the ELF file as its headers describe it), holding the
+// description field and the header records; in a generated saver then the stored files of the
+// entries, one after the other, and the appended list ("\r\n", then one line per entry: its text,
+// ",Location=", its location in decimal, "\r\n"). The maker's own file carries its built-in
+// picture behind the image instead.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+
+namespace vistrel {
+
+// Where an executable keeps its regions; each build fixes its own values.
+struct LayoutOffsets {
+  std::int32_t imageLength = 0;       // length of the executable image
+  std::int32_t descriptionField = 0;  // file offset of the description field
+  std::int32_t headerRecords = 0;     // file offset of the header records, a multiple of 4
+};
+
+// Reads the offsets from the ELF headers of path: the image ends where the last of the ELF
+// header, the program and section header tables, the sections with file contents and the
+// segments ends; the two regions are the sections ".vistrel_description" (56 bytes) and
+// ".vistrel_records" (16 bytes). Nothing outside the file is read.
+std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& path);
+
+// The layout of the running executable, read from AppState().programFile on first use; a file
+// that is not a Vistrel executable ends the program with a run-time error.
+const LayoutOffsets& ProgramLayout();
+// Tests: use these offsets instead; nothing reads them from the file again on next use.
+void SetProgramLayout(std::optional<LayoutOffsets> layout);
+
+// ---- Regions ---------------------------------------------------------------------------------
+
+// Header records: four little-endian 32-bit integers, in the zero padding of the image.
+struct HeaderRecords {
+  std::int32_t reserved0 = 0;
+  std::int32_t marker = 0;  // kGeneratedSaverMarker in a generated saver
+  std::int32_t reserved2 = 0;
+  std::int32_t listOffset = 0;  // file offset of the appended list
+
+  bool GeneratedSaver() const;
+};
+static_assert(sizeof(HeaderRecords) == 16 && offsetof(HeaderRecords, marker) == 4 &&
+              offsetof(HeaderRecords, listOffset) == 12);
+inline constexpr std::int32_t kGeneratedSaverMarker = 2;
+
+// Description field: a length byte L, then L characters "SCRNSAVE " + description, then zeros
+// (the module description entry of the executable header, closed by 16 zero bytes).
+inline constexpr std::size_t kDescriptionFieldSize = 56;
+inline constexpr std::string_view kDescriptionPrefix = "SCRNSAVE ";
+inline constexpr std::size_t kMaxDescriptionLength = 30;
+inline constexpr std::size_t kDescriptionZeros = 16;
+using DescriptionField = std::array<std::uint8_t, kDescriptionFieldSize>;
+static_assert(1 + kDescriptionPrefix.size() + kMaxDescriptionLength + kDescriptionZeros ==
+              kDescriptionFieldSize);
+
+// The description as it is written: its first 30 characters.
+constexpr std::string_view CutDescription(std::string_view description) {
+  return description.substr(0, std::min(description.size(), kMaxDescriptionLength));
+}
+
+// The field holding description (cut to 30 characters), zeros behind it.
+constexpr DescriptionField MakeDescriptionField(std::string_view description) {
+  description = CutDescription(description);
+  DescriptionField field{};
+  field[0] = static_cast<std::uint8_t>(kDescriptionPrefix.size() + description.size());
+  std::size_t at = 1;
+  for (char c : kDescriptionPrefix)
+    field[at++] = static_cast<std::uint8_t>(c);
+  for (char c : description)
+    field[at++] = static_cast<std::uint8_t>(c);
+  return field;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+// The header records of the file at path.
+std::expected<HeaderRecords, std::string> ReadHeaderRecords(const std::string& path,
+                                                            const LayoutOffsets& layout);
+// The description: the 30 bytes after "SCRNSAVE " up to the first zero byte.
+std::expected<std::string, std::string> ReadDescription(const std::string& path,
+                                                        const LayoutOffsets& layout);
+
+struct StoredList {
+  ImageList imageList;
+  std::int16_t entryCount = 0;
+};
+// The list appended at listOffset: the two bytes at listOffset are skipped, then each line ended
+// by a carriage return becomes an entry (the byte after the carriage return is dropped, lines are
+// cut to 255 characters, text after the last carriage return is no entry). Reading stops after
+// 50 entries. A listOffset outside the file gives an empty list; only a file that cannot be
+// opened is an error.
+std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
+                                                      std::int32_t listOffset);
+
+// The same on the running executable (AppState().programFile with ProgramLayout()), into
+// AppState: generatedSaver and listOffset; saverDescription; imageList, entryCount and nextEntry
+// (only for a generated saver). An own file that cannot be opened or read ends the program with
+// a run-time input/output error.
+void ReadHeaderRecords();
+void ReadDescription();
+void ReadStoredList();
+
+// ---- Writing ---------------------------------------------------------------------------------
+
+// Each entry's location (1 to entryCount; 0 when not stored) and where the list begins.
+struct StoredFiles {
+  std::array<std::int32_t, kMaxEntries + 1> locations{};
+  std::int32_t listOffset = 0;
+};
+
+// Creates (or empties) target and copies the first imageLength bytes of maker into it, in
+// blocks of 4096 bytes. A maker shorter than its image is an error.
+std::expected<void, std::string> CopyProgramImage(const std::string& maker,
+                                                  std::int32_t imageLength,
+                                                  const std::string& target);
+// Appends the file of each entry 1 to entryCount (its path, field 0) to target, whole and in
+// list order; the error names a file that cannot be read.
+std::expected<StoredFiles, std::string> AppendStoredFiles(const std::string& target,
+                                                          const ImageList& list, int entryCount);
+// Appends the list at stored.listOffset, which must be the end of target. An entry holding a
+// line break, or too long for its line to read back whole (255 characters), is an error.
+std::expected<void, std::string> AppendList(const std::string& target, const ImageList& list,
+                                            int entryCount, const StoredFiles& stored);
+// Records 0, 2, 0, listOffset at layout.headerRecords.
+std::expected<void, std::string> WriteHeaderRecords(const std::string& target,
+                                                    const LayoutOffsets& layout,
+                                                    std::int32_t listOffset);
+// The description field at layout.descriptionField for description cut to 30 characters: its
+// length byte, characters and the 16 zero bytes behind them.
+std::expected<void, std::string> WriteDescription(const std::string& target,
+                                                  const LayoutOffsets& layout,
+                                                  std::string_view description);
+
+enum class StoreFiles { No, Yes };
+
+// Everything a new saver file is made of.
+struct NewSaverFile {
+  std::string maker{};     // the executable whose image is copied
+  LayoutOffsets layout{};  // of maker
+  std::string target{};
+  ImageList imageList{};
+  int entryCount = 0;
+  StoreFiles storeFiles = StoreFiles::No;
+  std::string description{};
+};
+
+// Writes a generated saver: image copy, stored files (when asked), list, header records,
+// description, in this order. On an error target is left as far as it was written.
+std::expected<void, std::string> WriteSaverFile(const NewSaverFile& saver);
+
+}  // namespace vistrel

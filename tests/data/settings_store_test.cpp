@@ -1,0 +1,147 @@
+#include "data/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/data/saver_settings_fixture.h"
+
+namespace vistrel {
+namespace {
+
+using SettingsStoreTest = testing::SaverSettingsTest;
+
+std::vector<std::string> LoadedList() {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= AppState().entryCount; ++i)
+    entries.push_back(AppState().imageList[i]);
+  return entries;
+}
+
+struct ListCase {
+  const char* name;
+  std::string section;  // lines of [Screen Saver.Test]
+  std::vector<std::string> expected;
+};
+
+TEST_F(SettingsStoreTest, LoadListEndsAtTheFirstMissingKey) {
+  const std::string long200(200, 'x');
+  const std::vector<ListCase> cases = {
+      {"gap after image2", "image1=a\nimage2=b\nimage4=d\n", {"a", "b"}},
+      {"no image key", "PWProtected=1\n", {}},
+      {"sentinel value ends the list", "image1=a\nimage2=Not Found\nimage3=c\n", {"a"}},
+      {"case and blanks of keys", "IMAGE1 = a,1\n  Image2=b\n", {"a,1", "b"}},
+      {"value cut to 143", "image1=" + long200 + "\n", {long200.substr(0, 143)}},
+  };
+  for (const ListCase& c : cases) {
+    WriteControlIni("[Other]\nimage1=other\n[Screen Saver.Test]\n" + c.section);
+    ResetAppState();
+    AppState().settingsSection = "Screen Saver.Test";
+    LoadListFromSettings();
+    EXPECT_EQ(LoadedList(), c.expected) << c.name;
+    EXPECT_EQ(AppState().nextEntry, 1) << c.name;
+  }
+}
+
+TEST_F(SettingsStoreTest, LoadListKeepsAListReadFromTheFile) {
+  WriteControlIni("[Screen Saver.Test]\nimage1=settings\n");
+  AppState().imageList[1] = "stored";
+  AppState().entryCount = 1;
+  AppState().nextEntry = 1;
+  LoadListFromSettings();
+  EXPECT_EQ(LoadedList(), std::vector<std::string>{"stored"});
+}
+
+TEST_F(SettingsStoreTest, LoadListReadsFiftyKeysAtMost) {
+  std::string section = "[Screen Saver.Test]\n";
+  for (int i = 1; i <= 51; ++i)
+    section += "image" + std::to_string(i) + "=e" + std::to_string(i) + "\n";
+  WriteControlIni(section);
+  LoadListFromSettings();
+  EXPECT_EQ(AppState().entryCount, 50);
+  EXPECT_EQ(AppState().imageList[50], "e50");
+}
+
+void LoadList(std::initializer_list<const char*> entries) {
+  AppStateRecord& app = AppState();
+  for (const char* entry : entries) {
+    ++app.entryCount;
+    app.imageList[app.entryCount] = entry;
+    WriteSettingText(ImageKey(app.entryCount), entry);
+  }
+}
+
+std::vector<std::string> KeysInSection() {
+  std::vector<std::string> values;
+  for (int i = 1; i <= 5; ++i)
+    values.push_back(ReadSettingText(ImageKey(i), kNotFound));
+  return values;
+}
+
+TEST_F(SettingsStoreTest, DeleteEntryRenumbersWithoutAGap) {
+  LoadList({"a", "b", "c", "d"});
+  DeleteEntry(2);
+  EXPECT_EQ(LoadedList(), (std::vector<std::string>{"a", "c", "d"}));
+  EXPECT_EQ(KeysInSection(), (std::vector<std::string>{"a", "c", "d", kNotFound, kNotFound}));
+  EXPECT_EQ(AppState().imageList[4], "");
+}
+
+TEST_F(SettingsStoreTest, DeleteLastEntryRemovesOnlyItsKey) {
+  LoadList({"a", "b", "c"});
+  DeleteEntry(3);
+  EXPECT_EQ(LoadedList(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(KeysInSection(), (std::vector<std::string>{"a", "b", kNotFound, kNotFound, kNotFound}));
+  EXPECT_EQ(ControlIni().find("image3"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, DeleteOutsideTheListChangesNothing) {
+  LoadList({"a", "b"});
+  const std::string before = ControlIni();
+  for (int k : {0, 3, -1})
+    DeleteEntry(k);
+  EXPECT_EQ(LoadedList(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ControlIni(), before);
+}
+
+TEST_F(SettingsStoreTest, FlagsAreWrittenAsDigitsAndReadAsIntegers) {
+  WriteControlIni("[Screen Saver.Test]\nPWProtected=yes\nMakeSetup=2\n");
+  EXPECT_FALSE(ReadSettingFlag(kPWProtected, true));  // no leading digit: 0
+  EXPECT_TRUE(ReadSettingFlag(kMakeSetup, false));
+  EXPECT_TRUE(ReadSettingFlag(kStoreBitmaps, true));  // missing: the default
+  ASSERT_TRUE(WriteSettingFlag(kStoreBitmaps, false));
+  EXPECT_EQ(ReadSettingText(kStoreBitmaps), "0");
+  EXPECT_EQ(ReadSettingInt(kStoreBitmaps, 1), 0);
+}
+
+TEST_F(SettingsStoreTest, ADifferentDescriptionReadsAnotherSection) {
+  WriteControlIni("[Screen Saver.Test]\nimage1=a\n");
+  AppState().settingsSection = std::string(kSettingsSectionPrefix) + "Renamed";
+  LoadListFromSettings();
+  EXPECT_EQ(AppState().entryCount, 0);
+}
+
+TEST_F(SettingsStoreTest, PasswordCodeIsCutToForty) {
+  WriteControlIni("[screensaver]\nPassword=" + std::string(50, 'P') + "\n");
+  EXPECT_EQ(ReadPasswordCode(), std::string(40, 'P'));
+  ASSERT_TRUE(WritePasswordCode("kiC"));
+  EXPECT_EQ(ReadPasswordCode(), "kiC");
+  EXPECT_EQ(ReadProfileText(kControlIni, kScreenSaverWriteSection, kPassword, ""), "kiC");
+}
+
+TEST_F(SettingsStoreTest, FolderKeysHoldThePathUpToItsLastSeparator) {
+  EXPECT_TRUE(WriteSettingFolder(kFileSave, "/home/me/savers/new.scr"));
+  EXPECT_EQ(ReadSettingText(kFileSave), "/home/me/savers/");
+  EXPECT_FALSE(WriteSettingFolder(kFileSave, "new.scr"));
+  EXPECT_EQ(ReadSettingText(kFileSave), "/home/me/savers/");
+}
+
+TEST_F(SettingsStoreTest, MovieDriverKeysLiveInWinIni) {
+  ASSERT_TRUE(WriteProfileText(kWinIni, kMciAvi, kDefaultVideo, "WIndow"));
+  EXPECT_EQ(ReadProfileInt(kWinIni, kMciAvi, kZoomBy2, 0), 0);
+  EXPECT_NE(scratch.Read("WIN.INI").find("DefaultVideo=WIndow"), std::string::npos);
+  EXPECT_EQ(ControlIni(), "");
+}
+
+}  // namespace
+}  // namespace vistrel
