@@ -74,9 +74,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd, GetFocus()))
         SetFocus(hwnd);
       return 0;
-    case WM_PAINT:
-      ValidateRect(hwnd, nullptr);
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);
+      EndPaint(hwnd, &paint);
       return 0;
+    }
+    case WM_ERASEBKGND: {
+      if (!w->background)
+        return 0;
+      RECT client;
+      GetClientRect(hwnd, &client);
+      FillRect(HandleFromParam<HDC>(wParam), &client, w->background);
+      return 1;
+    }
     case WM_NCHITTEST:
       return HitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCACTIVATE:

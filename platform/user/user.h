@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/kernel.h"
 
@@ -270,7 +271,15 @@ BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* result, const RECT* a, const RECT* b);
 BOOL PtInRect(const RECT* rect, POINT point);
 
-// ---- Painting (the device-context side comes with GDI) ------------------------------------------
+// ---- Painting ----------------------------------------------------------------------------------
+// A device context for the client area, or for the whole window with its frame. Release it.
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC hdc);
+// A device context limited to the invalid part, which becomes valid; the background is erased
+// first (WM_ERASEBKGND) when the invalidation asked for it.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL UpdateWindow(HWND hwnd);

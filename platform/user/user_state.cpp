@@ -9,6 +9,7 @@ namespace win::internal {
 namespace {
 
 constexpr char kDesktopClass[] = "#32769";
+constexpr COLORREF kDesktopColor = RGB(0, 128, 128);
 
 std::unique_ptr<UserState>& Slot() {
   static std::unique_ptr<UserState> state;
@@ -24,6 +25,8 @@ void CreateDesktop(UserState& state) {
   WNDCLASS c;
   c.lpfnWndProc = DesktopProc;
   c.lpszClassName = kDesktopClass;
+  c.hbrBackground = CreateSolidBrush(kDesktopColor);
+  HandleTable::Get().MarkPermanent(c.hbrBackground.raw);
   RegisterClass(&c);
   auto object = std::make_unique<WindowObject>();
   object->className = kDesktopClass;
@@ -31,6 +34,10 @@ void CreateDesktop(UserState& state) {
   object->style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN;
   object->visible = true;
   object->rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  object->background = c.hbrBackground;
+  SizeSurface(*object);
+  object->update = object->rect;
+  object->eraseNeeded = true;
   state.desktop = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
   HandleTable::Get().MarkPermanent(state.desktop.raw);
   Peek(state.desktop)->self = state.desktop;

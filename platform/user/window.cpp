@@ -162,6 +162,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return HWND{};
   WindowObject* created = Find(hwnd);
   created->self = hwnd;
+  internal::SizeSurface(*created);
   Restack(*created, HWND_TOP);
 
   CREATESTRUCT cs;
@@ -362,6 +363,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     if (w->visible && !(flags & SWP_NOREDRAW))
       InvalidateParentArea(*w);
     w->rect = next;
+    if (sized)
+      internal::SizeSurface(*w);
     if (w->visible && !(flags & SWP_NOREDRAW))
       InvalidateRect(hwnd, nullptr, TRUE);
   }

@@ -3,10 +3,12 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/internal/surface.h"
 #include "platform/kernel/handles.h"
 #include "platform/user/user.h"
 
@@ -37,6 +39,9 @@ struct WindowObject : HandleObject {
   bool destroying = false;
   std::optional<RECT> update;  // invalid part of the client area
   bool eraseNeeded = false;
+  // What a top-level window (and the desktop) shows: its whole rectangle, frame included.
+  // Children draw into their top-level window's surface.
+  std::shared_ptr<Surface> surface;
 
   bool topLevel() const { return (style & WS_CHILD) == 0; }
   bool topmost() const { return (exStyle & WS_EX_TOPMOST) != 0; }
@@ -74,6 +79,9 @@ WindowObject* Peek(HWND hwnd);
 RECT ClientInsets(const WindowObject& w);
 POINT ClientOrigin(const WindowObject& w);  // screen coordinates of client (0, 0)
 RECT ScreenRect(const WindowObject& w);
+
+// Gives a top-level window a surface of its size, keeping what the old one showed.
+void SizeSurface(WindowObject& w);
 
 // Top-level window of a window (itself when it has no parent but the desktop).
 HWND TopLevelOf(HWND hwnd);

@@ -45,6 +45,7 @@ class UserTest : public ::testing::Test {
         c.style = CS_DBLCLKS;
       ASSERT_TRUE(RegisterClass(&c));
     }
+    Drain();  // the desktop paints itself first
   }
   void TearDown() override {
     platform::ResetUser();

@@ -1,0 +1,155 @@
+// Device contexts of windows and the painting protocol.
+#include <algorithm>
+#include <memory>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/objects.h"
+#include "platform/user/internal/user_state.h"
+#include "platform/user/user.h"
+
+namespace win {
+
+using internal::Find;
+using internal::Peek;
+using internal::WindowObject;
+
+namespace {
+
+enum class Area { Client, Whole };
+
+// A window's device context draws on its top-level window's surface, inside the window and
+// inside the client area of every window around it.
+class WindowTarget final : public internal::DrawTarget {
+ public:
+  WindowTarget(HWND hwnd, Area area, std::optional<RECT> limit)
+      : hwnd_(hwnd), area_(area), limit_(limit) {}
+
+  internal::Surface* surface() override {
+    WindowObject* top = Peek(TopLevel());
+    return top ? top->surface.get() : nullptr;
+  }
+  POINT origin() override {
+    WindowObject* w = Peek(hwnd_);
+    WindowObject* top = Peek(TopLevel());
+    if (!w || !top)
+      return {};
+    POINT p = area_ == Area::Client
+                  ? internal::ClientOrigin(*w)
+                  : POINT{internal::ScreenRect(*w).left, internal::ScreenRect(*w).top};
+    RECT topRect = internal::ScreenRect(*top);
+    return {p.x - topRect.left, p.y - topRect.top};
+  }
+  RECT clip() override {
+    WindowObject* w = Peek(hwnd_);
+    WindowObject* top = Peek(TopLevel());
+    if (!w || !top)
+      return {};
+    RECT topRect = internal::ScreenRect(*top);
+    auto toSurface = [&](RECT r) {
+      OffsetRect(&r, -topRect.left, -topRect.top);
+      return r;
+    };
+    auto clientOf = [&](WindowObject& x) {
+      RECT c;
+      GetClientRect(x.self, &c);
+      POINT o = internal::ClientOrigin(x);
+      OffsetRect(&c, o.x, o.y);
+      return toSurface(c);
+    };
+    RECT r = area_ == Area::Client ? clientOf(*w) : toSurface(internal::ScreenRect(*w));
+    for (WindowObject* x = w; !x->topLevel(); x = Peek(x->parent)) {
+      if (!x->visible)
+        return {};
+      WindowObject* parent = Peek(x->parent);
+      if (!parent)
+        return {};
+      r = internal::Intersection(r, clientOf(*parent));
+    }
+    if (limit_) {
+      RECT l = *limit_;
+      POINT o = origin();
+      OffsetRect(&l, o.x, o.y);
+      r = internal::Intersection(r, l);
+    }
+    return r;
+  }
+
+ private:
+  HWND TopLevel() const {
+    return hwnd_ == internal::State().desktop ? hwnd_ : internal::TopLevelOf(hwnd_);
+  }
+  HWND hwnd_;
+  Area area_;
+  std::optional<RECT> limit_;
+};
+
+HDC MakeDC(HWND hwnd, Area area, std::optional<RECT> limit = std::nullopt) {
+  if (!Find(hwnd))
+    return HDC{};
+  return internal::CreateWindowDC(hwnd, std::make_unique<WindowTarget>(hwnd, area, limit));
+}
+
+}  // namespace
+
+namespace internal {
+
+void SizeSurface(WindowObject& w) {
+  if (!w.topLevel())
+    return;
+  int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+  if (w.surface && w.surface->width == width && w.surface->height == height)
+    return;
+  auto next = std::make_shared<Surface>(width, height);
+  if (w.surface) {
+    int cw = std::min(width, w.surface->width), ch = std::min(height, w.surface->height);
+    for (int y = 0; y < ch; ++y) {
+      std::copy_n(w.surface->Row(y), cw, next->Row(y));
+    }
+  }
+  next->MarkDirty(next->Bounds());
+  w.surface = std::move(next);
+}
+
+}  // namespace internal
+
+HDC GetDC(HWND hwnd) {
+  return MakeDC(hwnd ? hwnd : GetDesktopWindow(), Area::Client);
+}
+
+HDC GetWindowDC(HWND hwnd) {
+  return MakeDC(hwnd ? hwnd : GetDesktopWindow(), Area::Whole);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc) {
+  internal::DeviceContextObject* dc = internal::FindDC(hdc);
+  if (!dc || !dc->target || (hwnd && dc->window != hwnd))
+    return 0;
+  return HandleTable::Get().Remove(hdc) ? 1 : 0;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+  WindowObject* w = Find(hwnd);
+  if (!w || !paint)
+    return HDC{};
+  RECT client;
+  GetClientRect(hwnd, &client);
+  RECT area = w->update.value_or(RECT{});
+  bool erase = w->eraseNeeded;
+  ValidateRect(hwnd, nullptr);
+  paint->hdc = MakeDC(hwnd, Area::Client, area);
+  paint->rcPaint = area;
+  paint->fErase = TRUE;
+  if (erase) {
+    paint->fErase = SendMessage(hwnd, WM_ERASEBKGND, HandleParam(paint->hdc), 0) ? FALSE : TRUE;
+  }
+  return paint->hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (!paint)
+    return FALSE;
+  ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
+}
+
+}  // namespace win
