@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +30,8 @@ constexpr const char* kDefaultProfile = "WIN.INI";
 constexpr mode_t kNewProfileMode = 0600;
 constexpr mode_t kWindowsDirectoryMode = 0700;
 constexpr UINT kMaxProfileInt = INT_MAX;
+// Far beyond any real profile; a larger file reads as missing and is not rewritten.
+constexpr std::size_t kMaxProfileBytes = std::size_t{64} << 20;
 
 std::string_view Trim(std::string_view s) {
   std::size_t first = s.find_first_not_of(kBlanks);
@@ -279,7 +280,7 @@ std::string ReadProfile(const char* fileName) {
   if (!location)
     return {};
   FindExistingName(*location);
-  auto content = internal::ReadWholeFile(location->Path());
+  auto content = internal::ReadWholeFile(location->Path(), kMaxProfileBytes);
   return content ? std::move(*content) : std::string();
 }
 
@@ -375,7 +376,7 @@ bool EditProfile(const char* fileName, Edit&& edit) {
   if (::stat(target.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode))
       return false;
-    auto content = internal::ReadWholeFile(target);
+    auto content = internal::ReadWholeFile(target, kMaxProfileBytes);
     if (!content)
       return false;
     original = std::move(*content);

@@ -1,9 +1,11 @@
 #include "platform/kernel/internal/descriptor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 namespace win::internal {
 
@@ -65,10 +67,15 @@ std::expected<void, int> WriteAll(int fd, const void* buffer, std::size_t count)
   return {};
 }
 
-std::expected<std::string, int> ReadWholeFile(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::expected<std::string, int> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.IsOpen())
     return std::unexpected(errno);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0)
+    return std::unexpected(errno);
+  if (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    return std::unexpected(EINVAL);
   std::string content;
   char block[8192];
   for (;;) {
@@ -76,6 +83,8 @@ std::expected<std::string, int> ReadWholeFile(const std::string& path) {
     if (!n)
       return std::unexpected(n.error());
     content.append(block, *n);
+    if (content.size() > maxBytes)
+      return std::unexpected(EINVAL);
     if (*n < sizeof block)
       return content;
   }

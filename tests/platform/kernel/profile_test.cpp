@@ -331,6 +331,19 @@ TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenWhereItPoints) {
   EXPECT_EQ(ReadText(scratch_ / "real.ini"), "[S]\nk=w\n");
 }
 
+TEST_F(ProfileTest, AProfileThatIsNoRegularFileReadsAsMissingAndIsNotWritten) {
+  ASSERT_EQ(::mkfifo(PathOf("CONTROL.INI").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", PathOf("WIN.INI").c_str()), 0);
+  std::filesystem::create_directory(PathOf("SYSTEM.INI"));
+  for (const char* file : {"CONTROL.INI", "WIN.INI", "SYSTEM.INI"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(Get("S", "k", file), "Not Found");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 9, file), 9u);
+    EXPECT_FALSE(Write("S", "k", "v", file));
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(PathOf("CONTROL.INI")));
+}
+
 // Writers in several processes at once: each write reads, edits and replaces the file under
 // the lock, so no write is lost and no reader sees a torn file.
 TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
