@@ -1,0 +1,131 @@
+// Whole runs of the built program on the headless backend, driven by scripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/process.h"
+#include "tests/data/scratch_directory.h"
+
+namespace {
+
+using vistrel::testing::ScratchDirectory;
+
+const std::string kProgram = VISTREL_BINARY_DIR "/vistrel.scr";
+
+struct Outcome {
+  int exitCode = -1;
+  std::string errors;
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  // Runs vistrel.scr with the arguments and script on the headless backend, with the scratch
+  // directory as its Windows directory.
+  Outcome Run(std::vector<std::string> args, const std::string& script,
+              std::vector<std::string> env = {}) {
+    std::string scriptPath = scratch.Write("script.txt", script);
+    std::string errorsPath = scratch.Path("errors.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("VISTREL_BACKEND", "headless", 1);
+      setenv("VISTREL_WINDOWS_DIR", scratch.Root().c_str(), 1);
+      setenv("VISTREL_SCRIPT", scriptPath.c_str(), 1);
+      for (const std::string& e : env)
+        putenv(const_cast<char*>(e.c_str()));
+      freopen(errorsPath.c_str(), "w", stderr);
+      std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+      for (std::string& a : args)
+        argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(kProgram.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, scratch.Read("errors.txt")};
+  }
+  ScratchDirectory scratch;
+};
+
+TEST_F(RunTest, TheSaverEndsOnInputAndOnlyOnRealInput) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"key", "at 1000 key space\nat 2000 end\n", 0},
+      {"button", "at 1000 down left 5 5\nat 2000 end\n", 0},
+      {"first move is swallowed", "at 100 move 10 10\nat 2000 end\n", 3},
+      {"second move ends it", "at 100 move 10 10\nat 150 move 11 10\nat 2000 end\n", 0},
+      {"release alone", "at 100 up left 0 0\nat 2000 end\n", 3},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Run({"/s"}, c.script);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.name << ": " << o.errors;
+  }
+}
+
+TEST_F(RunTest, APasswordInForceKeepsTheSaverUp) {
+  scratch.Write("CONTROL.INI",
+                "[Screen Saver.Vistrel]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n");
+  EXPECT_EQ(Run({"/s"}, "at 100 key space\nat 2000 end\n").exitCode, 3);
+  scratch.Write("CONTROL.INI",
+                "[Screen Saver.Vistrel]\nPWProtected=0\n[ScreenSaver]\nPassword=kiC\n");
+  EXPECT_EQ(Run({"/s"}, "at 100 key space\nat 2000 end\n").exitCode, 0);
+}
+
+TEST_F(RunTest, TheSaverCoversTheScreen) {
+  std::string dump = scratch.Path("state.json");
+  Outcome o =
+      Run({"/S"}, "at 10 dump " + dump + "\nat 20 key escape\n", {"VISTREL_SCREEN=800x600"});
+  ASSERT_EQ(o.exitCode, 0) << o.errors;
+  std::string state = scratch.Read("state.json");
+  EXPECT_NE(state.find("\"class\": \"WindowScreenSaverClass\""), std::string::npos) << state;
+  EXPECT_NE(state.find("\"rect\": [0, 0, 800, 600]"), std::string::npos) << state;
+  EXPECT_NE(state.find("\"style\": 2415919104"), std::string::npos) << "WS_POPUP | WS_VISIBLE";
+}
+
+TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* script;
+    std::vector<std::string> env;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "", {}, 1, "configuration is not available yet"},
+      {{"/c:1234"}, "", {}, 1, "configuration is not available yet"},
+      {{"/s"}, "at 0 end\nat 5 fly away\n", {}, 2, "line 2: unknown action"},
+      {{"/s"}, "", {}, 3, "nothing can happen any more"},
+      {{"/s"}, "", {"VISTREL_SCREEN=huge"}, 2, "VISTREL_SCREEN"},
+      {{"/s"}, "", {"VISTREL_BACKEND=teletype"}, 2, "VISTREL_BACKEND"},
+      {{"/s"}, "at 5 screenshot x.png\n", {}, 2, "line 1"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Run(c.args, c.script, c.env);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.message << ": " << o.errors;
+    EXPECT_NE(o.errors.find(c.message), std::string::npos) << o.errors;
+    EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
+  }
+}
+
+TEST_F(RunTest, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
+  // This process takes the instance lock of vistrel.scr, as a first running copy would.
+  char real[4096];
+  ASSERT_TRUE(realpath(kProgram.c_str(), real));
+  platform::OverrideModuleFileName(real);
+  ASSERT_FALSE(platform::AnotherInstanceRunning());
+  std::string dump = scratch.Path("state.json");
+  Outcome o = Run({"/s"}, "at 0 dump " + dump + "\nat 100 end\n");
+  EXPECT_EQ(o.exitCode, 0) << o.errors;
+  EXPECT_TRUE(scratch.Read("state.json").empty()) << "nothing ran";
+  EXPECT_EQ(Run({}, "").exitCode, 1) << "configuration still starts";
+}
+
+}  // namespace
