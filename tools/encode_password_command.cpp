@@ -1,0 +1,45 @@
+// vistrel-tool encode-password: the password code of a password read from standard input.
+#include <cstdio>
+
+#include "password/password_code.h"
+#include "tools/commands.h"
+
+namespace vistrel::tool {
+
+namespace {
+
+constexpr std::size_t kMaxPasswordLength = 255;
+
+int Run(std::span<const std::string> args) {
+  if (!args.empty())
+    return UsageFailure(kEncodePasswordCommand, "encode-password reads standard input only");
+  std::string password;
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, stdin)) > 0)
+    password.append(block, n);
+  if (std::ferror(stdin))
+    return Fail("cannot read standard input");
+  if (password.ends_with('\n'))
+    password.pop_back();
+  if (password.size() > kMaxPasswordLength)
+    return Fail("a password has at most " + std::to_string(kMaxPasswordLength) + " characters");
+  std::string line = EncodePassword(password) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  return kSuccess;
+}
+
+}  // namespace
+
+const Command kEncodePasswordCommand = {
+    "encode-password",
+    "usage: vistrel-tool encode-password < PASSWORD\n"
+    "\n"
+    "Reads the password from standard input, whole, and prints its password code (the form in\n"
+    "which CONTROL.INI keeps it) followed by a line break. One line break at the end of the\n"
+    "input is not part of the password; any other byte is. A password has at most 255\n"
+    "characters; the code has as many as the password and may hold bytes above 127.\n",
+    Run,
+};
+
+}  // namespace vistrel::tool

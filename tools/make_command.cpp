@@ -1,0 +1,177 @@
+// vistrel-tool make: writes a generated saver from entry texts, laid out as the maker's "Save as
+// New Screensaver" lays it out.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "data/saver_file_layout.h"
+#include "tools/commands.h"
+
+namespace vistrel::tool {
+
+namespace {
+
+constexpr char kDefaultMaker[] = "vistrel.scr";
+constexpr mode_t kExecutableMode = 0755;
+
+struct MakeOptions {
+  std::string out;
+  std::optional<std::string> description;
+  std::optional<std::string> maker;
+  StoreFiles storeFiles = StoreFiles::No;
+  bool force = false;
+  std::vector<std::string> entries;
+};
+
+std::expected<MakeOptions, std::string> ParseOptions(std::span<const std::string> args) {
+  MakeOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool takesValue = arg == "--out" || arg == "--description" || arg == "--from";
+    if (takesValue && i + 1 == args.size())
+      return std::unexpected(arg + " needs a value");
+    if (arg == "--out") {
+      options.out = args[++i];
+    } else if (arg == "--description") {
+      options.description = args[++i];
+    } else if (arg == "--from") {
+      options.maker = args[++i];
+    } else if (arg == "--store") {
+      options.storeFiles = StoreFiles::Yes;
+    } else if (arg == "--force") {
+      options.force = true;
+    } else if (arg == "--") {
+      options.entries.insert(options.entries.end(),
+                             args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    } else if (arg.starts_with("--")) {
+      return std::unexpected("unknown option " + arg);
+    } else {
+      options.entries.push_back(arg);
+    }
+  }
+  if (options.out.empty())
+    return std::unexpected("make needs --out FILE");
+  if (options.entries.size() > static_cast<std::size_t>(kMaxEntries))
+    return std::unexpected("a saver lists at most " + std::to_string(kMaxEntries) + " entries");
+  return options;
+}
+
+// The maker beside this tool.
+std::string DefaultMaker() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (self.parent_path() / kDefaultMaker).string();
+}
+
+bool SameFile(const struct stat& a, const std::string& path) {
+  struct stat b;
+  return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Why out must not be written, if it must not.
+std::optional<std::string> Refusal(const MakeOptions& options, const std::string& maker) {
+  struct stat target;
+  if (::stat(options.out.c_str(), &target) != 0)
+    return std::nullopt;
+  if (SameFile(target, maker))
+    return "refusing to write over the maker " + maker;
+  if (SameFile(target, "/proc/self/exe"))
+    return "refusing to write over vistrel-tool itself";
+  if (S_ISDIR(target.st_mode))
+    return options.out + " is a directory";
+  if (!options.force)
+    return options.out + " exists (--force replaces it)";
+  return std::nullopt;
+}
+
+// A new file beside out, so that the finished saver can replace out in one rename.
+std::expected<std::string, std::string> TemporaryBeside(const std::string& out) {
+  std::filesystem::path target = std::filesystem::absolute(out);
+  std::string pattern =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0)
+    return std::unexpected("cannot create a file beside " + out + ": " + std::strerror(errno));
+  ::close(fd);
+  return pattern;
+}
+
+// Makes the written file executable and durable, then puts it in place.
+std::expected<void, std::string> Finish(const std::string& temporary, const std::string& out) {
+  int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  bool synced = fd >= 0 && ::fchmod(fd, kExecutableMode) == 0 && ::fsync(fd) == 0;
+  if (fd >= 0)
+    ::close(fd);
+  if (!synced || ::rename(temporary.c_str(), out.c_str()) != 0)
+    return std::unexpected("cannot write " + out + ": " + std::strerror(errno));
+  return {};
+}
+
+int Run(std::span<const std::string> args) {
+  auto options = ParseOptions(args);
+  if (!options)
+    return UsageFailure(kMakeCommand, options.error());
+  std::string maker = options->maker.value_or(DefaultMaker());
+  auto layout = ReadLayoutOffsets(maker);
+  if (!layout)
+    return Fail(layout.error());
+  if (auto refusal = Refusal(*options, maker))
+    return Fail(*refusal);
+
+  NewSaverFile saver{.maker = maker, .layout = *layout, .storeFiles = options->storeFiles};
+  if (options->description) {
+    saver.description = *options->description;
+  } else {
+    auto description = ReadDescription(maker, *layout);
+    if (!description)
+      return Fail(description.error());
+    saver.description = *description;
+  }
+  for (const std::string& entry : options->entries)
+    saver.imageList[++saver.entryCount] = entry;
+
+  auto temporary = TemporaryBeside(options->out);
+  if (!temporary)
+    return Fail(temporary.error());
+  saver.target = *temporary;
+  auto written = WriteSaverFile(saver);
+  if (written)
+    written = Finish(*temporary, options->out);
+  if (!written) {
+    ::unlink(temporary->c_str());
+    return Fail(written.error());
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+const Command kMakeCommand = {
+    "make",
+    "usage: vistrel-tool make --out FILE [--description TEXT] [--store] [--from MAKER] [--force]"
+    " [--] ENTRY...\n"
+    "\n"
+    "Writes the generated saver FILE from the entry texts ENTRY (at most 50), each\n"
+    "\"path,red,green,blue,seconds,delay[,keywords]\" as the configuration stores them.\n"
+    "\n"
+    "  --description TEXT  the saver's description (its first 30 characters); by default the\n"
+    "                      maker's own\n"
+    "  --store             store each entry's file (its path) inside the saver\n"
+    "  --from MAKER        the maker whose image is copied; by default the vistrel.scr beside\n"
+    "                      vistrel-tool\n"
+    "  --force             replace an existing FILE\n"
+    "\n"
+    "MAKER and vistrel-tool itself are never written over. FILE appears only once it is\n"
+    "complete; it is executable (mode 0755).\n",
+    Run,
+};
+
+}  // namespace vistrel::tool
