@@ -35,10 +35,10 @@ const Command kEncodePasswordCommand = {
     "encode-password",
     "usage: vistrel-tool encode-password < PASSWORD\n"
     "\n"
-    "Reads the password from standard input, whole, and prints its password code (the form in\n"
-    "which CONTROL.INI keeps it) followed by a line break. One line break at the end of the\n"
-    "input is not part of the password; any other byte is. A password has at most 255\n"
-    "characters; the code has as many as the password and may hold bytes above 127.\n",
+    "Reads the password from standard input, whole: a single trailing newline is not counted\n"
+    "(\"abc\" and \"abc\\n\" give the same code), every other byte is part of the password.\n"
+    "Prints its password code, the form in which CONTROL.INI keeps it, and a newline.\n"
+    "A password has at most 255 characters; the code has as many and may hold bytes above 127.\n",
     Run,
 };
 

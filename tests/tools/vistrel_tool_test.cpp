@@ -1,0 +1,314 @@
+// Runs the built vistrel-tool against a small test maker.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/saver_file_layout.h"
+#include "tests/data/scratch_directory.h"
+
+extern char** environ;
+
+namespace vistrel {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::ScratchDirectory;
+
+const std::string kTool = VISTREL_BINARY_DIR "/vistrel-tool";
+const std::string kMaker = VISTREL_BINARY_DIR "/tests/tools/test_maker.scr";
+constexpr std::string_view kPicture = "stand-in for the built-in picture";
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto read = ReadLayoutOffsets(kMaker);
+    ASSERT_TRUE(read) << read.error();
+    layout = *read;
+    makerBytes = ReadWholeFile(kMaker);
+    ASSERT_EQ(makerBytes.size(), layout.imageLength + kPicture.size());
+  }
+
+  // Runs the tool with args, input on its standard input; its output is kept outside the
+  // scratch directory so that tests can list what the tool left there.
+  ToolRun Run(std::vector<std::string> args, std::string_view input = "") {
+    const std::string in = io.Write("in", input), out = io.Path("out"), err = io.Path("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    args.insert(args.begin(), kTool);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+      argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    ToolRun run;
+    int status = 0;
+    if (posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      run.exitCode = WEXITSTATUS(status);
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadWholeFile(out);
+    run.err = ReadWholeFile(err);
+    return run;
+  }
+
+  // A failure: exit code 1, nothing on standard output, one line on standard error holding
+  // the given words.
+  void ExpectFailure(const ToolRun& run, std::string_view words) const {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+  }
+
+  std::vector<std::string> FilesInScratch() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Root()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string LayoutJson() const {
+    return "  \"layout\": {\n    \"imageLength\": " + std::to_string(layout.imageLength) +
+           ",\n    \"descriptionField\": " + std::to_string(layout.descriptionField) +
+           ",\n    \"headerRecords\": " + std::to_string(layout.headerRecords) + "\n  },\n";
+  }
+
+  // The saver must be the maker's image outside the description field and header records.
+  void ExpectImageOfMaker(const std::string& saver, std::size_t descriptionBytes) const {
+    ASSERT_GE(saver.size(), static_cast<std::size_t>(layout.imageLength));
+    std::string expected = makerBytes.substr(0, layout.imageLength);
+    expected.replace(layout.headerRecords, 16, saver, layout.headerRecords, 16);
+    expected.replace(layout.descriptionField, descriptionBytes, saver, layout.descriptionField,
+                     descriptionBytes);
+    EXPECT_TRUE(saver.compare(0, expected.size(), expected) == 0);
+  }
+
+  LayoutOffsets layout;
+  std::string makerBytes;
+  ScratchDirectory scratch;
+  ScratchDirectory io;
+};
+
+TEST_F(ToolTest, InspectDescribesTheMaker) {
+  ToolRun run = Run({"inspect", kMaker});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "{\n  \"file\": \"" + kMaker +
+                         "\",\n  \"fileSize\": " + std::to_string(makerBytes.size()) +
+                         ",\n  \"generatedSaver\": false,\n  \"description\": \"Vistrel\",\n" +
+                         LayoutJson() + "  \"listOffset\": null,\n  \"entries\": []\n}\n");
+}
+
+TEST_F(ToolTest, MakeWithoutStoringListsTheEntriesBehindTheImage) {
+  const std::string saver = scratch.Path("plain.scr");
+  ToolRun made = Run({"make", "--out", saver, "--from", kMaker, "a.bmp,0,0,0,5,0,Flip,Wipe"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string bytes = ReadWholeFile(saver);
+  ExpectImageOfMaker(bytes, 1 + 16 + 16);  // the maker's own description, "Vistrel"
+  EXPECT_EQ(bytes.substr(layout.imageLength), "\r\na.bmp,0,0,0,5,0,Flip,Wipe,Location=0\r\n");
+  EXPECT_EQ(std::filesystem::status(saver).permissions(),
+            static_cast<std::filesystem::perms>(0755));
+
+  ToolRun inspected = Run({"inspect", saver});
+  EXPECT_EQ(inspected.exitCode, 0) << inspected.err;
+  EXPECT_EQ(inspected.out,
+            "{\n  \"file\": \"" + saver + "\",\n  \"fileSize\": " + std::to_string(bytes.size()) +
+                ",\n  \"generatedSaver\": true,\n  \"description\": \"Vistrel\",\n" + LayoutJson() +
+                "  \"listOffset\": " + std::to_string(layout.imageLength) +
+                ",\n  \"entries\": [\n    {\n"
+                "      \"text\": \"a.bmp,0,0,0,5,0,Flip,Wipe,Location=0\",\n"
+                "      \"path\": \"a.bmp\",\n"
+                "      \"backRed\": 0,\n      \"backGreen\": 0,\n      \"backBlue\": 0,\n"
+                "      \"secondsOnScreen\": 5,\n      \"delayMs\": 0,\n"
+                "      \"flip\": true,\n      \"twirl\": false,\n      \"invert\": false,\n"
+                "      \"fadeOut\": false,\n      \"wipe\": true,\n      \"dropOut\": false,\n"
+                "      \"floating\": false,\n      \"centered\": false,\n"
+                "      \"leftRight\": false,\n      \"isMovie\": false,\n"
+                "      \"location\": 0,\n      \"storedSize\": null\n    }\n  ]\n}\n");
+}
+
+TEST_F(ToolTest, MakeWithStoringCopiesEachFileAtItsLocation) {
+  std::string picture(3000, '\0');
+  for (std::size_t i = 0; i < picture.size(); ++i)
+    picture[i] = static_cast<char>(i * 31);
+  const std::string odd = scratch.Write("caf\xE9 \"quoted\".avi", "movie bytes");
+  const std::string cat = scratch.Write("cat.bmp", picture);
+  const std::string saver = scratch.Path("stored.scr");
+  ToolRun made = Run({"make", "--store", "--from", kMaker, "--out", saver, "--description",
+                      "Cats and a movie, described at length", cat + ",0,0,0,5,0,Flip",
+                      odd + ",1,2,3,4,5", cat + ",9,9,9,9,9"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+
+  const std::string bytes = ReadWholeFile(saver);
+  ExpectImageOfMaker(bytes, 1 + 39 + 16);
+  EXPECT_EQ(bytes.substr(layout.descriptionField, 40),
+            "\x27SCRNSAVE Cats and a movie, described at");
+  const std::int64_t a = layout.imageLength, b = a + 3000, c = b + 11, list = c + 3000;
+  EXPECT_EQ(bytes.substr(a, 3000), picture);
+  EXPECT_EQ(bytes.substr(b, 11), "movie bytes");
+  EXPECT_EQ(bytes.substr(c, 3000), picture);
+  EXPECT_EQ(bytes.substr(list), "\r\n" + cat + ",0,0,0,5,0,Flip,Location=" + std::to_string(a) +
+                                    "\r\n" + odd + ",1,2,3,4,5,Location=" + std::to_string(b) +
+                                    "\r\n" + cat + ",9,9,9,9,9,Location=" + std::to_string(c) +
+                                    "\r\n");
+  std::int32_t records[4];
+  std::memcpy(records, bytes.data() + layout.headerRecords, sizeof records);
+  EXPECT_EQ(std::vector<std::int32_t>(records, records + 4),
+            (std::vector<std::int32_t>{0, 2, 0, static_cast<std::int32_t>(list)}));
+
+  ToolRun inspected = Run({"inspect", saver});
+  EXPECT_EQ(inspected.exitCode, 0) << inspected.err;
+  EXPECT_NE(inspected.out.find("\"description\": \"Cats and a movie, described at\""),
+            std::string::npos);
+  EXPECT_NE(inspected.out.find("caf\\u00e9 \\\"quoted\\\".avi"), std::string::npos);
+  EXPECT_NE(inspected.out.find("\"isMovie\": true"), std::string::npos);
+  for (std::string size : {"3000", "11", "3000"}) {
+    std::size_t at = inspected.out.find("\"storedSize\": " + size);
+    ASSERT_NE(at, std::string::npos) << size;
+    inspected.out.erase(at, 1);
+  }
+  EXPECT_EQ(FilesInScratch(),
+            (std::vector<std::string>{"caf\xE9 \"quoted\".avi", "cat.bmp", "stored.scr"}));
+}
+
+TEST_F(ToolTest, MakeRefusesWithoutLeavingAFile) {
+  const std::string existing = scratch.Write("existing.scr", "keep me");
+  const std::string link = scratch.Path("link-to-maker.scr");
+  std::filesystem::create_symlink(kMaker, link);
+  const std::string gone = scratch.Path("gone.bmp");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* words;
+  };
+  const std::vector<Case> cases = {
+      {"over the maker", {"--out", kMaker, "--force"}, "over the maker"},
+      {"over the maker through a link", {"--out", link, "--force"}, "over the maker"},
+      {"over the tool", {"--out", kTool, "--force"}, "vistrel-tool itself"},
+      {"over an existing file", {"--out", existing}, "--force"},
+      {"unreadable stored file",
+       {"--out", scratch.Path("new.scr"), "--store", scratch.Path("ok.bmp") + ",0,0,0,1,1",
+        gone + ",0,0,0,1,1"},
+       "gone.bmp"},
+      {"entry with a line break", {"--out", scratch.Path("new.scr"), "a.bmp\nb,0"}, "line break"},
+      {"not a maker", {"--out", scratch.Path("new.scr"), "--from", existing}, "not a Vistrel"},
+  };
+  scratch.Write("ok.bmp", "fine");
+  const std::string toolBytes = ReadWholeFile(kTool);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"make", "--from", kMaker};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.name);
+    ExpectFailure(Run(args), c.words);
+  }
+  EXPECT_EQ(ReadWholeFile(kMaker), makerBytes);
+  EXPECT_EQ(ReadWholeFile(kTool), toolBytes);
+  EXPECT_EQ(ReadWholeFile(existing), "keep me");
+  EXPECT_EQ(FilesInScratch(),
+            (std::vector<std::string>{"existing.scr", "link-to-maker.scr", "ok.bmp"}));
+
+  ToolRun forced = Run({"make", "--from", kMaker, "--out", existing, "--force"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(ReadWholeFile(existing).size(), layout.imageLength + 2u);
+}
+
+TEST_F(ToolTest, InspectRefusesForeignAndDamagedFiles) {
+  const std::string saver = scratch.Path("saver.scr");
+  scratch.Write("cat.bmp", "cat");
+  ASSERT_EQ(Run({"make", "--from", kMaker, "--out", saver, "--store",
+                 scratch.Path("cat.bmp") + ",0,0,0,1,1"})
+                .exitCode,
+            0);
+  const std::string good = ReadWholeFile(saver);
+  auto withRecord = [&](std::size_t record, std::int32_t value) {
+    std::string copy = good;
+    std::memcpy(copy.data() + layout.headerRecords + 4 * record, &value, sizeof value);
+    return copy;
+  };
+  std::string farLocation = good;
+  std::size_t digits = farLocation.rfind("Location=") + 9;
+  farLocation.replace(digits, farLocation.find('\r', digits) - digits, "9999999");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* words;
+  };
+  const std::vector<Case> cases = {
+      {"text file", "hello\n", "not a Vistrel executable"},
+      {"cut inside the image", good.substr(0, layout.imageLength - 100), "not a Vistrel"},
+      {"list offset beyond the end", withRecord(3, static_cast<std::int32_t>(good.size()) + 10),
+       "damaged saver"},
+      {"list offset inside the image", withRecord(3, 100), "damaged saver"},
+      {"cut inside the stored files", good.substr(0, layout.imageLength + 1), "damaged saver"},
+      {"location beyond the list", farLocation, "stored copy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectFailure(Run({"inspect", scratch.Write("bad.scr", c.file)}), c.words);
+  }
+  ExpectFailure(Run({"inspect", scratch.Path("missing.scr")}), "missing.scr");
+}
+
+TEST_F(ToolTest, EncodePasswordReadsStandardInput) {
+  struct Case {
+    std::string input;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"abc\n", "kiC\n"}, {"ABC", "kiC\n"},  {"", "\n"},
+      {"\n", "\n"},       {"a\n\n", "kK\n"},  // only one line break is dropped: the code of "a\n"
+  };
+  for (const Case& c : cases) {
+    ToolRun run = Run({"encode-password"}, c.input);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.out) << c.input;
+  }
+  ExpectFailure(Run({"encode-password"}, std::string(256, 'p')), "at most 255");
+  EXPECT_EQ(Run({"encode-password"}, std::string(255, 'p')).exitCode, 0);
+}
+
+TEST_F(ToolTest, HelpAndUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* words;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "usage: vistrel-tool COMMAND"},
+      {{"inspect", "--help"}, 0, "usage: vistrel-tool inspect FILE"},
+      {{"make", "--help"}, 0, "usage: vistrel-tool make --out FILE"},
+      {{"encode-password", "--help"}, 0, "a single trailing newline is not counted"},
+      {{}, 2, "usage: vistrel-tool COMMAND"},
+      {{"frobnicate"}, 2, "unknown command"},
+      {{"inspect"}, 2, "usage: vistrel-tool inspect"},
+      {{"make", "a.bmp,0"}, 2, "--out"},
+      {{"make", "--out"}, 2, "needs a value"},
+      {{"make", "--out", "x.scr", "--stoer"}, 2, "unknown option --stoer"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = Run(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.words;
+    EXPECT_NE((run.out + run.err).find(c.words), std::string::npos) << run.out << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace vistrel
