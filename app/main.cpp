@@ -6,10 +6,8 @@
 #include "platform/backend/select.h"
 
 int main(int argc, char** argv) {
-  if (int failure = platform::StartBackend())
-    return failure;
+  if (int failure = platform::StartBackend()) return failure;
   std::optional<std::string_view> firstParameter;
-  if (argc > 1)
-    firstParameter = argv[1];
+  if (argc > 1) firstParameter = argv[1];
   return vistrel::ProgramStart(firstParameter);
 }

@@ -32,8 +32,7 @@ class VistrelApplication : public framework::Application {
       std::exit(1);
     }
     auto window = std::make_unique<SaverWindow>();
-    if (mode == SaverMode::TestSaver || mode == SaverMode::TestImage)
-      mode = SaverMode::Configure;
+    if (mode == SaverMode::TestSaver || mode == SaverMode::TestImage) mode = SaverMode::Configure;
     return window;
   }
 };
@@ -47,8 +46,7 @@ std::string WindowsDirectory() {
     win::GetWindowsDirectory(buffer.data(), static_cast<win::UINT>(buffer.size()));
   }
   std::string directory = buffer.data();
-  if (directory.empty() || directory.back() != kSeparator)
-    directory += kSeparator;
+  if (directory.empty() || directory.back() != kSeparator) directory += kSeparator;
   return directory;
 }
 
@@ -66,12 +64,10 @@ bool AnotherPassWanted(SaverMode mode) {
 }  // namespace
 
 SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter) {
-  if (!firstParameter)
-    return SaverMode::Configure;
+  if (!firstParameter) return SaverMode::Configure;
   std::string upper(*firstParameter);
   for (char& c : upper) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   bool configure = upper.find("/C") != std::string::npos || upper.find("-C") != std::string::npos;
   return configure ? SaverMode::Configure : SaverMode::Saver;
@@ -80,17 +76,14 @@ SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter) {
 void ReadStartupData() {
   AppStateRecord& app = AppState();
   ReadHeaderRecords();
-  if (app.generatedSaver)
-    ReadStoredList();
+  if (app.generatedSaver) ReadStoredList();
   app.passwordCode = ReadPasswordCode();
   app.passwordSet = !app.passwordCode.empty();
   app.storedPasswordCode = app.passwordCode;
   ReadDescription();
   app.settingsSection = std::string(kSettingsSectionPrefix) + app.saverDescription;
-  if (app.generatedSaver || app.mode == SaverMode::Configure)
-    LoadListFromSettings();
-  if (ReadSettingInt(kPWProtected, 0) == 0)
-    app.passwordCode.clear();
+  if (app.generatedSaver || app.mode == SaverMode::Configure) LoadListFromSettings();
+  if (ReadSettingInt(kPWProtected, 0) == 0) app.passwordCode.clear();
   if (!app.generatedSaver) {
     app.makeSetup = ReadSettingInt(kMakeSetup, 0) != 0;
     app.storeFiles = ReadSettingInt(kStoreBitmaps, 1) != 0;
@@ -101,8 +94,7 @@ void RunLoop() {
   AppStateRecord& app = AppState();
   do {
     app.closing = false;
-    if (app.entryCount > 0 && !app.singleImageTest)
-      SelectNextEntry();
+    if (app.entryCount > 0 && !app.singleImageTest) SelectNextEntry();
     app.builtInPicture = CurrentEntry().path.empty();
     VistrelApplication application;
     application.Run();

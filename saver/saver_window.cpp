@@ -19,7 +19,9 @@ SaverWindow::SaverWindow() : SaverBaseWindow(nullptr, kSaverTitle) {
   OnMessage(InputSeen, [this](framework::Message& msg) { WMInputSeen(msg); });
 }
 
-std::string SaverWindow::GetClassName() { return kSaverClassName; }
+std::string SaverWindow::GetClassName() {
+  return kSaverClassName;
+}
 
 void SaverWindow::GetWindowClass(win::WNDCLASS& wndClass) {
   SaverBaseWindow::GetWindowClass(wndClass);

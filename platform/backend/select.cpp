@@ -19,15 +19,13 @@ int StartHeadless() {
   ScreenFormat screen;
   if (const char* text = std::getenv("VISTREL_SCREEN"); text && *text) {
     auto parsed = ParseScreenFormat(text);
-    if (!parsed)
-      return Fail(2, parsed.error());
+    if (!parsed) return Fail(2, parsed.error());
     screen = *parsed;
   }
   std::vector<ScriptAction> script;
   if (const char* path = std::getenv("VISTREL_SCRIPT"); path && *path) {
     auto loaded = LoadScript(path);
-    if (!loaded)
-      return Fail(2, loaded.error());
+    if (!loaded) return Fail(2, loaded.error());
     script = std::move(*loaded);
   }
   SetBackend(std::make_unique<HeadlessBackend>(screen, std::move(script)));
@@ -39,8 +37,7 @@ int StartHeadless() {
 int StartBackend() {
   const char* name = std::getenv("VISTREL_BACKEND");
   std::string backend = name && *name ? name : "sdl";
-  if (backend == "headless")
-    return StartHeadless();
+  if (backend == "headless") return StartHeadless();
   if (backend == "sdl") {
     return Fail(1,
                 "real windows are not available in this build yet; run with "

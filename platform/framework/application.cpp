@@ -7,8 +7,7 @@ namespace framework {
 Application::Application(std::string name) : name_(std::move(name)) {}
 
 Application::~Application() {
-  if (mainWindow_)
-    mainWindow_->Destroy();
+  if (mainWindow_) mainWindow_->Destroy();
 }
 
 bool Application::ProcessAppMsg(win::MSG&) {
@@ -22,8 +21,7 @@ int& Application::CmdShow() {
 
 int Application::Run() {
   mainWindow_ = InitMainWindow();
-  if (mainWindow_)
-    mainWindow_->isMainWindow_ = true;
+  if (mainWindow_) mainWindow_->isMainWindow_ = true;
   if (!mainWindow_ || !mainWindow_->Create()) {
     std::fprintf(stderr, "vistrel: application error: %s could not create its main window\n",
                  name_.c_str());
@@ -45,8 +43,7 @@ int Application::MessageLoop() {
       platform::WaitForWork();
       continue;
     }
-    if (msg.message == win::WM_QUIT)
-      return static_cast<int>(msg.wParam);
+    if (msg.message == win::WM_QUIT) return static_cast<int>(msg.wParam);
     if (!ProcessAppMsg(msg)) {
       win::TranslateMessage(&msg);
       win::DispatchMessage(&msg);

@@ -5,8 +5,7 @@
 namespace framework {
 
 Window::Window(Window* parent, std::string title) : parent_(parent), title_(std::move(title)) {
-  if (parent)
-    attr.style = win::WS_CHILD | win::WS_VISIBLE;
+  if (parent) attr.style = win::WS_CHILD | win::WS_VISIBLE;
 }
 
 Window::~Window() {
@@ -18,8 +17,7 @@ Window::~Window() {
 }
 
 void Window::Destroy() {
-  if (win::IsWindow(hwnd_))
-    win::DestroyWindow(hwnd_);
+  if (win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
 }
 
 void Window::DefWndProc(Message& msg) {
@@ -48,8 +46,7 @@ bool Window::Create() {
     GetWindowClass(wndClass);
     wndClass.lpfnWndProc = WindowProc;
     wndClass.lpszClassName = className.c_str();
-    if (!win::RegisterClass(&wndClass))
-      return false;
+    if (!win::RegisterClass(&wndClass)) return false;
   }
   HWND parent = parent_ ? parent_->hwnd() : HWND{};
   win::CreateWindowEx(attr.exStyle, className.c_str(), title_.c_str(), attr.style, attr.x, attr.y,
@@ -58,8 +55,7 @@ bool Window::Create() {
 }
 
 void Window::CloseWindow() {
-  if (CanClose())
-    win::DestroyWindow(hwnd_);
+  if (CanClose()) win::DestroyWindow(hwnd_);
 }
 
 void Window::Show(int command) {
@@ -79,20 +75,17 @@ LRESULT Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     auto* cs = reinterpret_cast<const win::CREATESTRUCT*>(lParam);
     auto* self = static_cast<Window*>(cs->lpCreateParams);
     win::SetWindowLongPtr(hwnd, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(self));
-    if (self)
-      self->hwnd_ = hwnd;
+    if (self) self->hwnd_ = hwnd;
   }
   auto* self = reinterpret_cast<Window*>(win::GetWindowLongPtr(hwnd, win::GWLP_USERDATA));
-  if (!self)
-    return win::DefWindowProc(hwnd, message, wParam, lParam);
+  if (!self) return win::DefWindowProc(hwnd, message, wParam, lParam);
   Message msg{hwnd, message, wParam, lParam, 0};
   self->Dispatch(msg);
   if (message == win::WM_NCDESTROY) {
     win::SetWindowLongPtr(hwnd, win::GWLP_USERDATA, 0);
     self->hwnd_ = HWND{};
     // The end of the main window ends the application's message loop.
-    if (self->isMainWindow_)
-      win::PostQuitMessage(0);
+    if (self->isMainWindow_) win::PostQuitMessage(0);
   }
   return msg.result;
 }

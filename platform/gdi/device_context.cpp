@@ -75,19 +75,16 @@ DeviceContextObject* FindDC(HDC hdc) {
 
 bool CanvasOf(HDC hdc, Canvas* canvas) {
   DeviceContextObject* dc = FindDC(hdc);
-  if (!dc)
-    return false;
+  if (!dc) return false;
   if (dc->target) {
     canvas->surface = dc->target->surface();
-    if (!canvas->surface)
-      return false;
+    if (!canvas->surface) return false;
     canvas->origin = dc->target->origin();
     canvas->clip = Intersection(dc->target->clip(), canvas->surface->Bounds());
     return true;
   }
   BitmapObject* b = FindBitmap(dc->bitmap);
-  if (!b)
-    return false;
+  if (!b) return false;
   canvas->surface = b->surface.get();
   canvas->origin = {};
   canvas->clip = canvas->surface->Bounds();
@@ -104,8 +101,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC hdc) {
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || dc->target)
-    return FALSE;  // window device contexts are released, not deleted
+  if (!dc || dc->target) return FALSE;  // window device contexts are released, not deleted
   return HandleTable::Get().Remove(hdc) ? TRUE : FALSE;
 }
 
@@ -124,8 +120,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case HandleKind::Font:
       return std::exchange(dc->font, HFONT{object.raw});
     case HandleKind::Bitmap: {
-      if (dc->target)
-        return HGDIOBJ{};  // only memory device contexts hold bitmaps
+      if (dc->target) return HGDIOBJ{};  // only memory device contexts hold bitmaps
       HBITMAP bitmap{object.raw};
       BitmapObject* b = FindBitmap(bitmap);
       bool shared = bitmap == DefaultBitmap();
@@ -137,8 +132,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
       if (BitmapObject* previous = FindBitmap(old); previous && old != DefaultBitmap()) {
         previous->selectedInto = HDC{};
       }
-      if (!shared)
-        b->selectedInto = hdc;
+      if (!shared) b->selectedInto = hdc;
       return old;
     }
     default:
@@ -195,8 +189,7 @@ COLORREF GetBkColor(HDC hdc) {
 }
 int SetBkMode(HDC hdc, int mode) {
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || (mode != OPAQUE && mode != TRANSPARENT))
-    return 0;
+  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
   return std::exchange(dc->bkMode, mode);
 }
 int GetBkMode(HDC hdc) {
@@ -205,8 +198,7 @@ int GetBkMode(HDC hdc) {
 }
 int SetROP2(HDC hdc, int mode) {
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || mode < R2_BLACK || mode > R2_WHITE)
-    return 0;
+  if (!dc || mode < R2_BLACK || mode > R2_WHITE) return 0;
   return std::exchange(dc->rop2, mode);
 }
 
@@ -219,8 +211,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
 
 int GetObject(HGDIOBJ object, int size, void* buffer) {
   HandleKind kind;
-  if (!HandleTable::Get().KindOf(object.raw, &kind) || !buffer)
-    return 0;
+  if (!HandleTable::Get().KindOf(object.raw, &kind) || !buffer) return 0;
   if (kind == HandleKind::Bitmap) {
     BitmapObject* b = FindBitmap(HBITMAP{object.raw});
     BITMAP bm;

@@ -26,8 +26,7 @@ RECT OnCanvas(const Canvas& c, RECT r) {
 }
 
 void FillArea(Canvas& c, const RECT& area, std::uint32_t pixel) {
-  if (IsEmpty(area))
-    return;
+  if (IsEmpty(area)) return;
   for (LONG y = area.top; y < area.bottom; ++y) {
     std::uint32_t* row = c.surface->Row(y);
     std::fill(row + area.left, row + area.right, pixel);
@@ -62,8 +61,7 @@ std::uint32_t ApplyRop2(int rop2, std::uint32_t dest, std::uint32_t pen) {
 std::uint32_t ApplyRop3(int index, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
   std::uint32_t result = 0;
   for (int k = 0; k < 8; ++k) {
-    if (!(index & (1 << k)))
-      continue;
+    if (!(index & (1 << k))) continue;
     result |= ((k & 4) ? p : ~p) & ((k & 2) ? s : ~s) & ((k & 1) ? d : ~d);
   }
   return result & 0xFFFFFF;
@@ -115,22 +113,17 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   Canvas c;
   DeviceContextObject* dc = internal::FindDC(hdc);
   const internal::BrushObject* b = BrushOf(brush);
-  if (!rect || !dc || !b || !internal::CanvasOf(hdc, &c))
-    return FALSE;
-  if (!b->hollow)
-    FillArea(c, OnCanvas(c, *rect), internal::ResolveColor(*dc, b->color));
+  if (!rect || !dc || !b || !internal::CanvasOf(hdc, &c)) return FALSE;
+  if (!b->hollow) FillArea(c, OnCanvas(c, *rect), internal::ResolveColor(*dc, b->color));
   return TRUE;
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   Canvas c;
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !internal::CanvasOf(hdc, &c))
-    return FALSE;
-  if (right < left)
-    std::swap(left, right);
-  if (bottom < top)
-    std::swap(top, bottom);
+  if (!dc || !internal::CanvasOf(hdc, &c)) return FALSE;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
   const internal::PenObject* pen = PenOf(dc->pen);
   bool outline = pen && pen->style != PS_NULL;
   const internal::BrushObject* brush = BrushOf(dc->brush);
@@ -152,31 +145,26 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous) {
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc)
-    return FALSE;
-  if (previous)
-    *previous = dc->position;
+  if (!dc) return FALSE;
+  if (previous) *previous = dc->position;
   dc->position = {x, y};
   return TRUE;
 }
 
 DWORD MoveTo(HDC hdc, int x, int y) {
   POINT previous;
-  if (!MoveToEx(hdc, x, y, &previous))
-    return 0;
+  if (!MoveToEx(hdc, x, y, &previous)) return 0;
   return (static_cast<DWORD>(previous.y & 0xFFFF) << 16) | static_cast<DWORD>(previous.x & 0xFFFF);
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
   Canvas c;
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !internal::CanvasOf(hdc, &c))
-    return FALSE;
+  if (!dc || !internal::CanvasOf(hdc, &c)) return FALSE;
   POINT from = dc->position;
   dc->position = {x, y};
   const internal::PenObject* pen = PenOf(dc->pen);
-  if (!pen || pen->style == PS_NULL)
-    return TRUE;
+  if (!pen || pen->style == PS_NULL) return TRUE;
   std::uint32_t color = internal::ResolveColor(*dc, pen->color);
   // Bresenham from the current position up to, not including, the end point.
   int dx = std::abs(x - from.x), sx = from.x < x ? 1 : -1;
@@ -213,11 +201,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   Canvas c;
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !internal::CanvasOf(hdc, &c))
-    return CLR_INVALID;
+  if (!dc || !internal::CanvasOf(hdc, &c)) return CLR_INVALID;
   RECT one = OnCanvas(c, {x, y, x + 1, y + 1});
-  if (IsEmpty(one))
-    return CLR_INVALID;
+  if (IsEmpty(one)) return CLR_INVALID;
   std::uint32_t pixel = internal::ResolveColor(*dc, color);
   FillArea(c, one, pixel);
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
@@ -225,11 +211,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   Canvas c;
-  if (!internal::CanvasOf(hdc, &c))
-    return CLR_INVALID;
+  if (!internal::CanvasOf(hdc, &c)) return CLR_INVALID;
   RECT one = OnCanvas(c, {x, y, x + 1, y + 1});
-  if (IsEmpty(one))
-    return CLR_INVALID;
+  if (IsEmpty(one)) return CLR_INVALID;
   std::uint32_t pixel = c.surface->Row(one.top)[one.left];
   return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
 }
@@ -237,15 +221,11 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   Canvas c;
   DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !internal::CanvasOf(hdc, &c) || UsesSource(rop))
-    return FALSE;
-  if (width < 0)
-    x += width, width = -width;
-  if (height < 0)
-    y += height, height = -height;
+  if (!dc || !internal::CanvasOf(hdc, &c) || UsesSource(rop)) return FALSE;
+  if (width < 0) x += width, width = -width;
+  if (height < 0) y += height, height = -height;
   RECT area = OnCanvas(c, {x, y, x + width, y + height});
-  if (IsEmpty(area))
-    return TRUE;
+  if (IsEmpty(area)) return TRUE;
   Blit blit{rop, PatternPixel(*dc)};
   if (rop == PATCOPY || rop == BLACKNESS || rop == WHITENESS) {
     FillArea(c, area, rop == PATCOPY ? blit.pattern : rop == BLACKNESS ? 0 : 0xFFFFFF);
@@ -260,27 +240,19 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD rop) {
-  if (!UsesSource(rop))
-    return PatBlt(dest, x, y, width, height, rop);
+  if (!UsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
   Canvas d, s;
   DeviceContextObject* dc = internal::FindDC(dest);
-  if (!dc || !internal::CanvasOf(dest, &d) || !internal::CanvasOf(source, &s))
-    return FALSE;
-  if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0)
-    return TRUE;
+  if (!dc || !internal::CanvasOf(dest, &d) || !internal::CanvasOf(source, &s)) return FALSE;
+  if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
   // Mirroring: a negative extent on one side only flips that axis.
   bool flipX = (width < 0) != (sourceWidth < 0), flipY = (height < 0) != (sourceHeight < 0);
-  if (width < 0)
-    x += width, width = -width;
-  if (height < 0)
-    y += height, height = -height;
-  if (sourceWidth < 0)
-    sourceX += sourceWidth, sourceWidth = -sourceWidth;
-  if (sourceHeight < 0)
-    sourceY += sourceHeight, sourceHeight = -sourceHeight;
+  if (width < 0) x += width, width = -width;
+  if (height < 0) y += height, height = -height;
+  if (sourceWidth < 0) sourceX += sourceWidth, sourceWidth = -sourceWidth;
+  if (sourceHeight < 0) sourceY += sourceHeight, sourceHeight = -sourceHeight;
   RECT area = OnCanvas(d, {x, y, x + width, y + height});
-  if (IsEmpty(area))
-    return TRUE;
+  if (IsEmpty(area)) return TRUE;
   Blit blit{rop, PatternPixel(*dc)};
   LONG count = area.right - area.left;
   // Source pixels are gathered first, so a blit within one surface reads what was there.
@@ -298,8 +270,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     std::uint32_t* out = gathered.data() + static_cast<std::size_t>(row - area.top) * count;
     bool inside = sy >= s.clip.top && sy < s.clip.bottom;
     rowInside[static_cast<std::size_t>(row - area.top)] = inside;
-    if (!inside)
-      continue;
+    if (!inside) continue;
     const std::uint32_t* in = s.surface->Row(sy);
     for (LONG i = 0; i < count; ++i) {
       LONG sx = columns[static_cast<std::size_t>(i)];
@@ -307,8 +278,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     }
   }
   for (LONG row = area.top; row < area.bottom; ++row) {
-    if (!rowInside[static_cast<std::size_t>(row - area.top)])
-      continue;
+    if (!rowInside[static_cast<std::size_t>(row - area.top)]) continue;
     WriteRow(d.surface->Row(row) + area.left,
              gathered.data() + static_cast<std::size_t>(row - area.top) * count, count, blit);
   }
@@ -318,14 +288,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop) {
-  if (!UsesSource(rop))
-    return PatBlt(dest, x, y, width, height, rop);
+  if (!UsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
   Canvas d, s;
   DeviceContextObject* dc = internal::FindDC(dest);
-  if (!dc || !internal::CanvasOf(dest, &d) || !internal::CanvasOf(source, &s))
-    return FALSE;
-  if (width <= 0 || height <= 0)
-    return TRUE;
+  if (!dc || !internal::CanvasOf(dest, &d) || !internal::CanvasOf(source, &s)) return FALSE;
+  if (width <= 0 || height <= 0) return TRUE;
   // Cut the destination to what may be drawn and to where the source has pixels.
   RECT area = OnCanvas(d, {x, y, x + width, y + height});
   LONG shiftX = (sourceX + s.origin.x) - (x + d.origin.x);
@@ -333,8 +300,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
   RECT sourceArea{s.clip.left - shiftX, s.clip.top - shiftY, s.clip.right - shiftX,
                   s.clip.bottom - shiftY};
   area = Intersection(area, sourceArea);
-  if (IsEmpty(area))
-    return TRUE;
+  if (IsEmpty(area)) return TRUE;
   Blit blit{rop, PatternPixel(*dc)};
   LONG count = area.right - area.left;
   bool sameSurface = d.surface == s.surface;

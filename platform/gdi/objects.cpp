@@ -84,8 +84,7 @@ std::array<HGDIOBJ, kStockCount>& Stock() {
 }  // namespace
 
 HGDIOBJ GetStockObject(int index) {
-  if (index < 0 || index >= kStockCount)
-    return HGDIOBJ{};
+  if (index < 0 || index >= kStockCount) return HGDIOBJ{};
   HGDIOBJ h = Stock()[static_cast<std::size_t>(index)];
   // A platform reset may have dropped the table's objects; make them again.
   if (!HandleTable::Get().FindAnyRaw(h.raw)) {
@@ -111,8 +110,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     table.CountMisuse();
     return FALSE;
   }
-  if (table.IsPermanent(object.raw))
-    return FALSE;
+  if (table.IsPermanent(object.raw)) return FALSE;
   return table.RemoveRaw(object.raw, kind) ? TRUE : FALSE;
 }
 

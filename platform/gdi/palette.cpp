@@ -50,28 +50,24 @@ struct SystemPalette {
   }
   int Exact(std::uint32_t rgb) const {
     for (int i = 0; i < 256; ++i) {
-      if (used[i] && colors[i] == rgb)
-        return i;
+      if (used[i] && colors[i] == rgb) return i;
     }
     return -1;
   }
   // Takes a free entry for the colour; false when none is left.
   bool Take(std::uint32_t rgb) {
-    if (nextFree >= kEndFree)
-      return false;
+    if (nextFree >= kEndFree) return false;
     colors[nextFree] = rgb;
     used[nextFree++] = true;
     nearest.clear();
     return true;
   }
   std::uint32_t Nearest(std::uint32_t rgb) {
-    if (auto it = nearest.find(rgb); it != nearest.end())
-      return it->second;
+    if (auto it = nearest.find(rgb); it != nearest.end()) return it->second;
     long best = -1;
     std::uint32_t bestColor = 0;
     for (int i = 0; i < 256; ++i) {
-      if (!used[i])
-        continue;
+      if (!used[i]) continue;
       long dr = static_cast<long>((rgb >> 16) & 0xFF) - static_cast<long>((colors[i] >> 16) & 0xFF);
       long dg = static_cast<long>((rgb >> 8) & 0xFF) - static_cast<long>((colors[i] >> 8) & 0xFF);
       long db = static_cast<long>(rgb & 0xFF) - static_cast<long>(colors[i] & 0xFF);
@@ -119,8 +115,7 @@ std::uint32_t ResolveColor(const DeviceContextObject& dc, COLORREF color) {
     const PaletteObject* p =
         static_cast<const PaletteObject*>(HandleTable::Get().FindAnyRaw(dc.palette.raw));
     std::size_t index = color & 0xFFFF;
-    if (!p || p->entries.empty())
-      return ForScreen(0);
+    if (!p || p->entries.empty()) return ForScreen(0);
     const PALETTEENTRY& e = p->entries[index < p->entries.size() ? index : 0];
     return ForScreen(Pixel(e.peRed, e.peGreen, e.peBlue));
   }
@@ -134,8 +129,7 @@ void SetPaletteChangedHook(void (*hook)(HDC)) {
 }  // namespace internal
 
 HPALETTE CreatePalette(const LOGPALETTE* palette) {
-  if (!palette || palette->palNumEntries == 0 || palette->palNumEntries > 256)
-    return HPALETTE{};
+  if (!palette || palette->palNumEntries == 0 || palette->palNumEntries > 256) return HPALETTE{};
   auto object = std::make_unique<PaletteObject>();
   object->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
   return HandleTable::Get().Add<HandleKind::Palette>(std::move(object));
@@ -143,19 +137,16 @@ HPALETTE CreatePalette(const LOGPALETTE* palette) {
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground) {
   internal::DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !FindPalette(palette))
-    return HPALETTE{};
+  if (!dc || !FindPalette(palette)) return HPALETTE{};
   dc->paletteBackground = forceBackground != FALSE;
   return std::exchange(dc->palette, palette);
 }
 
 UINT RealizePalette(HDC hdc) {
   internal::DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !internal::ScreenHasPalette())
-    return 0;
+  if (!dc || !internal::ScreenHasPalette()) return 0;
   PaletteObject* p = FindPalette(dc->palette);
-  if (!p)
-    return 0;
+  if (!p) return 0;
   SystemPalette& system = System();
   if (!dc->paletteBackground) {
     // The foreground palette gets the free system colours first.
@@ -163,35 +154,29 @@ UINT RealizePalette(HDC hdc) {
     for (const PALETTEENTRY& e : p->entries) {
       same = same && system.Exact(Pixel(e.peRed, e.peGreen, e.peBlue)) >= 0;
     }
-    if (same)
-      return 0;
+    if (same) return 0;
     system.FreeAll();
   }
   UINT changed = 0;
   for (const PALETTEENTRY& e : p->entries) {
     std::uint32_t rgb = Pixel(e.peRed, e.peGreen, e.peBlue);
-    if (system.Exact(rgb) < 0 && system.Take(rgb))
-      ++changed;
+    if (system.Exact(rgb) < 0 && system.Take(rgb)) ++changed;
   }
   p->realized = true;
-  if (changed && paletteChangedHook)
-    paletteChangedHook(hdc);
+  if (changed && paletteChangedHook) paletteChangedHook(hdc);
   return changed;
 }
 
 BOOL UnrealizeObject(HGDIOBJ object) {
   HandleKind kind;
-  if (!HandleTable::Get().KindOf(object.raw, &kind))
-    return FALSE;
-  if (kind == HandleKind::Palette)
-    FindPalette(HPALETTE{object.raw})->realized = false;
+  if (!HandleTable::Get().KindOf(object.raw, &kind)) return FALSE;
+  if (kind == HandleKind::Palette) FindPalette(HPALETTE{object.raw})->realized = false;
   return TRUE;
 }
 
 UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
   PaletteObject* p = FindPalette(palette);
-  if (!p)
-    return CLR_INVALID;
+  if (!p) return CLR_INVALID;
   long best = -1;
   UINT bestIndex = 0;
   for (std::size_t i = 0; i < p->entries.size(); ++i) {
@@ -210,11 +195,9 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {
   PaletteObject* p = FindPalette(palette);
-  if (!p || start >= p->entries.size())
-    return 0;
+  if (!p || start >= p->entries.size()) return 0;
   UINT n = std::min<UINT>(count, static_cast<UINT>(p->entries.size()) - start);
-  if (entries)
-    std::copy_n(p->entries.begin() + start, n, entries);
+  if (entries) std::copy_n(p->entries.begin() + start, n, entries);
   return n;
 }
 

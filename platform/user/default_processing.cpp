@@ -13,14 +13,12 @@ namespace {
 
 LRESULT HitTest(internal::WindowObject& w, POINT screen) {
   RECT outer = internal::ScreenRect(w);
-  if (!PtInRect(&outer, screen))
-    return HTNOWHERE;
+  if (!PtInRect(&outer, screen)) return HTNOWHERE;
   POINT origin = internal::ClientOrigin(w);
   RECT client;
   GetClientRect(w.self, &client);
   OffsetRect(&client, origin.x, origin.y);
-  if (PtInRect(&client, screen))
-    return HTCLIENT;
+  if (PtInRect(&client, screen)) return HTCLIENT;
   bool caption = (w.style & WS_CAPTION) == WS_CAPTION;
   if (caption && screen.y < client.top && screen.y >= client.top - GetSystemMetrics(SM_CYCAPTION)) {
     bool systemBox =
@@ -34,13 +32,11 @@ LRESULT HitTest(internal::WindowObject& w, POINT screen) {
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   internal::WindowObject* w = Find(hwnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   switch (message) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-      if (cs && cs->lpszName)
-        w->title = cs->lpszName;
+      if (cs && cs->lpszName) w->title = cs->lpszName;
       return TRUE;
     }
     case WM_SETTEXT: {
@@ -48,8 +44,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_GETTEXT: {
-      if (wParam == 0 || !lParam)
-        return 0;
+      if (wParam == 0 || !lParam) return 0;
       std::size_t n = std::min<std::size_t>(w->title.size(), wParam - 1);
       std::memcpy(reinterpret_cast<char*>(lParam), w->title.data(), n);
       reinterpret_cast<char*>(lParam)[n] = '\0';
@@ -61,8 +56,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd);
       return 0;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE)
-        SendMessage(hwnd, WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
       return 0;
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window.
@@ -71,8 +65,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd, GetFocus()))
-        SetFocus(hwnd);
+      if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd, GetFocus())) SetFocus(hwnd);
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -81,8 +74,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ERASEBKGND: {
-      if (!w->background)
-        return 0;
+      if (!w->background) return 0;
       RECT client;
       GetClientRect(hwnd, &client);
       FillRect(HandleFromParam<HDC>(wParam), &client, w->background);
@@ -90,6 +82,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCHITTEST:
       return HitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_SETCURSOR: {
+      // The parent may choose first; the class cursor is for the client area.
+      if (HWND parent = GetParent(hwnd); parent && SendMessage(parent, message, wParam, lParam)) {
+        return TRUE;
+      }
+      if (LOWORD(lParam) != HTCLIENT) {
+        SetCursor(LoadCursor(0, IDC_ARROW));
+        return FALSE;
+      }
+      if (w->cursor) {
+        SetCursor(w->cursor);
+        return TRUE;
+      }
+      return FALSE;
+    }
     case WM_NCACTIVATE:
       return TRUE;
     case WM_MOUSEACTIVATE:

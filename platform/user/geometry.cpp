@@ -8,8 +8,7 @@
 namespace win {
 
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
-  if (!rect)
-    return FALSE;
+  if (!rect) return FALSE;
   *rect = {left, top, right, bottom};
   return TRUE;
 }
@@ -23,8 +22,7 @@ BOOL IsRectEmpty(const RECT* rect) {
 }
 
 BOOL OffsetRect(RECT* rect, int dx, int dy) {
-  if (!rect)
-    return FALSE;
+  if (!rect) return FALSE;
   rect->left += dx;
   rect->right += dx;
   rect->top += dy;
@@ -33,8 +31,7 @@ BOOL OffsetRect(RECT* rect, int dx, int dy) {
 }
 
 BOOL InflateRect(RECT* rect, int dx, int dy) {
-  if (!rect)
-    return FALSE;
+  if (!rect) return FALSE;
   rect->left -= dx;
   rect->right += dx;
   rect->top -= dy;
@@ -43,8 +40,7 @@ BOOL InflateRect(RECT* rect, int dx, int dy) {
 }
 
 BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b) {
-  if (!result || !a || !b)
-    return FALSE;
+  if (!result || !a || !b) return FALSE;
   RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
          std::min(a->bottom, b->bottom)};
   if (IsRectEmpty(&r)) {
@@ -56,8 +52,7 @@ BOOL IntersectRect(RECT* result, const RECT* a, const RECT* b) {
 }
 
 BOOL UnionRect(RECT* result, const RECT* a, const RECT* b) {
-  if (!result || !a || !b)
-    return FALSE;
+  if (!result || !a || !b) return FALSE;
   if (IsRectEmpty(a)) {
     *result = IsRectEmpty(b) ? RECT{} : *b;
   } else if (IsRectEmpty(b)) {
@@ -75,8 +70,7 @@ BOOL PtInRect(const RECT* rect, POINT p) {
 
 int GetSystemMetrics(int index) {
   platform::ScreenFormat screen;
-  if (platform::HaveBackend())
-    screen = platform::ActiveBackend().Screen();
+  if (platform::HaveBackend()) screen = platform::ActiveBackend().Screen();
   switch (index) {
     case SM_CXSCREEN:
       return screen.width;

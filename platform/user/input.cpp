@@ -43,8 +43,7 @@ HWND MouseTarget(POINT p, LRESULT* hit) {
     return capture;
   }
   HWND target = WindowFromPoint(p);
-  if (!target || target == State().desktop)
-    return HWND{};
+  if (!target || target == State().desktop) return HWND{};
   *hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
   return Peek(target) ? target : HWND{};
 }
@@ -63,8 +62,7 @@ void PostMouse(HWND target, LRESULT hit, UINT clientMessage, POINT screen) {
 void SendToTopLevel(UINT message, WPARAM wParam) {
   std::vector<HWND> windows = State().topLevel;
   for (HWND h : windows) {
-    if (Peek(h))
-      SendMessage(h, message, wParam, 0);
+    if (Peek(h)) SendMessage(h, message, wParam, 0);
   }
 }
 
@@ -77,8 +75,7 @@ namespace internal {
 void ActivateWindow(HWND hwnd, WPARAM how) {
   UserState& s = State();
   HWND old = s.active;
-  if (hwnd == old)
-    return;
+  if (hwnd == old) return;
   if (!s.appActive) {
     s.appActive = true;
     SendToTopLevel(WM_ACTIVATEAPP, TRUE);
@@ -87,8 +84,7 @@ void ActivateWindow(HWND hwnd, WPARAM how) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(hwnd.raw));
   }
-  if (!Peek(hwnd))
-    return;
+  if (!Peek(hwnd)) return;
   s.active = hwnd;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
@@ -126,23 +122,17 @@ void DeactivateApp() {
 HWND SetFocus(HWND hwnd) {
   internal::UserState& s = State();
   HWND old = s.focus;
-  if (hwnd == old)
-    return old;
+  if (hwnd == old) return old;
   if (hwnd) {
-    if (!Find(hwnd))
-      return HWND{};
+    if (!Find(hwnd)) return HWND{};
     HWND top = internal::TopLevelOf(hwnd);
-    if (top != s.active)
-      internal::ActivateWindow(top, WA_ACTIVE);
-    if (s.focus == hwnd)
-      return old;
+    if (top != s.active) internal::ActivateWindow(top, WA_ACTIVE);
+    if (s.focus == hwnd) return old;
     old = s.focus;
   }
   s.focus = hwnd;
-  if (Peek(old))
-    SendMessage(old, WM_KILLFOCUS, HandleParam(hwnd), 0);
-  if (Peek(hwnd) && s.focus == hwnd)
-    SendMessage(hwnd, WM_SETFOCUS, HandleParam(old), 0);
+  if (Peek(old)) SendMessage(old, WM_KILLFOCUS, HandleParam(hwnd), 0);
+  if (Peek(hwnd) && s.focus == hwnd) SendMessage(hwnd, WM_SETFOCUS, HandleParam(old), 0);
   return old;
 }
 
@@ -153,8 +143,7 @@ HWND GetFocus() {
 HWND SetActiveWindow(HWND hwnd) {
   HWND old = State().active;
   HWND top = internal::TopLevelOf(hwnd);
-  if (top)
-    internal::ActivateWindow(top, WA_ACTIVE);
+  if (top) internal::ActivateWindow(top, WA_ACTIVE);
   return old;
 }
 
@@ -164,8 +153,7 @@ HWND GetActiveWindow() {
 
 HWND SetCapture(HWND hwnd) {
   HWND old = State().capture;
-  if (Find(hwnd))
-    State().capture = hwnd;
+  if (Find(hwnd)) State().capture = hwnd;
   return old;
 }
 
@@ -181,8 +169,7 @@ HWND GetCapture() {
 BOOL IsChild(HWND parent, HWND hwnd) {
   WindowObject* w = Peek(hwnd);
   while (w && !w->topLevel()) {
-    if (w->parent == parent)
-      return TRUE;
+    if (w->parent == parent) return TRUE;
     w = Peek(w->parent);
   }
   return FALSE;
@@ -191,8 +178,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 // ---- Keyboard ----------------------------------------------------------------------------------
 
 short GetKeyState(int virtualKey) {
-  if (virtualKey < 0 || virtualKey > 255)
-    return 0;
+  if (virtualKey < 0 || virtualKey > 255) return 0;
   return State().keys[virtualKey] ? static_cast<short>(0x8000) : 0;
 }
 
@@ -200,10 +186,8 @@ namespace {
 
 // The character a key gives on a US keyboard with the current shift state; 0 for none.
 int CharacterOf(int vk, bool shift) {
-  if (vk >= 'A' && vk <= 'Z')
-    return shift ? vk : vk - 'A' + 'a';
-  if (vk >= '0' && vk <= '9')
-    return shift ? ")!@#$%^&*("[vk - '0'] : vk;
+  if (vk >= 'A' && vk <= 'Z') return shift ? vk : vk - 'A' + 'a';
+  if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
   struct Oem {
     int vk;
     char plain, shifted;
@@ -217,8 +201,7 @@ int CharacterOf(int vk, bool shift) {
       {VK_BACK, '\b', '\b'},
   };
   for (const Oem& o : kOem) {
-    if (o.vk == vk)
-      return shift ? o.shifted : o.plain;
+    if (o.vk == vk) return shift ? o.shifted : o.plain;
   }
   return 0;
 }
@@ -226,8 +209,7 @@ int CharacterOf(int vk, bool shift) {
 }  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
-  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
-    return FALSE;
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   const bool* k = State().keys;
   int vk = static_cast<int>(msg->wParam);
   int ch = CharacterOf(vk, k[VK_SHIFT]);
@@ -238,8 +220,7 @@ BOOL TranslateMessage(const MSG* msg) {
       ch = 0;
     }
   }
-  if (ch == 0)
-    return FALSE;
+  if (ch == 0) return FALSE;
   UINT message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   // The character comes next, before anything queued after the key.
   MSG m = *msg;
@@ -252,8 +233,7 @@ BOOL TranslateMessage(const MSG* msg) {
 // ---- Cursor ------------------------------------------------------------------------------------
 
 BOOL GetCursorPos(POINT* point) {
-  if (!point)
-    return FALSE;
+  if (!point) return FALSE;
   *point = State().cursor;
   return TRUE;
 }
@@ -275,13 +255,17 @@ void HostMouseMove(int x, int y) {
   POINT p{std::clamp(x, 0, std::max(w - 1, 0)), std::clamp(y, 0, std::max(h - 1, 0))};
   State().cursor = p;
   LRESULT hit = HTNOWHERE;
-  if (HWND target = MouseTarget(p, &hit))
-    PostMouse(target, hit, WM_MOUSEMOVE, p);
+  if (HWND target = MouseTarget(p, &hit)) {
+    // A window holding the capture chooses its cursor itself.
+    if (!Peek(State().capture)) {
+      SendMessage(target, WM_SETCURSOR, HandleParam(target), MAKELPARAM(hit, WM_MOUSEMOVE));
+    }
+    if (Peek(target)) PostMouse(target, hit, WM_MOUSEMOVE, p);
+  }
 }
 
 void HostMouseButton(MouseButton button, Press press, int x, int y) {
-  if (State().cursor != POINT{x, y})
-    HostMouseMove(x, y);
+  if (State().cursor != POINT{x, y}) HostMouseMove(x, y);
   POINT p = State().cursor;
   static constexpr int kKeys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
   static constexpr UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -289,15 +273,13 @@ void HostMouseButton(MouseButton button, Press press, int x, int y) {
   State().keys[kKeys[index]] = press == Press::Down;
   LRESULT hit = HTNOWHERE;
   HWND target = MouseTarget(p, &hit);
-  if (!target)
-    return;
+  if (!target) return;
   UINT message = kDown[index] + (press == Press::Down ? 0 : 1);
   if (press == Press::Down) {
     HWND top = internal::TopLevelOf(target);
     if (top && top != State().active && IsWindowEnabled(top)) {
       internal::ActivateWindow(top, WA_CLICKACTIVE);
-      if (!Peek(target))
-        return;
+      if (!Peek(target)) return;
     }
     LastClick& last = LastClickState();
     DWORD now = GetTickCount();
@@ -316,8 +298,7 @@ void HostMouseButton(MouseButton button, Press press, int x, int y) {
 }
 
 void HostKey(int virtualKey, Press press) {
-  if (virtualKey <= 0 || virtualKey > 255)
-    return;
+  if (virtualKey <= 0 || virtualKey > 255) return;
   internal::UserState& s = State();
   bool down = press == Press::Down;
   bool wasDown = s.keys[virtualKey];
@@ -330,23 +311,18 @@ void HostKey(int virtualKey, Press press) {
     target = s.active;
     sys = true;
   }
-  if (!Peek(target))
-    return;
+  if (!Peek(target)) return;
   UINT message = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
   DWORD flags = 1;
-  if (s.keys[VK_MENU])
-    flags |= 1u << 29;
-  if (wasDown)
-    flags |= 1u << 30;
-  if (!down)
-    flags |= 3u << 30;
+  if (s.keys[VK_MENU]) flags |= 1u << 29;
+  if (wasDown) flags |= 1u << 30;
+  if (!down) flags |= 3u << 30;
   PostMessage(target, message, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(flags));
 }
 
 void HostFocus(HWND window) {
   HWND top = internal::TopLevelOf(window);
-  if (top && Find(top)->visible)
-    internal::ActivateWindow(top, WA_ACTIVE);
+  if (top && Find(top)->visible) internal::ActivateWindow(top, WA_ACTIVE);
 }
 
 void HostFocusLost() {
@@ -354,8 +330,7 @@ void HostFocusLost() {
 }
 
 void HostCloseRequest(HWND window) {
-  if (Peek(window))
-    PostMessage(window, WM_CLOSE, 0, 0);
+  if (Peek(window)) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 }  // namespace platform

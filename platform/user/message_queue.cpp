@@ -18,8 +18,7 @@ using internal::WindowObject;
 namespace {
 
 bool InFilter(UINT message, UINT filterMin, UINT filterMax) {
-  if (filterMin == 0 && filterMax == 0)
-    return true;
+  if (filterMin == 0 && filterMax == 0) return true;
   return message >= filterMin && message <= filterMax;
 }
 
@@ -28,8 +27,7 @@ bool ForWindow(HWND target, HWND filter) {
 }
 
 void PumpHost() {
-  if (platform::HaveBackend())
-    platform::ActiveBackend().PumpEvents();
+  if (platform::HaveBackend()) platform::ActiveBackend().PumpEvents();
 }
 
 MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -47,34 +45,26 @@ MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 HWND FindInvalid(const std::vector<HWND>& windows, HWND filter) {
   for (HWND h : windows) {
     WindowObject* w = Find(h);
-    if (!w->visible)
-      continue;
-    if (w->update && ForWindow(h, filter))
-      return h;
-    if (HWND child = FindInvalid(w->children, filter))
-      return child;
+    if (!w->visible) continue;
+    if (w->update && ForWindow(h, filter)) return h;
+    if (HWND child = FindInvalid(w->children, filter)) return child;
   }
   return HWND{};
 }
 
 HWND NextInvalid(HWND filter) {
-  if (HWND h = FindInvalid(State().topLevel, filter))
-    return h;
+  if (HWND h = FindInvalid(State().topLevel, filter)) return h;
   WindowObject* desktop = Find(State().desktop);
-  if (desktop->update && ForWindow(State().desktop, filter))
-    return State().desktop;
+  if (desktop->update && ForWindow(State().desktop, filter)) return State().desktop;
   return HWND{};
 }
 
 internal::Timer* NextDueTimer(HWND filter, DWORD now) {
   internal::Timer* best = nullptr;
   for (internal::Timer& t : State().timers) {
-    if (!ForWindow(t.hwnd, filter))
-      continue;
-    if (static_cast<std::int32_t>(now - t.due) < 0)
-      continue;
-    if (!best || static_cast<std::int32_t>(t.due - best->due) < 0)
-      best = &t;
+    if (!ForWindow(t.hwnd, filter)) continue;
+    if (static_cast<std::int32_t>(now - t.due) < 0) continue;
+    if (!best || static_cast<std::int32_t>(t.due - best->due) < 0) best = &t;
   }
   return best;
 }
@@ -83,16 +73,14 @@ void InvalidateTree(WindowObject& w, const RECT& area, bool erase) {
   RECT client;
   GetClientRect(w.self, &client);
   RECT clipped;
-  if (!IntersectRect(&clipped, &area, &client))
-    return;
+  if (!IntersectRect(&clipped, &area, &client)) return;
   RECT merged;
   UnionRect(&merged, w.update ? &*w.update : &clipped, &clipped);
   w.update = merged;
   w.eraseNeeded = w.eraseNeeded || erase;
   for (HWND child : w.children) {
     WindowObject* c = Find(child);
-    if (!c->visible)
-      continue;
+    if (!c->visible) continue;
     RECT local = clipped;
     RECT insets = internal::ClientInsets(*c);
     OffsetRect(&local, -(c->rect.left + insets.left), -(c->rect.top + insets.top));
@@ -105,16 +93,14 @@ void InvalidateTree(WindowObject& w, const RECT& area, bool erase) {
 // ---- Posting and sending ----------------------------------------------------------------------
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hwnd && !Peek(hwnd))
-    return FALSE;
+  if (hwnd && !Peek(hwnd)) return FALSE;
   State().queue.push_back(Stamp(hwnd, message, wParam, lParam));
   return TRUE;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowObject* w = Find(hwnd);
-  if (!w || !w->proc)
-    return 0;
+  if (!w || !w->proc) return 0;
   return w->proc(hwnd, message, wParam, lParam);
 }
 
@@ -133,8 +119,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     }
     if (ForWindow(it->hwnd, hwnd) && InFilter(it->message, filterMin, filterMax)) {
       *msg = *it;
-      if (remove)
-        s.queue.erase(it);
+      if (remove) s.queue.erase(it);
       s.messageTime = msg->time;
       return TRUE;
     }
@@ -142,8 +127,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
   }
   if (s.quitCode && !hwnd && InFilter(WM_QUIT, filterMin, filterMax)) {
     *msg = Stamp(HWND{}, WM_QUIT, static_cast<WPARAM>(*s.quitCode), 0);
-    if (remove)
-      s.quitCode.reset();
+    if (remove) s.quitCode.reset();
     return TRUE;
   }
   if (InFilter(WM_PAINT, filterMin, filterMax)) {
@@ -158,8 +142,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     if (internal::Timer* t = NextDueTimer(hwnd, now)) {
       *msg = Stamp(t->hwnd, WM_TIMER, t->id, 0);
       // The next tick is counted from now, so a late program gets one message, not a burst.
-      if (remove)
-        t->due = now + t->interval;
+      if (remove) t->due = now + t->interval;
       s.messageTime = msg->time;
       return TRUE;
     }
@@ -173,8 +156,7 @@ BOOL WaitMessage() {
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
-  if (!msg || !msg->hwnd)
-    return 0;
+  if (!msg || !msg->hwnd) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
     proc(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam), msg->time);
@@ -194,8 +176,7 @@ DWORD GetMessageTime() {
 // ---- Timers ----------------------------------------------------------------------------------
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC) {
-  if (!Find(hwnd))
-    return 0;
+  if (!Find(hwnd)) return 0;
   UINT interval = std::max(elapseMs, 1u);
   DWORD due = GetTickCount() + interval;
   for (internal::Timer& t : State().timers) {
@@ -224,8 +205,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     return InvalidateRect(State().desktop, nullptr, erase);
   }
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   RECT client;
   GetClientRect(hwnd, &client);
   InvalidateTree(*w, rect ? *rect : client, erase != FALSE);
@@ -234,8 +214,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   if (!rect || !w->update) {
     w->update.reset();
     w->eraseNeeded = false;
@@ -254,25 +233,19 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return FALSE;
-  if (rect)
-    *rect = w->update.value_or(RECT{});
+  if (!w) return FALSE;
+  if (rect) *rect = w->update.value_or(RECT{});
   return w->update ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND hwnd) {
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return FALSE;
-  if (w->update && w->visible)
-    SendMessage(hwnd, WM_PAINT, 0, 0);
-  if (!(w = Find(hwnd)))
-    return TRUE;
+  if (!w) return FALSE;
+  if (w->update && w->visible) SendMessage(hwnd, WM_PAINT, 0, 0);
+  if (!(w = Find(hwnd))) return TRUE;
   std::vector<HWND> children = w->children;
   for (HWND child : children) {
-    if (Peek(child))
-      UpdateWindow(child);
+    if (Peek(child)) UpdateWindow(child);
   }
   return TRUE;
 }
@@ -286,12 +259,10 @@ void WaitForWork() {
   internal::UserState& s = internal::State();
   PumpHost();
   DWORD now = GetTickCount();
-  if (!s.queue.empty() || s.quitCode || NextInvalid(HWND{}) || NextDueTimer(HWND{}, now))
-    return;
+  if (!s.queue.empty() || s.quitCode || NextInvalid(HWND{}) || NextDueTimer(HWND{}, now)) return;
   std::optional<std::uint32_t> deadline;
   for (const internal::Timer& t : s.timers) {
-    if (!deadline || static_cast<std::int32_t>(t.due - *deadline) < 0)
-      deadline = t.due;
+    if (!deadline || static_cast<std::int32_t>(t.due - *deadline) < 0) deadline = t.due;
   }
   if (!ActiveBackend().WaitForWork(deadline)) {
     std::fprintf(stderr, "vistrel: nothing can happen any more at %u ms; the run ends\n",

@@ -370,6 +370,22 @@ inline constexpr int VK_OEM_7 = 0xDE;       // '"
 // The high bit (negative result) is set while the key is down.
 short GetKeyState(int virtualKey);
 
+// Resource names are texts, or small numbers passed as MAKEINTRESOURCE(id).
+inline const char* MAKEINTRESOURCE(int id) {
+  return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(id & 0xFFFF));
+}
+inline bool IS_INTRESOURCE(const char* name) {
+  return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF;
+}
+inline const char* const IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const char* const IDI_APPLICATION = MAKEINTRESOURCE(32512);
+// Loaded images are shared: the same name gives the same handle, which needs no freeing.
+HCURSOR LoadCursor(HINSTANCE instance, const char* name);
+HICON LoadIcon(HINSTANCE instance, const char* name);
+HCURSOR SetCursor(HCURSOR cursor);  // the previous cursor
+int ShowCursor(BOOL show);          // the display count
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 

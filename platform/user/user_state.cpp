@@ -60,8 +60,7 @@ WindowObject* Find(HWND hwnd) {
 
 WindowObject* Peek(HWND hwnd) {
   HandleKind kind;
-  if (!HandleTable::Get().KindOf(hwnd.raw, &kind) || kind != HandleKind::Window)
-    return nullptr;
+  if (!HandleTable::Get().KindOf(hwnd.raw, &kind) || kind != HandleKind::Window) return nullptr;
   return static_cast<WindowObject*>(HandleTable::Get().FindAnyRaw(hwnd.raw));
 }
 
@@ -69,12 +68,9 @@ void PurgeWindow(HWND hwnd) {
   UserState& s = State();
   std::erase_if(s.queue, [&](const MSG& m) { return m.hwnd == hwnd; });
   std::erase_if(s.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
-  if (s.focus == hwnd)
-    s.focus = HWND{};
-  if (s.capture == hwnd)
-    s.capture = HWND{};
-  if (s.active == hwnd)
-    s.active = HWND{};
+  if (s.focus == hwnd) s.focus = HWND{};
+  if (s.capture == hwnd) s.capture = HWND{};
+  if (s.active == hwnd) s.active = HWND{};
 }
 
 }  // namespace win::internal

@@ -24,13 +24,11 @@ std::string Lower(const char* s) {
 }
 
 void Notify() {
-  if (platform::HaveBackend())
-    platform::ActiveBackend().WindowsChanged();
+  if (platform::HaveBackend()) platform::ActiveBackend().WindowsChanged();
 }
 
 std::vector<HWND>& SiblingList(WindowObject& w) {
-  if (w.topLevel())
-    return State().topLevel;
+  if (w.topLevel()) return State().topLevel;
   return Find(w.parent)->children;
 }
 
@@ -77,8 +75,7 @@ void SendSizeAndMove(WindowObject& w, bool moved, bool sized) {
 // A child's old place must be drawn again by its parent. Top-level windows own their surfaces,
 // so what one uncovers is composed from the others without any repaint.
 void InvalidateParentArea(WindowObject& w) {
-  if (w.topLevel())
-    return;
+  if (w.topLevel()) return;
   RECT r = w.rect;
   InvalidateRect(w.parent, &r, TRUE);
 }
@@ -88,11 +85,9 @@ void InvalidateParentArea(WindowObject& w) {
 // ---- Classes --------------------------------------------------------------------------------
 
 ATOM RegisterClass(const WNDCLASS* wndClass) {
-  if (!wndClass || !wndClass->lpszClassName || !wndClass->lpfnWndProc)
-    return 0;
+  if (!wndClass || !wndClass->lpszClassName || !wndClass->lpfnWndProc) return 0;
   std::string key = Lower(wndClass->lpszClassName);
-  if (State().classes.contains(key))
-    return 0;
+  if (State().classes.contains(key)) return 0;
   internal::WindowClass c{*wndClass, wndClass->lpszClassName,
                           wndClass->lpszMenuName ? wndClass->lpszMenuName : ""};
   c.wndClass.lpszClassName = nullptr;
@@ -107,8 +102,7 @@ BOOL UnregisterClass(const char* className, HINSTANCE) {
 
 BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS* wndClass) {
   auto it = State().classes.find(Lower(className));
-  if (it == State().classes.end())
-    return FALSE;
+  if (it == State().classes.end()) return FALSE;
   *wndClass = it->second.wndClass;
   wndClass->lpszClassName = it->second.name.c_str();
   wndClass->lpszMenuName = it->second.menuName.empty() ? nullptr : it->second.menuName.c_str();
@@ -121,12 +115,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
                     int x, int y, int width, int height, HWND parent, int id, HINSTANCE instance,
                     void* param) {
   auto cls = State().classes.find(Lower(className));
-  if (cls == State().classes.end())
-    return HWND{};
-  if ((style & WS_CHILD) && !Find(parent))
-    return HWND{};
-  if (!(style & WS_CHILD) && parent && !Find(parent))
-    return HWND{};
+  if (cls == State().classes.end()) return HWND{};
+  if ((style & WS_CHILD) && !Find(parent)) return HWND{};
+  if (!(style & WS_CHILD) && parent && !Find(parent)) return HWND{};
 
   auto object = std::make_unique<WindowObject>();
   WindowObject& w = *object;
@@ -144,22 +135,18 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     // Overlapped windows without a given place are stacked down and to the right of the screen's
     // corner, as the first default position.
     int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-    if (x == CW_USEDEFAULT)
-      x = y = 0;
+    if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) {
       width = screenW * 3 / 4;
       height = screenH * 3 / 4;
     }
   } else {
-    if (x == CW_USEDEFAULT)
-      x = y = 0;
-    if (width == CW_USEDEFAULT)
-      width = height = 0;
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
   }
   w.rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   HWND hwnd = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
-  if (!hwnd)
-    return HWND{};
+  if (!hwnd) return HWND{};
   WindowObject* created = Find(hwnd);
   created->self = hwnd;
   internal::SizeSurface(*created);
@@ -184,21 +171,17 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     DestroyWindow(hwnd);
     return HWND{};
   }
-  if (!IsWindow(hwnd))
-    return HWND{};
+  if (!IsWindow(hwnd)) return HWND{};
   SendSizeAndMove(*Find(hwnd), true, true);
   Notify();
-  if ((style & WS_VISIBLE) && IsWindow(hwnd))
-    ShowWindow(hwnd, SW_SHOW);
+  if ((style & WS_VISIBLE) && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : HWND{};
 }
 
 BOOL DestroyWindow(HWND hwnd) {
   WindowObject* w = Find(hwnd);
-  if (!w || hwnd == State().desktop)
-    return FALSE;
-  if (w->destroying)
-    return TRUE;
+  if (!w || hwnd == State().desktop) return FALSE;
+  if (w->destroying) return TRUE;
   w->destroying = true;
   if (w->visible) {
     ShowWindow(hwnd, SW_HIDE);
@@ -208,8 +191,7 @@ BOOL DestroyWindow(HWND hwnd) {
   // Children go after their parent has been told, front to back.
   std::vector<HWND> children = Find(hwnd)->children;
   for (HWND child : children) {
-    if (Peek(child))
-      DestroyWindow(child);
+    if (Peek(child)) DestroyWindow(child);
   }
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   internal::PurgeWindow(hwnd);
@@ -230,8 +212,7 @@ HWND GetDesktopWindow() {
 
 HWND GetParent(HWND hwnd) {
   WindowObject* w = Find(hwnd);
-  if (!w || w->topLevel())
-    return HWND{};
+  if (!w || w->topLevel()) return HWND{};
   return w->parent;
 }
 
@@ -242,11 +223,9 @@ int GetDlgCtrlID(HWND hwnd) {
 
 HWND GetDlgItem(HWND dialog, int id) {
   WindowObject* w = Find(dialog);
-  if (!w)
-    return HWND{};
+  if (!w) return HWND{};
   for (HWND child : w->children) {
-    if (Find(child)->id == id)
-      return child;
+    if (Find(child)->id == id) return child;
   }
   return HWND{};
 }
@@ -255,15 +234,13 @@ HWND GetDlgItem(HWND dialog, int id) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   bool wasVisible = w->visible;
   bool show = command != SW_HIDE;
   if (show != wasVisible) {
     SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     w = Find(hwnd);
-    if (!w)
-      return wasVisible;
+    if (!w) return wasVisible;
     w->visible = show;
     if (show) {
       w->style |= WS_VISIBLE;
@@ -292,37 +269,30 @@ BOOL ShowWindow(HWND hwnd, int command) {
         break;
       }
     }
-    if (State().capture == hwnd)
-      ReleaseCapture();
+    if (State().capture == hwnd) ReleaseCapture();
   }
   return wasVisible ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
   for (WindowObject* w = Peek(hwnd); w; w = Peek(w->parent)) {
-    if (w->self == State().desktop)
-      return TRUE;
-    if (!w->visible)
-      return FALSE;
+    if (w->self == State().desktop) return TRUE;
+    if (!w->visible) return FALSE;
   }
   return FALSE;
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return FALSE;
+  if (!w) return FALSE;
   bool wasDisabled = (w->style & WS_DISABLED) != 0;
-  if (wasDisabled == !enable)
-    return wasDisabled ? TRUE : FALSE;
+  if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
   if (enable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
-    if (State().focus == hwnd)
-      SetFocus(HWND{});
-    if (State().capture == hwnd)
-      ReleaseCapture();
+    if (State().focus == hwnd) SetFocus(HWND{});
+    if (State().capture == hwnd) ReleaseCapture();
   }
   SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled ? TRUE : FALSE;
@@ -342,8 +312,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
   WindowObject* w = Find(hwnd);
-  if (!w || hwnd == State().desktop)
-    return FALSE;
+  if (!w || hwnd == State().desktop) return FALSE;
   RECT old = w->rect;
   RECT next = old;
   if (!(flags & SWP_NOMOVE)) {
@@ -360,27 +329,19 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
   bool sized = (next.right - next.left) != (old.right - old.left) ||
                (next.bottom - next.top) != (old.bottom - old.top);
   if (moved || sized) {
-    if (w->visible && !(flags & SWP_NOREDRAW))
-      InvalidateParentArea(*w);
+    if (w->visible && !(flags & SWP_NOREDRAW)) InvalidateParentArea(*w);
     w->rect = next;
-    if (sized)
-      internal::SizeSurface(*w);
-    if (w->visible && !(flags & SWP_NOREDRAW))
-      InvalidateRect(hwnd, nullptr, TRUE);
+    if (sized) internal::SizeSurface(*w);
+    if (w->visible && !(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
   }
   if (!(flags & SWP_NOZORDER)) {
-    if (insertAfter == HWND_TOPMOST)
-      w->exStyle |= WS_EX_TOPMOST;
-    if (insertAfter == HWND_NOTOPMOST)
-      w->exStyle &= ~WS_EX_TOPMOST;
+    if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
+    if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
     Restack(*w, insertAfter);
-    if (w->visible)
-      InvalidateRect(hwnd, nullptr, TRUE);
+    if (w->visible) InvalidateRect(hwnd, nullptr, TRUE);
   }
-  if (moved || sized)
-    SendSizeAndMove(*w, moved, sized);
-  if (!IsWindow(hwnd))
-    return FALSE;
+  if (moved || sized) SendSizeAndMove(*w, moved, sized);
+  if (!IsWindow(hwnd)) return FALSE;
   Notify();
   if (flags & SWP_SHOWWINDOW) {
     ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -400,16 +361,14 @@ BOOL BringWindowToTop(HWND hwnd) {
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   WindowObject* w = Find(hwnd);
-  if (!w || !rect)
-    return FALSE;
+  if (!w || !rect) return FALSE;
   *rect = internal::ScreenRect(*w);
   return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   WindowObject* w = Find(hwnd);
-  if (!w || !rect)
-    return FALSE;
+  if (!w || !rect) return FALSE;
   RECT insets = internal::ClientInsets(*w);
   LONG width = (w->rect.right - w->rect.left) - insets.left - insets.right;
   LONG height = (w->rect.bottom - w->rect.top) - insets.top - insets.bottom;
@@ -419,8 +378,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 
 BOOL ClientToScreen(HWND hwnd, POINT* point) {
   WindowObject* w = Find(hwnd);
-  if (!w || !point)
-    return FALSE;
+  if (!w || !point) return FALSE;
   POINT origin = internal::ClientOrigin(*w);
   point->x += origin.x;
   point->y += origin.y;
@@ -429,8 +387,7 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
 
 BOOL ScreenToClient(HWND hwnd, POINT* point) {
   WindowObject* w = Find(hwnd);
-  if (!w || !point)
-    return FALSE;
+  if (!w || !point) return FALSE;
   POINT origin = internal::ClientOrigin(*w);
   point->x -= origin.x;
   point->y -= origin.y;
@@ -443,8 +400,7 @@ HWND WindowFromPoint(POINT p) {
   };
   for (HWND top : State().topLevel) {
     WindowObject* w = Find(top);
-    if (!w->visible || !contains(w->rect, p))
-      continue;
+    if (!w->visible || !contains(w->rect, p)) continue;
     HWND found = top;
     // Descend into the front-most visible child under the point.
     for (bool descended = true; descended;) {
@@ -469,8 +425,7 @@ HWND WindowFromPoint(POINT p) {
 // ---- Text and long values ---------------------------------------------------------------------
 
 int GetWindowText(HWND hwnd, char* buffer, int size) {
-  if (!buffer || size <= 0)
-    return 0;
+  if (!buffer || size <= 0) return 0;
   return static_cast<int>(
       SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
@@ -485,8 +440,7 @@ BOOL SetWindowText(HWND hwnd, const char* text) {
 
 int GetClassName(HWND hwnd, char* buffer, int size) {
   WindowObject* w = Find(hwnd);
-  if (!w || !buffer || size <= 0)
-    return 0;
+  if (!w || !buffer || size <= 0) return 0;
   std::size_t n = std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(buffer, w->className.data(), n);
   buffer[n] = '\0';
@@ -495,8 +449,7 @@ int GetClassName(HWND hwnd, char* buffer, int size) {
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   switch (index) {
     case GWL_STYLE:
       return static_cast<LONG_PTR>(w->style);
@@ -515,8 +468,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
   WindowObject* w = Find(hwnd);
-  if (!w)
-    return 0;
+  if (!w) return 0;
   LONG_PTR old = GetWindowLongPtr(hwnd, index);
   switch (index) {
     case GWL_STYLE:

@@ -31,8 +31,7 @@ class WindowTarget final : public internal::DrawTarget {
   POINT origin() override {
     WindowObject* w = Peek(hwnd_);
     WindowObject* top = Peek(TopLevel());
-    if (!w || !top)
-      return {};
+    if (!w || !top) return {};
     POINT p = area_ == Area::Client
                   ? internal::ClientOrigin(*w)
                   : POINT{internal::ScreenRect(*w).left, internal::ScreenRect(*w).top};
@@ -42,8 +41,7 @@ class WindowTarget final : public internal::DrawTarget {
   RECT clip() override {
     WindowObject* w = Peek(hwnd_);
     WindowObject* top = Peek(TopLevel());
-    if (!w || !top)
-      return {};
+    if (!w || !top) return {};
     RECT topRect = internal::ScreenRect(*top);
     auto toSurface = [&](RECT r) {
       OffsetRect(&r, -topRect.left, -topRect.top);
@@ -58,11 +56,9 @@ class WindowTarget final : public internal::DrawTarget {
     };
     RECT r = area_ == Area::Client ? clientOf(*w) : toSurface(internal::ScreenRect(*w));
     for (WindowObject* x = w; !x->topLevel(); x = Peek(x->parent)) {
-      if (!x->visible)
-        return {};
+      if (!x->visible) return {};
       WindowObject* parent = Peek(x->parent);
-      if (!parent)
-        return {};
+      if (!parent) return {};
       r = internal::Intersection(r, clientOf(*parent));
     }
     if (limit_) {
@@ -84,8 +80,7 @@ class WindowTarget final : public internal::DrawTarget {
 };
 
 HDC MakeDC(HWND hwnd, Area area, std::optional<RECT> limit = std::nullopt) {
-  if (!Find(hwnd))
-    return HDC{};
+  if (!Find(hwnd)) return HDC{};
   return internal::CreateWindowDC(hwnd, std::make_unique<WindowTarget>(hwnd, area, limit));
 }
 
@@ -94,11 +89,9 @@ HDC MakeDC(HWND hwnd, Area area, std::optional<RECT> limit = std::nullopt) {
 namespace internal {
 
 void SizeSurface(WindowObject& w) {
-  if (!w.topLevel())
-    return;
+  if (!w.topLevel()) return;
   int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-  if (w.surface && w.surface->width == width && w.surface->height == height)
-    return;
+  if (w.surface && w.surface->width == width && w.surface->height == height) return;
   auto next = std::make_shared<Surface>(width, height);
   if (w.surface) {
     int cw = std::min(width, w.surface->width), ch = std::min(height, w.surface->height);
@@ -122,15 +115,13 @@ HDC GetWindowDC(HWND hwnd) {
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
   internal::DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !dc->target || (hwnd && dc->window != hwnd))
-    return 0;
+  if (!dc || !dc->target || (hwnd && dc->window != hwnd)) return 0;
   return HandleTable::Get().Remove(hdc) ? 1 : 0;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   WindowObject* w = Find(hwnd);
-  if (!w || !paint)
-    return HDC{};
+  if (!w || !paint) return HDC{};
   RECT client;
   GetClientRect(hwnd, &client);
   RECT area = w->update.value_or(RECT{});
@@ -146,8 +137,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-  if (!paint)
-    return FALSE;
+  if (!paint) return FALSE;
   ReleaseDC(hwnd, paint->hdc);
   return TRUE;
 }

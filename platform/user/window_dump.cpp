@@ -57,8 +57,7 @@ void AppendWindow(std::string& out, win::HWND hwnd, int depth) {
     first = false;
     AppendWindow(out, child, depth + 1);
   }
-  if (!first)
-    out += "\n" + indent;
+  if (!first) out += "\n" + indent;
   out += "]}";
 }
 
@@ -92,8 +91,7 @@ std::string WindowTreeJson() {
   for (std::size_t k = 0; k < std::size(kKindNames); ++k) {
     std::size_t live = table.LiveCount(static_cast<win::HandleKind>(k));
     // The desktop is the system's own window, not one the program made.
-    if (static_cast<win::HandleKind>(k) == win::HandleKind::Window && live > 0)
-      --live;
+    if (static_cast<win::HandleKind>(k) == win::HandleKind::Window && live > 0) --live;
     std::snprintf(buf, sizeof buf, "%s\"%s\": %zu", k ? ", " : "", kKindNames[k], live);
     out += buf;
   }

@@ -42,8 +42,7 @@ std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text
   };
   ScreenFormat f;
   std::size_t x1 = text.find('x');
-  if (x1 == std::string_view::npos)
-    return bad();
+  if (x1 == std::string_view::npos) return bad();
   std::size_t x2 = text.find('x', x1 + 1);
   std::string_view height =
       text.substr(x1 + 1, x2 == std::string_view::npos ? text.npos : x2 - x1 - 1);
@@ -51,10 +50,8 @@ std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text
     return bad();
   }
   if (x2 != std::string_view::npos) {
-    if (!ParseDimension(text.substr(x2 + 1), &f.bitsPerPixel))
-      return bad();
-    if (f.bitsPerPixel != 8 && f.bitsPerPixel != 32)
-      return bad();
+    if (!ParseDimension(text.substr(x2 + 1), &f.bitsPerPixel)) return bad();
+    if (f.bitsPerPixel != 8 && f.bitsPerPixel != 32) return bad();
   }
   return f;
 }
@@ -66,8 +63,7 @@ HeadlessBackend::HeadlessBackend(ScreenFormat screen, std::vector<ScriptAction> 
 
 void HeadlessBackend::PumpEvents() {
   // Input played here may send messages that pump again; each action runs once.
-  if (performing_)
-    return;
+  if (performing_) return;
   performing_ = true;
   while (next_ < script_.size() &&
          static_cast<std::int32_t>(ActiveClock().NowMs() - script_[next_].at) >= 0) {
@@ -80,11 +76,9 @@ bool HeadlessBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
   std::optional<std::uint32_t> next = deadlineMs;
   if (next_ < script_.size()) {
     std::uint32_t at = script_[next_].at;
-    if (!next || static_cast<std::int32_t>(at - *next) < 0)
-      next = at;
+    if (!next || static_cast<std::int32_t>(at - *next) < 0) next = at;
   }
-  if (!next)
-    return false;
+  if (!next) return false;
   static_cast<VirtualClock&>(ActiveClock()).AdvanceTo(*next);
   return true;
 }

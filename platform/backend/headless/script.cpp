@@ -34,8 +34,7 @@ std::string_view NextWord(std::string_view& rest) {
 }
 
 bool ParseNumber(std::string_view word, int* value) {
-  if (word.empty())
-    return false;
+  if (word.empty()) return false;
   auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), *value);
   return ec == std::errc() && end == word.data() + word.size();
 }
@@ -55,8 +54,7 @@ int NamedKey(std::string_view name) {
       {"ctrl", win::VK_CONTROL},   {"shift", win::VK_SHIFT},
   };
   for (const Named& n : kNames) {
-    if (n.name == name)
-      return n.vk;
+    if (n.name == name) return n.vk;
   }
   if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
     return std::toupper(static_cast<unsigned char>(name[0]));
@@ -74,8 +72,7 @@ bool ParseKeyName(std::string_view name, KeyStroke* stroke) {
   while (true) {
     std::size_t plus = rest.find('+');
     // A lone "+" or a name ending in "+" is not a key.
-    if (plus == std::string_view::npos || plus + 1 == rest.size())
-      break;
+    if (plus == std::string_view::npos || plus + 1 == rest.size()) break;
     int modifier = NamedKey(rest.substr(0, plus));
     if (modifier != win::VK_MENU && modifier != win::VK_CONTROL && modifier != win::VK_SHIFT) {
       return false;
@@ -92,8 +89,7 @@ bool StrokeForCharacter(char c, KeyStroke* stroke) {
   auto u = static_cast<unsigned char>(c);
   if (std::isalpha(u)) {
     stroke->virtualKey = std::toupper(u);
-    if (std::isupper(u))
-      stroke->modifiers.push_back(win::VK_SHIFT);
+    if (std::isupper(u)) stroke->modifiers.push_back(win::VK_SHIFT);
     return true;
   }
   if (std::isdigit(u)) {
@@ -119,8 +115,7 @@ bool StrokeForCharacter(char c, KeyStroke* stroke) {
   for (const Oem& o : kOem) {
     if (c == o.plain || c == o.shifted) {
       stroke->virtualKey = o.vk;
-      if (c == o.shifted && c != o.plain)
-        stroke->modifiers.push_back(win::VK_SHIFT);
+      if (c == o.shifted && c != o.plain) stroke->modifiers.push_back(win::VK_SHIFT);
       return true;
     }
   }
@@ -138,16 +133,14 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto fail = [&](std::string_view why) {
       return std::unexpected(std::string(fileName) + " line " + std::to_string(lineNumber) + ": " +
                              std::string(why) + ": " + std::string(line));
     };
     std::string_view rest = line;
     std::string_view first = NextWord(rest);
-    if (first.empty() || first.front() == '#')
-      continue;
+    if (first.empty() || first.front() == '#') continue;
     ScriptAction a;
     a.line = lineNumber;
     int at = 0;
@@ -184,26 +177,22 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
       a.kind = ScriptAction::Kind::Key;
       KeyStroke stroke;
       std::string_view name = NextWord(rest);
-      if (!ParseKeyName(name, &stroke) || !NextWord(rest).empty())
-        return fail("unknown key");
+      if (!ParseKeyName(name, &stroke) || !NextWord(rest).empty()) return fail("unknown key");
       a.keys.push_back(stroke);
     } else if (verb == "type") {
       a.kind = ScriptAction::Kind::Type;
       for (char c : argument()) {
         KeyStroke stroke;
-        if (!StrokeForCharacter(c, &stroke))
-          return fail("cannot type this character");
+        if (!StrokeForCharacter(c, &stroke)) return fail("cannot type this character");
         a.keys.push_back(stroke);
       }
     } else if (verb == "screenshot" || verb == "dump") {
       a.kind = verb == "dump" ? ScriptAction::Kind::Dump : ScriptAction::Kind::Screenshot;
       a.path = std::string(argument());
-      if (a.path.empty())
-        return fail("expected a path");
+      if (a.path.empty()) return fail("expected a path");
     } else if (verb == "end") {
       a.kind = ScriptAction::Kind::End;
-      if (!NextWord(rest).empty())
-        return fail("\"end\" takes nothing more");
+      if (!NextWord(rest).empty()) return fail("\"end\" takes nothing more");
     } else {
       return fail("unknown action");
     }
@@ -216,12 +205,10 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
 
 std::expected<std::vector<ScriptAction>, std::string> LoadScript(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::unexpected("cannot read the script " + path);
+  if (!in) return std::unexpected("cannot read the script " + path);
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad())
-    return std::unexpected("cannot read the script " + path);
+  if (in.bad()) return std::unexpected("cannot read the script " + path);
   return ParseScript(text.str(), path);
 }
 

@@ -1,0 +1,73 @@
+#include "platform/user/screen.h"
+
+#include <algorithm>
+
+#include "platform/gdi/internal/png_file.h"
+#include "platform/user/internal/user_state.h"
+
+namespace platform {
+
+using win::internal::Find;
+using win::internal::State;
+using win::internal::Surface;
+
+namespace {
+
+void Paste(Surface& out, const Surface& in, int left, int top) {
+  int x0 = std::max(left, 0), y0 = std::max(top, 0);
+  int x1 = std::min(left + in.width, out.width), y1 = std::min(top + in.height, out.height);
+  for (int y = y0; y < y1; ++y) {
+    std::copy(in.Row(y - top) + (x0 - left), in.Row(y - top) + (x1 - left), out.Row(y) + x0);
+  }
+}
+
+void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
+  int left = at.x - cursor.hotSpot.x, top = at.y - cursor.hotSpot.y;
+  for (int y = 0; y < cursor.pixels.height; ++y) {
+    int sy = top + y;
+    if (sy < 0 || sy >= out.height) continue;
+    for (int x = 0; x < cursor.pixels.width; ++x) {
+      int sx = left + x;
+      std::size_t i = static_cast<std::size_t>(y) * cursor.pixels.width + x;
+      if (sx >= 0 && sx < out.width && cursor.opaque[i]) out.Row(sy)[sx] = cursor.pixels.Row(y)[x];
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<HostWindow> VisibleTopLevelWindows() {
+  std::vector<HostWindow> windows;
+  win::RECT screen = Find(State().desktop)->rect;
+  for (win::HWND h : State().topLevel) {
+    win::internal::WindowObject* w = Find(h);
+    if (!w->visible || !w->surface) continue;
+    bool covers = w->rect.left <= screen.left && w->rect.top <= screen.top &&
+                  w->rect.right >= screen.right && w->rect.bottom >= screen.bottom;
+    windows.push_back({h, w->rect, w->topmost(), covers, w->surface});
+  }
+  return windows;
+}
+
+std::shared_ptr<Surface> DesktopSurface() {
+  return Find(State().desktop)->surface;
+}
+
+Surface ComposeScreen(WithCursor cursor) {
+  Surface out = *DesktopSurface();
+  std::vector<HostWindow> windows = VisibleTopLevelWindows();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    Paste(out, *w->surface, w->rect.left, w->rect.top);
+  }
+  if (cursor == WithCursor::Yes) {
+    if (const CursorImage* image = CurrentCursorImage()) PasteCursor(out, *image, State().cursor);
+  }
+  out.dirty = {};
+  return out;
+}
+
+std::expected<void, std::string> Screenshot(const std::string& path, WithCursor cursor) {
+  return win::internal::WritePng(ComposeScreen(cursor), path);
+}
+
+}  // namespace platform
