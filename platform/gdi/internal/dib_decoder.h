@@ -1,0 +1,40 @@
+// Decoding of device-independent bitmaps: the pixel rows of a DIB in any of its depths and
+// compressions become a surface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/surface.h"
+
+namespace win::internal {
+
+// The largest picture DecodeDib makes, in pixels (2^28).
+inline constexpr std::size_t kDibMaxPixels = std::size_t{1} << 28;
+
+// The number of bytes that the header at the start of a packed DIB and the colour table (or
+// BI_BITFIELDS masks) behind it take, as the header itself gives them; at most 256 table
+// entries are counted. This is how much of the DIB DecodeDib reads as its info. Only the bytes
+// the header's size field covers are looked at (the first 12 for a core header).
+std::size_t DibInfoSize(const BITMAPINFOHEADER& header);
+
+// Decodes the pixel rows of a DIB into a surface of its width and height, rows top-down, pixels
+// 0x00RRGGBB.
+//
+// info: the header, of any of the sizes Windows and OS/2 wrote (the 12-byte core header with
+// 3-byte colour entries, 16 to 64 bytes, 108 and 124 bytes), followed by its colour table; for
+// BI_BITFIELDS the red, green and blue masks are the 12 bytes at offset 40, behind a 40-byte
+// header or inside a larger one. Colour entries beyond the end of info, like indices beyond the
+// table, give black.
+// bits: the pixel rows. Nothing past its end is read: rows that are missing stay black, and
+// compressed data that breaks off or goes wrong ends the picture where it does.
+// maxPixels: pictures of more pixels are refused.
+std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info,
+                                              std::span<const std::uint8_t> bits,
+                                              std::size_t maxPixels = kDibMaxPixels);
+
+}  // namespace win::internal
