@@ -39,8 +39,7 @@ std::optional<int> DigitValue(char c, int base) {
     value = c - 'a' + 10;
   else if (c >= 'A' && c <= 'F')
     value = c - 'A' + 10;
-  if (value < 0 || value >= base)
-    return std::nullopt;
+  if (value < 0 || value >= base) return std::nullopt;
   return value;
 }
 
@@ -56,8 +55,7 @@ void ResetCurrentEntry() {
 
 std::optional<std::int32_t> EntryNumber(std::string_view text) {
   std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos)
-    return std::nullopt;
+  if (i == std::string_view::npos) return std::nullopt;
   bool negative = false;
   int base = 10;
   // Decimal numbers keep to the signed range; "$" numbers may use all 32 bits ("$FFFFFFFF" is -1).
@@ -71,19 +69,15 @@ std::optional<std::int32_t> EntryNumber(std::string_view text) {
     limit += negative ? 1 : 0;
     ++i;
   }
-  if (i == text.size())
-    return std::nullopt;
+  if (i == text.size()) return std::nullopt;
   std::int64_t value = 0;
   for (; i < text.size(); ++i) {
     auto digit = DigitValue(text[i], base);
-    if (!digit)
-      return std::nullopt;
+    if (!digit) return std::nullopt;
     value = value * base + *digit;
-    if (value > limit)
-      return std::nullopt;
+    if (value > limit) return std::nullopt;
   }
-  if (negative)
-    value = -value;
+  if (negative) value = -value;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
@@ -93,13 +87,11 @@ std::string EntryPath(std::string_view entry) {
 }
 
 std::int16_t EntryField(std::string_view entry, int n) {
-  if (n < 1)
-    return 0;
+  if (n < 1) return 0;
   std::size_t start = 0;
   for (int commas = 0; commas < n; ++commas) {
     std::size_t comma = entry.find(kFieldSeparator, start);
-    if (comma == std::string_view::npos)
-      return 0;
+    if (comma == std::string_view::npos) return 0;
     start = comma + 1;
   }
   std::size_t end = std::min(entry.find(kFieldSeparator, start), entry.size());
@@ -110,16 +102,14 @@ std::int16_t EntryField(std::string_view entry, int n) {
 std::int32_t EntryLocation(std::string_view entry) {
   std::string_view fields = AfterPath(entry);
   std::size_t at = fields.find(kLocationPrefix);
-  if (at == std::string_view::npos)
-    return 0;
+  if (at == std::string_view::npos) return 0;
   return EntryNumber(fields.substr(at + kLocationPrefix.size())).value_or(0);
 }
 
 bool IsMoviePath(std::string_view path) {
   std::string upper(path);
   for (char& c : upper) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper.find(".AVI") != std::string::npos;
 }
@@ -162,8 +152,7 @@ void SelectNextEntry() {
   ImageEntry entry = EntryAt(app.imageList, app.nextEntry);
   DecodeEntry(entry, CurrentEntry());
   ++app.nextEntry;
-  if (app.nextEntry > app.entryCount || app.nextEntry < 1)
-    app.nextEntry = 1;
+  if (app.nextEntry > app.entryCount || app.nextEntry < 1) app.nextEntry = 1;
 }
 
 ImageEntry ComposeEntry(const CurrentEntryRecord& record) {
@@ -180,8 +169,7 @@ ImageEntry ComposeEntry(const CurrentEntryRecord& record) {
   }};
   std::string keywordPart;
   for (const auto& [set, keyword] : keywords) {
-    if (set)
-      keywordPart += keyword;
+    if (set) keywordPart += keyword;
   }
   ImageEntry text = record.path;
   for (std::int16_t number : {record.backRed, record.backGreen, record.backBlue,
@@ -189,8 +177,7 @@ ImageEntry ComposeEntry(const CurrentEntryRecord& record) {
     text += kFieldSeparator;
     text += std::to_string(number);
   }
-  if (!keywordPart.empty())
-    text += kFieldSeparator + keywordPart;
+  if (!keywordPart.empty()) text += kFieldSeparator + keywordPart;
   return text;
 }
 
@@ -200,8 +187,7 @@ ImageEntry ComposeEntry() {
 
 void StoreEntry(const ImageEntry& text) {
   AppStateRecord& app = AppState();
-  if (app.singleImageTest || app.nextEntry < 1)
-    return;
+  if (app.singleImageTest || app.nextEntry < 1) return;
   if (app.nextEntry > app.entryCount) {
     // Appended right after the last entry, so that the list and the keys never get a gap; a
     // full list has its 50th entry replaced.
@@ -213,8 +199,7 @@ void StoreEntry(const ImageEntry& text) {
 }
 
 std::int32_t StoredFileEnd(const ImageList& list, int nextEntry, std::int32_t listOffset) {
-  if (nextEntry == 1)
-    return listOffset;
+  if (nextEntry == 1) return listOffset;
   return EntryLocation(EntryAt(list, nextEntry));
 }
 

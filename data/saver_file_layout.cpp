@@ -55,11 +55,9 @@ bool ReadStruct(KernelFile& file, std::uint64_t offset, T& value) {
 
 // The NUL-terminated name at offset in the section name table, if it ends inside the table.
 std::optional<std::string> SectionName(const std::vector<std::uint8_t>& names, std::size_t offset) {
-  if (offset >= names.size())
-    return std::nullopt;
+  if (offset >= names.size()) return std::nullopt;
   auto end = std::find(names.begin() + static_cast<std::ptrdiff_t>(offset), names.end(), 0);
-  if (end == names.end())
-    return std::nullopt;
+  if (end == names.end()) return std::nullopt;
   return std::string(names.begin() + static_cast<std::ptrdiff_t>(offset), end);
 }
 
@@ -77,8 +75,7 @@ class ByteReader {
   std::optional<std::uint8_t> Next() {
     if (at_ == filled_) {
       auto n = file_.Read(buffer_);
-      if (!n || *n == 0)
-        return std::nullopt;
+      if (!n || *n == 0) return std::nullopt;
       filled_ = *n;
       at_ = 0;
     }
@@ -92,9 +89,7 @@ class ByteReader {
   std::size_t at_ = 0;
 };
 
-struct CopyFailure {
-  bool reading;  // the source failed, not the target
-};
+enum class CopyFailure { Reading, Writing };
 
 // Appends source to target in blocks, at most limit bytes; the bytes copied, or what failed.
 std::expected<std::int64_t, CopyFailure> CopyBlocks(KernelFile& source, KernelFile& target,
@@ -105,12 +100,9 @@ std::expected<std::int64_t, CopyFailure> CopyBlocks(KernelFile& source, KernelFi
     std::size_t want = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), limit - total));
     auto n = source.Read({block.data(), want});
-    if (!n)
-      return std::unexpected(CopyFailure{true});
-    if (*n == 0)
-      break;
-    if (!target.Write({block.data(), *n}))
-      return std::unexpected(CopyFailure{false});
+    if (!n) return std::unexpected(CopyFailure::Reading);
+    if (*n == 0) break;
+    if (!target.Write({block.data(), *n})) return std::unexpected(CopyFailure::Writing);
     total += static_cast<std::int64_t>(*n);
   }
   return total;
@@ -128,11 +120,9 @@ bool HeaderRecords::GeneratedSaver() const {
 
 std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& path) {
   auto file = KernelFile::Open(path, kReadShared);
-  if (!file)
-    return std::unexpected("not a Vistrel executable: " + file.error());
+  if (!file) return std::unexpected("not a Vistrel executable: " + file.error());
   auto size = file->Size();
-  if (!size)
-    return NotVistrel(path, "its length cannot be read (larger than 2 GiB?)");
+  if (!size) return NotVistrel(path, "its length cannot be read (larger than 2 GiB?)");
 
   Elf64_Ehdr header;
   if (!ReadStruct(*file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
@@ -146,8 +136,7 @@ std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& p
 
   std::uint64_t end = sizeof header;
   auto extend = [&](std::uint64_t offset, std::uint64_t length) {
-    if (!InsideFile(offset, length, *size))
-      return false;
+    if (!InsideFile(offset, length, *size)) return false;
     end = std::max(end, offset + length);
     return true;
   };
@@ -169,8 +158,7 @@ std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& p
         (section.sh_type != SHT_NOBITS && !extend(section.sh_offset, section.sh_size)))
       return NotVistrel(path, "section " + std::to_string(i) + " outside the file");
   }
-  if (end > static_cast<std::uint64_t>(kMaxOffset))
-    return NotVistrel(path, "larger than 2 GiB");
+  if (end > static_cast<std::uint64_t>(kMaxOffset)) return NotVistrel(path, "larger than 2 GiB");
 
   if (header.e_shstrndx >= sections.size() || sections[header.e_shstrndx].sh_type == SHT_NOBITS)
     return NotVistrel(path, "no section name table");
@@ -183,8 +171,7 @@ std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& p
   std::optional<std::int32_t> records;
   for (const Elf64_Shdr& section : sections) {
     auto name = SectionName(names, section.sh_name);
-    if (!name || section.sh_type == SHT_NOBITS)
-      continue;
+    if (!name || section.sh_type == SHT_NOBITS) continue;
     auto offset = static_cast<std::int32_t>(section.sh_offset);  // below end, checked above
     if (*name == internal::kDescriptionSection && !description) {
       if (section.sh_size != kDescriptionFieldSize)
@@ -205,8 +192,7 @@ const LayoutOffsets& ProgramLayout() {
   std::optional<LayoutOffsets>& layout = ProgramLayoutSlot();
   if (!layout) {
     auto read = ReadLayoutOffsets(AppState().programFile);
-    if (!read)
-      platform::RunTimeError(kReadError, read.error());
+    if (!read) platform::RunTimeError(kReadError, read.error());
     layout = *read;
   }
   return *layout;
@@ -219,8 +205,7 @@ void SetProgramLayout(std::optional<LayoutOffsets> layout) {
 std::expected<HeaderRecords, std::string> ReadHeaderRecords(const std::string& path,
                                                             const LayoutOffsets& layout) {
   auto file = platform::RecordFile::Open(path, platform::FileAccess::ReadOnly);
-  if (!file)
-    return std::unexpected(file.error());
+  if (!file) return std::unexpected(file.error());
   auto failed = std::unexpected(path + ": cannot read the header records");
   if (layout.headerRecords < 0 || layout.headerRecords % 4 != 0 ||
       !file->Seek(layout.headerRecords / 4))
@@ -228,8 +213,7 @@ std::expected<HeaderRecords, std::string> ReadHeaderRecords(const std::string& p
   std::array<std::int32_t, 4> values;
   for (std::int32_t& value : values) {
     auto record = file->Read();
-    if (!record)
-      return failed;
+    if (!record) return failed;
     value = *record;
   }
   return HeaderRecords{values[0], values[1], values[2], values[3]};
@@ -238,8 +222,7 @@ std::expected<HeaderRecords, std::string> ReadHeaderRecords(const std::string& p
 std::expected<std::string, std::string> ReadDescription(const std::string& path,
                                                         const LayoutOffsets& layout) {
   auto file = platform::ByteFile::Open(path, platform::FileAccess::ReadOnly);
-  if (!file)
-    return std::unexpected(file.error());
+  if (!file) return std::unexpected(file.error());
   std::int64_t start = std::int64_t{layout.descriptionField} + 1 + kDescriptionPrefix.size();
   if (layout.descriptionField < 0 || !file->Seek(start))
     return std::unexpected(path + ": cannot read the description");
@@ -247,11 +230,9 @@ std::expected<std::string, std::string> ReadDescription(const std::string& path,
   bool ended = false;
   for (std::size_t i = 0; i < kMaxDescriptionLength; ++i) {
     auto byte = file->Read();
-    if (!byte)
-      return std::unexpected(path + ": cannot read the description");
+    if (!byte) return std::unexpected(path + ": cannot read the description");
     ended = ended || *byte == 0;
-    if (!ended)
-      description += static_cast<char>(*byte);
+    if (!ended) description += static_cast<char>(*byte);
   }
   return description;
 }
@@ -259,8 +240,7 @@ std::expected<std::string, std::string> ReadDescription(const std::string& path,
 std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
                                                       std::int32_t listOffset) {
   auto file = KernelFile::Open(path, kReadShared);
-  if (!file)
-    return std::unexpected(file.error());
+  if (!file) return std::unexpected(file.error());
   StoredList list;
   // The two bytes at listOffset are the carriage return and line feed that start the list.
   if (listOffset < 0 ||
@@ -271,18 +251,15 @@ std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
   std::string line;
   while (counter <= kMaxEntries) {
     auto byte = reader.Next();
-    if (!byte)
-      break;
+    if (!byte) break;
     if (*byte != kCarriageReturn) {
-      if (line.size() < kMaxEntryLength)
-        line += static_cast<char>(*byte);
+      if (line.size() < kMaxEntryLength) line += static_cast<char>(*byte);
       continue;
     }
     bool more = reader.Next().has_value();  // the line feed, whatever that byte is
     list.imageList[counter++] = std::move(line);
     line.clear();
-    if (!more)
-      break;
+    if (!more) break;
   }
   list.entryCount = static_cast<std::int16_t>(counter - 1);
   return list;
@@ -291,8 +268,7 @@ std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
 void ReadHeaderRecords() {
   AppStateRecord& app = AppState();
   auto records = ReadHeaderRecords(app.programFile, ProgramLayout());
-  if (!records)
-    platform::RunTimeError(kReadError, records.error());
+  if (!records) platform::RunTimeError(kReadError, records.error());
   app.generatedSaver = records->GeneratedSaver();
   app.listOffset = records->listOffset;
 }
@@ -300,18 +276,15 @@ void ReadHeaderRecords() {
 void ReadDescription() {
   AppStateRecord& app = AppState();
   auto description = ReadDescription(app.programFile, ProgramLayout());
-  if (!description)
-    platform::RunTimeError(kReadError, description.error());
+  if (!description) platform::RunTimeError(kReadError, description.error());
   app.saverDescription = std::move(*description);
 }
 
 void ReadStoredList() {
   AppStateRecord& app = AppState();
-  if (!app.generatedSaver)
-    return;
+  if (!app.generatedSaver) return;
   auto list = ReadStoredList(app.programFile, app.listOffset);
-  if (!list)
-    platform::RunTimeError(kReadError, list.error());
+  if (!list) platform::RunTimeError(kReadError, list.error());
   app.imageList = std::move(list->imageList);
   app.entryCount = list->entryCount;
   app.nextEntry = 1;
@@ -321,14 +294,13 @@ std::expected<void, std::string> CopyProgramImage(const std::string& maker,
                                                   std::int32_t imageLength,
                                                   const std::string& target) {
   auto source = KernelFile::Open(maker, kReadShared);
-  if (!source)
-    return std::unexpected("cannot read " + source.error());
+  if (!source) return std::unexpected("cannot read " + source.error());
   auto copy = KernelFile::Open(target, win::OF_CREATE | kReadWriteShared);
-  if (!copy)
-    return std::unexpected("cannot create " + copy.error());
+  if (!copy) return std::unexpected("cannot create " + copy.error());
   auto copied = CopyBlocks(*source, *copy, imageLength);
   if (!copied)
-    return copied.error().reading ? std::unexpected("cannot read " + maker) : CannotWrite(target);
+    return copied.error() == CopyFailure::Reading ? std::unexpected("cannot read " + maker)
+                                                  : CannotWrite(target);
   if (*copied != imageLength)
     return std::unexpected(maker + " is shorter than its executable image");
   return {};
@@ -337,22 +309,19 @@ std::expected<void, std::string> CopyProgramImage(const std::string& maker,
 std::expected<StoredFiles, std::string> AppendStoredFiles(const std::string& target,
                                                           const ImageList& list, int entryCount) {
   auto copy = KernelFile::Open(target, kReadWriteShared);
-  if (!copy)
-    return std::unexpected("cannot write " + copy.error());
+  if (!copy) return std::unexpected("cannot write " + copy.error());
   auto end = copy->Size();
-  if (!end)
-    return CannotWrite(target);
+  if (!end) return CannotWrite(target);
   StoredFiles stored;
   std::int64_t storedOffset = *end;
   for (int i = 1; i <= entryCount; ++i) {
     std::string path = EntryPath(list[i]);
     stored.locations[i] = static_cast<std::int32_t>(storedOffset);
     auto source = KernelFile::Open(path, kReadShared);
-    if (!source)
-      return std::unexpected("cannot read stored file " + source.error());
+    if (!source) return std::unexpected("cannot read stored file " + source.error());
     auto copied = CopyBlocks(*source, *copy, kMaxOffset - storedOffset + 1);
     if (!copied) {
-      if (copied.error().reading)
+      if (copied.error() == CopyFailure::Reading)
         return std::unexpected("cannot read stored file " + path);
       return CannotWrite(target);
     }
@@ -383,13 +352,11 @@ std::expected<void, std::string> AppendList(const std::string& target, const Ima
     text += kListStart;
   }
   auto copy = KernelFile::Open(target, kReadWriteShared);
-  if (!copy)
-    return std::unexpected("cannot write " + copy.error());
+  if (!copy) return std::unexpected("cannot write " + copy.error());
   auto end = copy->Size();
   if (!end || *end != stored.listOffset)
     return std::unexpected(target + ": the list must begin at the end of the stored files");
-  if (!copy->Write(BytesOf(text)))
-    return CannotWrite(target);
+  if (!copy->Write(BytesOf(text))) return CannotWrite(target);
   return {};
 }
 
@@ -397,14 +364,12 @@ std::expected<void, std::string> WriteHeaderRecords(const std::string& target,
                                                     const LayoutOffsets& layout,
                                                     std::int32_t listOffset) {
   auto file = platform::RecordFile::Open(target, platform::FileAccess::ReadWrite);
-  if (!file)
-    return std::unexpected("cannot write " + file.error());
+  if (!file) return std::unexpected("cannot write " + file.error());
   if (layout.headerRecords < 0 || layout.headerRecords % 4 != 0 ||
       !file->Seek(layout.headerRecords / 4))
     return CannotWrite(target);
   for (std::int32_t record : {0, kGeneratedSaverMarker, 0, listOffset}) {
-    if (!file->Write(record))
-      return CannotWrite(target);
+    if (!file->Write(record)) return CannotWrite(target);
   }
   return {};
 }
@@ -413,8 +378,7 @@ std::expected<void, std::string> WriteDescription(const std::string& target,
                                                   const LayoutOffsets& layout,
                                                   std::string_view description) {
   auto file = platform::ByteFile::Open(target, platform::FileAccess::ReadWrite);
-  if (!file)
-    return std::unexpected("cannot write " + file.error());
+  if (!file) return std::unexpected("cannot write " + file.error());
   if (layout.descriptionField < 0 || !file->Seek(layout.descriptionField))
     return CannotWrite(target);
   DescriptionField field = MakeDescriptionField(description);
@@ -422,8 +386,7 @@ std::expected<void, std::string> WriteDescription(const std::string& target,
   // keep what the copied image held.
   std::size_t length = 1 + field[0] + kDescriptionZeros;
   for (std::size_t i = 0; i < length; ++i) {
-    if (!file->Write(field[i]))
-      return CannotWrite(target);
+    if (!file->Write(field[i])) return CannotWrite(target);
   }
   return {};
 }
@@ -436,8 +399,7 @@ std::expected<void, std::string> WriteSaverFile(const NewSaverFile& saver) {
   StoredFiles stored{.listOffset = saver.layout.imageLength};
   if (saver.storeFiles == StoreFiles::Yes) {
     auto appended = AppendStoredFiles(saver.target, saver.imageList, saver.entryCount);
-    if (!appended)
-      return std::unexpected(appended.error());
+    if (!appended) return std::unexpected(appended.error());
     stored = *appended;
   }
   if (auto listed = AppendList(saver.target, saver.imageList, saver.entryCount, stored); !listed)

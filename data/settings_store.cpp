@@ -66,8 +66,7 @@ bool WriteSettingFlag(const std::string& key, bool value) {
 
 bool WriteSettingFolder(const std::string& key, const std::string& path) {
   std::size_t separator = path.rfind(kDirectorySeparator);
-  if (separator == std::string::npos)
-    return false;
+  if (separator == std::string::npos) return false;
   return WriteSettingText(key, path.substr(0, separator + 1));
 }
 
@@ -86,13 +85,11 @@ bool WritePasswordCode(const std::string& code) {
 
 void LoadListFromSettings() {
   AppStateRecord& app = AppState();
-  if (app.entryCount > 0)
-    return;
+  if (app.entryCount > 0) return;
   app.nextEntry = 1;
   for (int i = 1; i <= kMaxEntries; ++i) {
     std::string value = ReadSettingText(ImageKey(i), kNotFound);
-    if (value == kNotFound)
-      break;
+    if (value == kNotFound) break;
     ++app.entryCount;
     app.imageList[app.entryCount] = std::move(value);
   }
@@ -101,8 +98,7 @@ void LoadListFromSettings() {
 void DeleteEntry(int k) {
   AppStateRecord& app = AppState();
   int n = app.entryCount;
-  if (k < 1 || k > n)
-    return;
+  if (k < 1 || k > n) return;
   for (int j = k; j < n; ++j)
     app.imageList[j] = std::move(app.imageList[j + 1]);
   app.imageList[n].clear();

@@ -48,12 +48,10 @@ void BackwardPass(std::string& s) {
 PasswordCode EncodePassword(std::string_view password) {
   std::string s(password);
   for (char& c : s) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   ForwardPass(s);
-  if (s.size() >= 2)
-    BackwardPass(s);
+  if (s.size() >= 2) BackwardPass(s);
   return s;
 }
 

@@ -18,10 +18,8 @@ int Run(std::span<const std::string> args) {
   std::size_t n;
   while ((n = std::fread(block, 1, sizeof block, stdin)) > 0)
     password.append(block, n);
-  if (std::ferror(stdin))
-    return Fail("cannot read standard input");
-  if (password.ends_with('\n'))
-    password.pop_back();
+  if (std::ferror(stdin)) return Fail("cannot read standard input");
+  if (password.ends_with('\n')) password.pop_back();
   if (password.size() > kMaxPasswordLength)
     return Fail("a password has at most " + std::to_string(kMaxPasswordLength) + " characters");
   std::string line = EncodePassword(password) + "\n";

@@ -31,8 +31,7 @@ std::string Damaged(const std::string& path, const std::string& why) {
 // lie one after the other between the image and the list.
 std::expected<std::optional<std::int64_t>, std::string> StoredSize(const Inspected& saver, int i) {
   std::int32_t location = EntryLocation(saver.list.imageList[i]);
-  if (location == 0)
-    return std::nullopt;
+  if (location == 0) return std::nullopt;
   int next = i == saver.list.entryCount ? 1 : i + 1;
   std::int32_t end = StoredFileEnd(saver.list.imageList, next, saver.records.listOffset);
   if (location < saver.layout.imageLength || end < location || end > saver.records.listOffset)
@@ -46,35 +45,28 @@ std::expected<Inspected, std::string> Inspect(const std::string& path) {
   Inspected saver;
   saver.path = path;
   auto layout = ReadLayoutOffsets(path);
-  if (!layout)
-    return std::unexpected(layout.error());
+  if (!layout) return std::unexpected(layout.error());
   saver.layout = *layout;
   std::error_code error;
   saver.fileSize = static_cast<std::int64_t>(std::filesystem::file_size(path, error));
-  if (error)
-    return std::unexpected(path + ": " + error.message());
+  if (error) return std::unexpected(path + ": " + error.message());
   auto records = ReadHeaderRecords(path, saver.layout);
-  if (!records)
-    return std::unexpected(records.error());
+  if (!records) return std::unexpected(records.error());
   saver.records = *records;
   auto description = ReadDescription(path, saver.layout);
-  if (!description)
-    return std::unexpected(description.error());
+  if (!description) return std::unexpected(description.error());
   saver.description = *description;
-  if (!saver.records.GeneratedSaver())
-    return saver;
+  if (!saver.records.GeneratedSaver()) return saver;
   std::int32_t listOffset = saver.records.listOffset;
   if (listOffset < saver.layout.imageLength || std::int64_t{listOffset} + 2 > saver.fileSize)
     return std::unexpected(
         Damaged(path, "the list offset " + std::to_string(listOffset) + " lies outside the file"));
   auto list = ReadStoredList(path, listOffset);
-  if (!list)
-    return std::unexpected(list.error());
+  if (!list) return std::unexpected(list.error());
   saver.list = std::move(*list);
   for (int i = 1; i <= saver.list.entryCount; ++i) {
     auto size = StoredSize(saver, i);
-    if (!size)
-      return std::unexpected(Damaged(path, size.error()));
+    if (!size) return std::unexpected(Damaged(path, size.error()));
     saver.storedSizes[i] = *size;
   }
   return saver;
@@ -136,11 +128,9 @@ std::string Describe(const Inspected& saver) {
 }
 
 int Run(std::span<const std::string> args) {
-  if (args.size() != 1)
-    return UsageFailure(kInspectCommand, "inspect takes one FILE");
+  if (args.size() != 1) return UsageFailure(kInspectCommand, "inspect takes one FILE");
   auto saver = Inspect(args[0]);
-  if (!saver)
-    return Fail(saver.error());
+  if (!saver) return Fail(saver.error());
   std::string text = Describe(*saver);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return kSuccess;

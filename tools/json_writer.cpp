@@ -51,10 +51,8 @@ void JsonWriter::BeforeValue() {
     afterKey_ = false;
     return;
   }
-  if (scopes_.empty())
-    return;
-  if (!scopes_.back().empty)
-    out_ += ',';
+  if (scopes_.empty()) return;
+  if (!scopes_.back().empty) out_ += ',';
   scopes_.back().empty = false;
   NewLine();
 }
@@ -73,8 +71,7 @@ void JsonWriter::Open(char bracket) {
 void JsonWriter::Close(char bracket) {
   bool empty = scopes_.back().empty;
   scopes_.pop_back();
-  if (!empty)
-    NewLine();
+  if (!empty) NewLine();
   out_ += bracket;
 }
 

@@ -28,10 +28,8 @@ void Print(std::FILE* stream, std::string_view text) {
 // Whether --help comes before the end of the options ("--").
 bool AsksForHelp(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
-    if (arg == "--")
-      return false;
-    if (arg == "--help" || arg == "-h")
-      return true;
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
   }
   return false;
 }
@@ -42,8 +40,7 @@ int Fail(std::string_view message) {
   // One line, whatever file names the message carries.
   std::string line = "vistrel-tool: " + std::string(message);
   for (char& c : line) {
-    if (static_cast<unsigned char>(c) < 0x20)
-      c = '?';
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
   }
   Print(stderr, line + "\n");
   return kFailure;
@@ -66,8 +63,7 @@ int Main(int argc, char** argv) {
     return kSuccess;
   }
   for (const Command* command : kCommands) {
-    if (args[0] != command->name)
-      continue;
+    if (args[0] != command->name) continue;
     args.erase(args.begin());
     if (AsksForHelp(args)) {
       Print(stdout, command->usage);

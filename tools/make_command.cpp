@@ -35,8 +35,7 @@ std::expected<MakeOptions, std::string> ParseOptions(std::span<const std::string
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     bool takesValue = arg == "--out" || arg == "--description" || arg == "--from";
-    if (takesValue && i + 1 == args.size())
-      return std::unexpected(arg + " needs a value");
+    if (takesValue && i + 1 == args.size()) return std::unexpected(arg + " needs a value");
     if (arg == "--out") {
       options.out = args[++i];
     } else if (arg == "--description") {
@@ -57,8 +56,7 @@ std::expected<MakeOptions, std::string> ParseOptions(std::span<const std::string
       options.entries.push_back(arg);
     }
   }
-  if (options.out.empty())
-    return std::unexpected("make needs --out FILE");
+  if (options.out.empty()) return std::unexpected("make needs --out FILE");
   if (options.entries.size() > static_cast<std::size_t>(kMaxEntries))
     return std::unexpected("a saver lists at most " + std::to_string(kMaxEntries) + " entries");
   return options;
@@ -79,16 +77,11 @@ bool SameFile(const struct stat& a, const std::string& path) {
 // Why out must not be written, if it must not.
 std::optional<std::string> Refusal(const MakeOptions& options, const std::string& maker) {
   struct stat target;
-  if (::stat(options.out.c_str(), &target) != 0)
-    return std::nullopt;
-  if (SameFile(target, maker))
-    return "refusing to write over the maker " + maker;
-  if (SameFile(target, "/proc/self/exe"))
-    return "refusing to write over vistrel-tool itself";
-  if (S_ISDIR(target.st_mode))
-    return options.out + " is a directory";
-  if (!options.force)
-    return options.out + " exists (--force replaces it)";
+  if (::stat(options.out.c_str(), &target) != 0) return std::nullopt;
+  if (SameFile(target, maker)) return "refusing to write over the maker " + maker;
+  if (SameFile(target, "/proc/self/exe")) return "refusing to write over vistrel-tool itself";
+  if (S_ISDIR(target.st_mode)) return options.out + " is a directory";
+  if (!options.force) return options.out + " exists (--force replaces it)";
   return std::nullopt;
 }
 
@@ -108,8 +101,7 @@ std::expected<std::string, std::string> TemporaryBeside(const std::string& out) 
 std::expected<void, std::string> Finish(const std::string& temporary, const std::string& out) {
   int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   bool synced = fd >= 0 && ::fchmod(fd, kExecutableMode) == 0 && ::fsync(fd) == 0;
-  if (fd >= 0)
-    ::close(fd);
+  if (fd >= 0) ::close(fd);
   if (!synced || ::rename(temporary.c_str(), out.c_str()) != 0)
     return std::unexpected("cannot write " + out + ": " + std::strerror(errno));
   return {};
@@ -117,34 +109,28 @@ std::expected<void, std::string> Finish(const std::string& temporary, const std:
 
 int Run(std::span<const std::string> args) {
   auto options = ParseOptions(args);
-  if (!options)
-    return UsageFailure(kMakeCommand, options.error());
+  if (!options) return UsageFailure(kMakeCommand, options.error());
   std::string maker = options->maker.value_or(DefaultMaker());
   auto layout = ReadLayoutOffsets(maker);
-  if (!layout)
-    return Fail(layout.error());
-  if (auto refusal = Refusal(*options, maker))
-    return Fail(*refusal);
+  if (!layout) return Fail(layout.error());
+  if (auto refusal = Refusal(*options, maker)) return Fail(*refusal);
 
   NewSaverFile saver{.maker = maker, .layout = *layout, .storeFiles = options->storeFiles};
   if (options->description) {
     saver.description = *options->description;
   } else {
     auto description = ReadDescription(maker, *layout);
-    if (!description)
-      return Fail(description.error());
+    if (!description) return Fail(description.error());
     saver.description = *description;
   }
   for (const std::string& entry : options->entries)
     saver.imageList[++saver.entryCount] = entry;
 
   auto temporary = TemporaryBeside(options->out);
-  if (!temporary)
-    return Fail(temporary.error());
+  if (!temporary) return Fail(temporary.error());
   saver.target = *temporary;
   auto written = WriteSaverFile(saver);
-  if (written)
-    written = Finish(*temporary, options->out);
+  if (written) written = Finish(*temporary, options->out);
   if (!written) {
     ::unlink(temporary->c_str());
     return Fail(written.error());

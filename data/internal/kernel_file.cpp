@@ -9,8 +9,7 @@ namespace vistrel::internal {
 std::expected<KernelFile, std::string> KernelFile::Open(const std::string& path, win::UINT style) {
   win::OFSTRUCT info;
   win::HFILE file = win::OpenFile(path.c_str(), &info, style);
-  if (file == win::HFILE_ERROR)
-    return std::unexpected(path + ": " + std::strerror(info.nErrCode));
+  if (file == win::HFILE_ERROR) return std::unexpected(path + ": " + std::strerror(info.nErrCode));
   return KernelFile(file);
 }
 
@@ -30,33 +29,28 @@ KernelFile::~KernelFile() {
 }
 
 void KernelFile::Close() {
-  if (file_ != win::HFILE_ERROR)
-    win::_lclose(std::exchange(file_, win::HFILE_ERROR));
+  if (file_ != win::HFILE_ERROR) win::_lclose(std::exchange(file_, win::HFILE_ERROR));
 }
 
 std::optional<std::int64_t> KernelFile::Size() {
   win::LONG end = win::_llseek(file_, 0, win::FILE_END);
-  if (end < 0)
-    return std::nullopt;
+  if (end < 0) return std::nullopt;
   return end;
 }
 
 bool KernelFile::Seek(std::int64_t offset) {
-  if (offset < 0 || offset > std::numeric_limits<win::LONG>::max())
-    return false;
+  if (offset < 0 || offset > std::numeric_limits<win::LONG>::max()) return false;
   return win::_llseek(file_, static_cast<win::LONG>(offset), win::FILE_BEGIN) == offset;
 }
 
 std::optional<std::size_t> KernelFile::Read(std::span<std::uint8_t> buffer) {
   win::UINT n = win::_lread(file_, buffer.data(), static_cast<win::UINT>(buffer.size()));
-  if (n == win::kFileIoError)
-    return std::nullopt;
+  if (n == win::kFileIoError) return std::nullopt;
   return n;
 }
 
 bool KernelFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer) {
-  if (!Seek(offset))
-    return false;
+  if (!Seek(offset)) return false;
   auto n = Read(buffer);
   return n && *n == buffer.size();
 }

@@ -16,8 +16,7 @@ namespace {
 std::string Describe(const CurrentEntryRecord& r) {
   std::string flags;
   auto add = [&flags](bool set, const char* name) {
-    if (set)
-      flags += flags.empty() ? name : std::string(" ") + name;
+    if (set) flags += flags.empty() ? name : std::string(" ") + name;
   };
   add(r.flip, "Flip");
   add(r.twirl, "Twirl");

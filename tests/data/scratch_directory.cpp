@@ -13,8 +13,7 @@ namespace vistrel::testing {
 ScratchDirectory::ScratchDirectory() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vistrel-test-XXXXXX";
-  if (!::mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot create a scratch directory");
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch directory");
   root_ = pattern;
 }
 
