@@ -105,7 +105,7 @@ TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
       {{"/s"}, "", {}, 3, "nothing can happen any more"},
       {{"/s"}, "", {"VISTREL_SCREEN=huge"}, 2, "VISTREL_SCREEN"},
       {{"/s"}, "", {"VISTREL_BACKEND=teletype"}, 2, "VISTREL_BACKEND"},
-      {{"/s"}, "at 5 screenshot x.png\n", {}, 2, "line 1"},
+      {{"/s"}, "at 5 screenshot /nonexistent/x.png\n", {}, 2, "line 1: cannot write"},
   };
   for (const Case& c : cases) {
     Outcome o = Run(c.args, c.script, c.env);

@@ -7,6 +7,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
+#include "platform/user/screen.h"
 
 namespace platform {
 
@@ -100,8 +101,12 @@ void HeadlessBackend::Perform(const ScriptAction& a) {
         Stroke(k);
       break;
     case ScriptAction::Kind::Screenshot:
-      EndRun(2, "script line " + std::to_string(a.line) +
-                    ": screenshots are not available in this build");
+    case ScriptAction::Kind::ScreenshotWithCursor: {
+      bool cursor = a.kind == ScriptAction::Kind::ScreenshotWithCursor;
+      auto written = Screenshot(a.path, cursor ? WithCursor::Yes : WithCursor::No);
+      if (!written) EndRun(2, "script line " + std::to_string(a.line) + ": " + written.error());
+      break;
+    }
     case ScriptAction::Kind::Dump: {
       std::ofstream out(a.path, std::ios::binary | std::ios::trunc);
       out << WindowTreeJson();

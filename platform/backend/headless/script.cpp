@@ -186,8 +186,10 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
         if (!StrokeForCharacter(c, &stroke)) return fail("cannot type this character");
         a.keys.push_back(stroke);
       }
-    } else if (verb == "screenshot" || verb == "dump") {
-      a.kind = verb == "dump" ? ScriptAction::Kind::Dump : ScriptAction::Kind::Screenshot;
+    } else if (verb == "screenshot" || verb == "screenshot-cursor" || verb == "dump") {
+      a.kind = verb == "dump"         ? ScriptAction::Kind::Dump
+               : verb == "screenshot" ? ScriptAction::Kind::Screenshot
+                                      : ScriptAction::Kind::ScreenshotWithCursor;
       a.path = std::string(argument());
       if (a.path.empty()) return fail("expected a path");
     } else if (verb == "end") {

@@ -17,7 +17,7 @@ struct KeyStroke {
 };
 
 struct ScriptAction {
-  enum class Kind { Move, Down, Up, Key, Type, Screenshot, Dump, End };
+  enum class Kind { Move, Down, Up, Key, Type, Screenshot, ScreenshotWithCursor, Dump, End };
   std::uint32_t at = 0;  // virtual milliseconds from the start
   Kind kind = Kind::End;
   int x = 0;
@@ -31,7 +31,8 @@ struct ScriptAction {
 // One action per line: "at MS move X Y", "at MS down|up left|right|middle X Y", "at MS key NAME"
 // (NAME a letter, digit, enter, escape, tab, space, backspace, delete, home, end, left, right,
 // up, down, pageup, pagedown, insert, f1..f12, with "alt+", "ctrl+", "shift+" before it),
-// "at MS type TEXT", "at MS screenshot PATH", "at MS dump PATH", "at MS end". Blank lines and
+// "at MS type TEXT", "at MS screenshot PATH" (a PNG of the screen), "at MS screenshot-cursor
+// PATH" (the same with the mouse cursor drawn in), "at MS dump PATH", "at MS end". Blank lines and
 // lines starting with "#" are ignored. Actions run in time order, lines of the same time in file
 // order. The error names the file and line.
 std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_view text,
