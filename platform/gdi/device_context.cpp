@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "platform/backend/backend.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
 
 namespace win {
@@ -207,6 +209,27 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
     return HBITMAP{};
   }
   return AddBitmap(std::make_shared<internal::Surface>(width, height));
+}
+
+HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                       const BITMAPINFO* info, UINT, DWORD bitsBytes) {
+  if (!header) return HBITMAP{};
+  if (!(init & CBM_INIT)) {
+    LONG height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    return CreateCompatibleBitmap(hdc, header->biWidth, height);
+  }
+  if (!info || !bits) return HBITMAP{};
+  // Windows trusts the caller for the header and colour table; the pixel rows are bounded.
+  std::span<const std::uint8_t> infoBytes(reinterpret_cast<const std::uint8_t*>(info),
+                                          internal::DibInfoSize(info->bmiHeader));
+  auto decoded = internal::DecodeDib(
+      infoBytes, std::span(static_cast<const std::uint8_t*>(bits), bitsBytes));
+  if (!decoded) return HBITMAP{};
+  if (internal::ScreenHasPalette()) {
+    for (std::uint32_t& pixel : decoded->pixels) pixel = internal::ForScreen(pixel);
+  }
+  decoded->dirty = {};
+  return AddBitmap(std::make_shared<internal::Surface>(std::move(*decoded)));
 }
 
 int GetObject(HGDIOBJ object, int size, void* buffer) {
