@@ -108,6 +108,12 @@ std::expected<std::int64_t, CopyFailure> CopyBlocks(KernelFile& source, KernelFi
   return total;
 }
 
+std::expected<void, std::string> CheckEntryCount(int entryCount) {
+  if (entryCount < 0 || entryCount > kMaxEntries)
+    return std::unexpected("a list holds at most " + std::to_string(kMaxEntries) + " entries");
+  return {};
+}
+
 std::unexpected<std::string> CannotWrite(const std::string& target) {
   return std::unexpected("cannot write " + target);
 }
@@ -308,6 +314,7 @@ std::expected<void, std::string> CopyProgramImage(const std::string& maker,
 
 std::expected<StoredFiles, std::string> AppendStoredFiles(const std::string& target,
                                                           const ImageList& list, int entryCount) {
+  if (auto checked = CheckEntryCount(entryCount); !checked) return std::unexpected(checked.error());
   auto copy = KernelFile::Open(target, kReadWriteShared);
   if (!copy) return std::unexpected("cannot write " + copy.error());
   auto end = copy->Size();
@@ -336,6 +343,7 @@ std::expected<StoredFiles, std::string> AppendStoredFiles(const std::string& tar
 
 std::expected<void, std::string> AppendList(const std::string& target, const ImageList& list,
                                             int entryCount, const StoredFiles& stored) {
+  if (auto checked = CheckEntryCount(entryCount); !checked) return checked;
   std::string text(kListStart);
   for (int i = 1; i <= entryCount; ++i) {
     const ImageEntry& entry = list[i];
@@ -392,8 +400,8 @@ std::expected<void, std::string> WriteDescription(const std::string& target,
 }
 
 std::expected<void, std::string> WriteSaverFile(const NewSaverFile& saver) {
-  if (saver.entryCount < 0 || saver.entryCount > kMaxEntries)
-    return std::unexpected("a list holds at most " + std::to_string(kMaxEntries) + " entries");
+  // Checked before anything is written.
+  if (auto checked = CheckEntryCount(saver.entryCount); !checked) return checked;
   if (auto copied = CopyProgramImage(saver.maker, saver.layout.imageLength, saver.target); !copied)
     return copied;
   StoredFiles stored{.listOffset = saver.layout.imageLength};

@@ -20,8 +20,8 @@ inline constexpr char kSaverDesc[] = "SaverDesc";
 inline constexpr char kFileSave[] = "FileSave";
 inline constexpr char kFileOpen[] = "FileOpen";
 
-// The password all screen savers share. Section names match without regard to case: the
-// section is read under one spelling and written under the other, as Windows' own tools do.
+// The password all screen savers share. The section is read as "ScreenSaver" and written as
+// "Screensaver"; section names match without regard to case, so both name one section.
 inline constexpr char kScreenSaverReadSection[] = "ScreenSaver";
 inline constexpr char kScreenSaverWriteSection[] = "Screensaver";
 inline constexpr char kPassword[] = "Password";

@@ -189,6 +189,8 @@ TEST_F(SaverFileTest, WritingFailuresAreReported) {
     EXPECT_NE(written.error().find(c.error), std::string::npos)
         << c.name << ": " << written.error();
   }
+  EXPECT_FALSE(AppendStoredFiles(maker, ImageList{}, 51));
+  EXPECT_FALSE(AppendList(maker, ImageList{}, -1, StoredFiles{}));
   // The longest entry that still reads back whole.
   EXPECT_TRUE(WriteSaverFile(Saver({std::string(235, 'x')}, StoreFiles::No, "")));
 }
