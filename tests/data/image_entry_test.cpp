@@ -204,48 +204,33 @@ TEST(ComposeEntryTest, EveryFlagCombinationDecodesBack) {
 
 using StoreEntryTest = testing::SaverSettingsTest;
 
-TEST_F(StoreEntryTest, AppendsAfterTheLastEntry) {
-  AppStateRecord& app = AppState();
-  app.imageList[1] = "a.bmp,0,0,0,1,1";
-  app.entryCount = 1;
-  app.nextEntry = 2;
-  StoreEntry("b.bmp,0,0,0,2,2");
-  EXPECT_EQ(app.entryCount, 2);
-  EXPECT_EQ(app.imageList[2], "b.bmp,0,0,0,2,2");
-  EXPECT_EQ(ReadSettingText("image2"), "b.bmp,0,0,0,2,2");
-}
+struct StoreCase {
+  const char* name;
+  std::int16_t entryCount, nextEntry;  // before
+  std::int16_t storedAt, countAfter;   // nextEntry is storedAt afterwards
+};
 
-TEST_F(StoreEntryTest, ReplacesAnEntryInPlace) {
-  AppStateRecord& app = AppState();
-  app.entryCount = 3;
-  app.nextEntry = 2;
-  StoreEntry("new.bmp,0,0,0,2,2");
-  EXPECT_EQ(app.entryCount, 3);
-  EXPECT_EQ(app.imageList[2], "new.bmp,0,0,0,2,2");
-  EXPECT_EQ(ReadSettingText("image2"), "new.bmp,0,0,0,2,2");
-}
-
-TEST_F(StoreEntryTest, FullListReplacesEntryFifty) {
-  AppStateRecord& app = AppState();
-  app.entryCount = 50;
-  app.nextEntry = 51;
-  StoreEntry("last.bmp,0,0,0,2,2");
-  EXPECT_EQ(app.entryCount, 50);
-  EXPECT_EQ(app.nextEntry, 50);
-  EXPECT_EQ(app.imageList[50], "last.bmp,0,0,0,2,2");
-  EXPECT_EQ(ReadSettingText("image50"), "last.bmp,0,0,0,2,2");
-  EXPECT_EQ(ReadSettingText("image51", kNotFound), kNotFound);
-}
-
-TEST_F(StoreEntryTest, AnIndexPastTheEndAppendsWithoutAGap) {
-  AppStateRecord& app = AppState();
-  app.entryCount = 2;
-  app.nextEntry = 7;
-  StoreEntry("c.bmp,0,0,0,2,2");
-  EXPECT_EQ(app.entryCount, 3);
-  EXPECT_EQ(app.nextEntry, 3);
-  EXPECT_EQ(ReadSettingText("image3"), "c.bmp,0,0,0,2,2");
-  EXPECT_EQ(ReadSettingText("image7", kNotFound), kNotFound);
+TEST_F(StoreEntryTest, StoresInTheListAndUnderItsKey) {
+  const std::vector<StoreCase> cases = {
+      {"appends after the last entry", 1, 2, 2, 2},
+      {"replaces an entry in place", 3, 2, 2, 3},
+      {"a full list replaces entry 50", 50, 51, 50, 50},
+      {"an index past the end appends without a gap", 2, 7, 3, 3},
+  };
+  const std::string text = "new.bmp,0,0,0,2,2";
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteControlIni("");
+    AppStateRecord& app = AppState();
+    app.entryCount = c.entryCount;
+    app.nextEntry = c.nextEntry;
+    StoreEntry(text);
+    EXPECT_EQ(app.entryCount, c.countAfter);
+    EXPECT_EQ(app.nextEntry, c.storedAt);
+    EXPECT_EQ(app.imageList[c.storedAt], text);
+    for (int i = 1; i <= 51; ++i)
+      EXPECT_EQ(ReadSettingText(ImageKey(i), kNotFound), i == c.storedAt ? text : kNotFound) << i;
+  }
 }
 
 TEST_F(StoreEntryTest, StoresNothingDuringATestOrForTheAddRow) {
