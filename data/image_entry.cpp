@@ -148,9 +148,7 @@ void DecodeEntry(std::string_view entry, CurrentEntryRecord& record) {
 
 void SelectNextEntry() {
   AppStateRecord& app = AppState();
-  // A copy: decoding must not depend on the list staying unchanged meanwhile.
-  ImageEntry entry = EntryAt(app.imageList, app.nextEntry);
-  DecodeEntry(entry, CurrentEntry());
+  DecodeEntry(EntryAt(app.imageList, app.nextEntry), CurrentEntry());
   ++app.nextEntry;
   if (app.nextEntry > app.entryCount || app.nextEntry < 1) app.nextEntry = 1;
 }
