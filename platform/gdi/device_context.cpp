@@ -222,11 +222,12 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   // Windows trusts the caller for the header and colour table; the pixel rows are bounded.
   std::span<const std::uint8_t> infoBytes(reinterpret_cast<const std::uint8_t*>(info),
                                           internal::DibInfoSize(info->bmiHeader));
-  auto decoded = internal::DecodeDib(
-      infoBytes, std::span(static_cast<const std::uint8_t*>(bits), bitsBytes));
+  auto decoded =
+      internal::DecodeDib(infoBytes, std::span(static_cast<const std::uint8_t*>(bits), bitsBytes));
   if (!decoded) return HBITMAP{};
   if (internal::ScreenHasPalette()) {
-    for (std::uint32_t& pixel : decoded->pixels) pixel = internal::ForScreen(pixel);
+    for (std::uint32_t& pixel : decoded->pixels)
+      pixel = internal::ForScreen(pixel);
   }
   decoded->dirty = {};
   return AddBitmap(std::make_shared<internal::Surface>(std::move(*decoded)));

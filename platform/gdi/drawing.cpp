@@ -35,10 +35,10 @@ void FillArea(Canvas& c, const RECT& area, std::uint32_t pixel) {
 }
 
 const internal::BrushObject* BrushOf(HBRUSH brush) {
-  return static_cast<const internal::BrushObject*>(HandleTable::Get().FindAnyRaw(brush.raw));
+  return HandleTable::Get().Find<internal::BrushObject>(brush);
 }
 const internal::PenObject* PenOf(HPEN pen) {
-  return static_cast<const internal::PenObject*>(HandleTable::Get().FindAnyRaw(pen.raw));
+  return HandleTable::Get().Find<internal::PenObject>(pen);
 }
 
 std::uint32_t ApplyRop2(int rop2, std::uint32_t dest, std::uint32_t pen) {

@@ -16,8 +16,8 @@ const Font& FontOf(HFONT font) {
   auto* object = static_cast<FontObject*>(HandleTable::Get().FindAnyRaw(font.raw));
   HandleKind kind;
   if (!object || !HandleTable::Get().KindOf(font.raw, &kind) || kind != HandleKind::Font) {
-    object = static_cast<FontObject*>(
-        HandleTable::Get().FindAnyRaw(GetStockObject(SYSTEM_FONT).raw));
+    object =
+        static_cast<FontObject*>(HandleTable::Get().FindAnyRaw(GetStockObject(SYSTEM_FONT).raw));
   }
   if (!object->font) {
     const LOGFONT& lf = object->logFont;

@@ -1,0 +1,352 @@
+// Drawing rules of GDI, checked pixel by pixel on memory device contexts and windows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/user.h"
+
+namespace {
+
+using namespace win;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+class DrawingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UseScreen(32); }
+  void TearDown() override {
+    for (HDC dc : dcs_)
+      DeleteDC(dc);
+    for (HGDIOBJ o : objects_)
+      DeleteObject(o);
+    platform::ResetUser();
+    platform::SetBackend(nullptr);
+  }
+  void UseScreen(int bits) {
+    platform::ResetUser();
+    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
+        platform::ScreenFormat{320, 240, bits}, std::vector<platform::ScriptAction>{}));
+  }
+  // A memory device context holding a w x h bitmap filled with white.
+  HDC Canvas(int w, int h) {
+    HDC dc = CreateCompatibleDC(HDC{});
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+    SelectObject(dc, bitmap);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    dcs_.push_back(dc);
+    objects_.push_back(bitmap);
+    return dc;
+  }
+  template <class H>
+  H Keep(H object) {
+    objects_.push_back(object);
+    return object;
+  }
+  // The row of pixels as characters: '#' for the colour, '.' for white, '?' for anything else.
+  static std::string Row(HDC dc, int y, int width, COLORREF ink) {
+    std::string out;
+    for (int x = 0; x < width; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      out += c == ink ? '#' : c == kWhite ? '.' : '?';
+    }
+    return out;
+  }
+  static std::vector<std::string> Picture(HDC dc, int w, int h, COLORREF ink) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < h; ++y)
+      rows.push_back(Row(dc, y, w, ink));
+    return rows;
+  }
+
+ private:
+  std::vector<HDC> dcs_;
+  std::vector<HGDIOBJ> objects_;
+};
+
+using Rows = std::vector<std::string>;
+
+TEST_F(DrawingTest, FillRectExcludesTheRightAndBottomEdgesAndClips) {
+  struct Case {
+    RECT rect;
+    Rows picture;
+  };
+  const Case cases[] = {
+      {{1, 1, 3, 3}, {"....", ".##.", ".##.", "...."}},
+      {{-5, -5, 1, 2}, {"#...", "#...", "....", "...."}},
+      {{3, 3, 9, 9}, {"....", "....", "....", "...#"}},
+      {{2, 2, 2, 4}, {"....", "....", "....", "...."}},
+      {{3, 1, 1, 3}, {"....", "....", "....", "...."}},
+  };
+  for (const Case& c : cases) {
+    HDC dc = Canvas(4, 4);
+    HBRUSH red = Keep(CreateSolidBrush(kRed));
+    FillRect(dc, &c.rect, red);
+    EXPECT_EQ(Picture(dc, 4, 4, kRed), c.picture) << c.rect.left << "," << c.rect.top;
+  }
+}
+
+TEST_F(DrawingTest, RectangleDrawsThePenOutlineAndTheBrushInside) {
+  struct Case {
+    int pen;    // stock pen
+    int brush;  // stock brush
+    Rows picture;
+  };
+  // The ink is black: the black pen or the black brush.
+  const Case cases[] = {
+      {BLACK_PEN, WHITE_BRUSH, {"#####.", "#...#.", "#...#.", "#####.", "......"}},
+      {BLACK_PEN, NULL_BRUSH, {"#####.", "#...#.", "#...#.", "#####.", "......"}},
+      {NULL_PEN, BLACK_BRUSH, {"####..", "####..", "####..", "......", "......"}},
+      {BLACK_PEN, BLACK_BRUSH, {"#####.", "#####.", "#####.", "#####.", "......"}},
+  };
+  for (const Case& c : cases) {
+    HDC dc = Canvas(6, 5);
+    SelectObject(dc, GetStockObject(c.pen));
+    SelectObject(dc, GetStockObject(c.brush));
+    Rectangle(dc, 0, 0, 5, 4);
+    EXPECT_EQ(Picture(dc, 6, 5, kBlack), c.picture) << c.pen << " " << c.brush;
+  }
+}
+
+TEST_F(DrawingTest, LinesLeaveOutTheirEndPoint) {
+  struct Case {
+    POINT from, to;
+    Rows picture;
+  };
+  const Case cases[] = {
+      {{0, 1}, {4, 1}, {".....", "####.", ".....", ".....", "....."}},
+      {{2, 4}, {2, 0}, {".....", "..#..", "..#..", "..#..", "..#.."}},
+      {{0, 0}, {4, 4}, {"#....", ".#...", "..#..", "...#.", "....."}},
+      {{3, 3}, {3, 3}, {".....", ".....", ".....", ".....", "....."}},
+  };
+  for (const Case& c : cases) {
+    HDC dc = Canvas(5, 5);
+    MoveTo(dc, c.from.x, c.from.y);
+    LineTo(dc, c.to.x, c.to.y);
+    EXPECT_EQ(Picture(dc, 5, 5, kBlack), c.picture) << c.to.x << "," << c.to.y;
+    POINT at;
+    MoveToEx(dc, 0, 0, &at);
+    EXPECT_EQ(at, c.to) << "the current position moves to the end point";
+  }
+}
+
+TEST_F(DrawingTest, BlitsCopyClipAndCombine) {
+  HDC source = Canvas(4, 4);
+  RECT block{0, 0, 2, 2};
+  FillRect(source, &block, Keep(CreateSolidBrush(kRed)));
+  struct Case {
+    const char* name;
+    int x, y, w, h, sx, sy;
+    DWORD rop;
+    Rows picture;
+  };
+  const Case cases[] = {
+      {"copy", 1, 1, 2, 2, 0, 0, SRCCOPY, {"....", ".##.", ".##.", "...."}},
+      {"source edge clips", 0, 0, 4, 4, 1, 1, SRCCOPY, {"#...", "....", "....", "...."}},
+      {"negative place", -1, -1, 3, 3, 0, 0, SRCCOPY, {"#...", "....", "....", "...."}},
+      {"white xor white is black", 0, 0, 1, 1, 3, 3, SRCINVERT, {"?...", "....", "....", "...."}},
+      {"blackness", 3, 0, 1, 1, 0, 0, BLACKNESS, {"...?", "....", "....", "...."}},
+  };
+  for (const Case& c : cases) {
+    HDC dc = Canvas(4, 4);
+    BitBlt(dc, c.x, c.y, c.w, c.h, source, c.sx, c.sy, c.rop);
+    EXPECT_EQ(Picture(dc, 4, 4, kRed), c.picture) << c.name;
+  }
+  // Within one bitmap the source is read before it is overwritten.
+  HDC strip = Canvas(5, 1);
+  for (int x = 0; x < 5; ++x)
+    SetPixel(strip, x, 0, RGB(x, 0, 0));
+  BitBlt(strip, 1, 0, 4, 1, strip, 0, 0, SRCCOPY);
+  for (int x = 1; x < 5; ++x)
+    EXPECT_EQ(GetPixel(strip, x, 0), RGB(x - 1, 0, 0)) << x;
+}
+
+TEST_F(DrawingTest, StretchBltScalesToTheNearestPixelAndMirrors) {
+  HDC source = Canvas(2, 1);
+  SetPixel(source, 0, 0, kRed);
+  HDC wide = Canvas(4, 2);
+  StretchBlt(wide, 0, 0, 4, 2, source, 0, 0, 2, 1, SRCCOPY);
+  EXPECT_EQ(Picture(wide, 4, 2, kRed), (Rows{"##..", "##.."}));
+  HDC mirrored = Canvas(2, 1);
+  StretchBlt(mirrored, 2, 0, -2, 1, source, 0, 0, 2, 1, SRCCOPY);
+  EXPECT_EQ(Picture(mirrored, 2, 1, kRed), (Rows{".#"}));
+}
+
+TEST_F(DrawingTest, PaletteIndexColoursResolveThroughTheSelectedPalette) {
+  struct {
+    LOGPALETTE header;
+    PALETTEENTRY more[2];
+  } data;
+  data.header.palNumEntries = 3;
+  data.header.palPalEntry[0] = {10, 20, 30, 0};
+  data.more[0] = {255, 0, 0, 0};
+  data.more[1] = {0, 0, 255, 0};
+  HPALETTE palette = Keep(CreatePalette(&data.header));
+  HDC dc = Canvas(3, 1);
+  SelectPalette(dc, palette, FALSE);
+  for (int i = 0; i < 3; ++i) {
+    RECT one{i, 0, i + 1, 1};
+    FillRect(dc, &one, Keep(CreateSolidBrush(PALETTEINDEX(i))));
+  }
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(10, 20, 30));
+  EXPECT_EQ(GetPixel(dc, 1, 0), kRed);
+  EXPECT_EQ(GetPixel(dc, 2, 0), kBlue);
+}
+
+TEST_F(DrawingTest, NearestPaletteIndexTakesTheSmallestSquaredDistanceAndTheLowestOnTies) {
+  struct {
+    LOGPALETTE header;
+    PALETTEENTRY more[3];
+  } data;
+  data.header.palNumEntries = 4;
+  data.header.palPalEntry[0] = {0, 0, 0, 0};
+  data.more[0] = {100, 0, 0, 0};
+  data.more[1] = {0, 100, 0, 0};
+  data.more[2] = {100, 0, 0, 0};  // the same colour as entry 1
+  // (50, 50, 0) is as far from entries 0, 1 and 2 as can be: a tie of three.
+  HPALETTE palette = Keep(CreatePalette(&data.header));
+  struct Case {
+    COLORREF color;
+    UINT index;
+  };
+  const Case cases[] = {
+      {RGB(0, 0, 0), 0},   {RGB(90, 0, 0), 1},  {RGB(100, 0, 0), 1},
+      {RGB(50, 50, 0), 0}, {RGB(49, 51, 0), 2}, {RGB(20, 0, 10), 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetNearestPaletteIndex(palette, c.color), c.index);
+}
+
+TEST_F(DrawingTest, TextSitsOnAnOpaqueBandUnlessTransparent) {
+  HDC dc = Canvas(80, 30);
+  SetTextColor(dc, kBlue);
+  SetBkColor(dc, kRed);
+  SIZE extent;
+  ASSERT_TRUE(GetTextExtentPoint(dc, "Hi", 2, &extent));
+  EXPECT_GT(extent.cx, 4);
+  EXPECT_EQ(GetTextExtent(dc, "Hi", 2), static_cast<DWORD>(extent.cx | (extent.cy << 16)));
+  TextOut(dc, 2, 3, "Hi", 2);
+  int blue = 0, red = 0, other = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      COLORREF c = GetPixel(dc, x, y);
+      bool inBand = x >= 2 && x < 2 + extent.cx && y >= 3 && y < 3 + extent.cy;
+      if (!inBand) {
+        EXPECT_EQ(c, kWhite) << x << "," << y;
+        continue;
+      }
+      (c == kBlue ? blue : c == kRed ? red : other)++;
+    }
+  }
+  EXPECT_GT(blue, 10);
+  EXPECT_GT(red, blue) << "the band is mostly background";
+  EXPECT_EQ(other, 0) << "glyphs are drawn in one colour, without smoothing";
+  HDC clear = Canvas(80, 30);
+  SetBkMode(clear, TRANSPARENT);
+  SetBkColor(clear, kRed);
+  TextOut(clear, 2, 3, "Hi", 2);
+  for (int y = 0; y < 30; ++y) {
+    EXPECT_EQ(Row(clear, y, 80, kRed).find('#'), std::string::npos) << y;
+  }
+}
+
+TEST_F(DrawingTest, StockObjectsStayAndDeletedHandlesAreRefused) {
+  EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+  EXPECT_TRUE(GetStockObject(WHITE_BRUSH));
+  EXPECT_FALSE(GetStockObject(9)) << "there is no stock object 9";
+  std::size_t brushes = HandleTable::Get().LiveCount(HandleKind::Brush);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Brush), brushes + 1);
+  EXPECT_TRUE(DeleteObject(brush));
+  std::size_t misuses = HandleTable::Get().MisuseCount();
+  EXPECT_FALSE(DeleteObject(brush)) << "deleted twice";
+  HDC dc = Canvas(2, 2);
+  RECT all{0, 0, 2, 2};
+  EXPECT_FALSE(FillRect(dc, &all, brush)) << "used after deletion";
+  EXPECT_EQ(HandleTable::Get().MisuseCount(), misuses + 2);
+  EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Brush), brushes);
+}
+
+TEST_F(DrawingTest, ABitmapIsSelectedIntoOneDeviceContextAtATime) {
+  HDC first = Canvas(2, 2);
+  HBITMAP bitmap = Keep(CreateCompatibleBitmap(first, 3, 3));
+  HDC second = CreateCompatibleDC(HDC{});
+  HGDIOBJ old = SelectObject(first, bitmap);
+  EXPECT_TRUE(old);
+  EXPECT_FALSE(SelectObject(second, bitmap)) << "already in the first";
+  SelectObject(first, old);
+  EXPECT_TRUE(SelectObject(second, bitmap));
+  BITMAP info;
+  EXPECT_EQ(GetObject(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmWidth, 3);
+  EXPECT_EQ(info.bmBitsPixel, 32);
+  DeleteDC(second);
+}
+
+TEST_F(DrawingTest, AnEightBitScreenShowsColoursOfItsSystemPalette) {
+  UseScreen(8);
+  HDC screen = GetDC(HWND{});
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+  EXPECT_EQ(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE, RC_PALETTE);
+  HDC dc = Canvas(2, 1);
+  RECT one{0, 0, 1, 1};
+  FillRect(dc, &one, Keep(CreateSolidBrush(RGB(250, 10, 5))));
+  EXPECT_EQ(GetPixel(dc, 0, 0), kRed) << "nearest of the 20 static colours";
+  struct {
+    LOGPALETTE header;
+  } data;
+  data.header.palNumEntries = 1;
+  data.header.palPalEntry[0] = {250, 10, 5, 0};
+  HPALETTE palette = Keep(CreatePalette(&data.header));
+  SelectPalette(screen, palette, FALSE);
+  EXPECT_EQ(RealizePalette(screen), 1u);
+  EXPECT_EQ(RealizePalette(screen), 0u) << "already realised";
+  FillRect(dc, &one, Keep(CreateSolidBrush(RGB(250, 10, 5))));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(250, 10, 5)) << "now in the system palette";
+  ReleaseDC(HWND{}, screen);
+}
+
+LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(DrawingTest, AWindowDrawsInsideItselfAndItsParentsClientArea) {
+  WNDCLASS c;
+  c.lpfnWndProc = PlainProc;
+  c.lpszClassName = "Plain";
+  c.hbrBackground = Keep(CreateSolidBrush(kWhite));
+  RegisterClass(&c);
+  HWND top =
+      CreateWindowEx(0, "Plain", "", WS_POPUP | WS_BORDER, 10, 10, 50, 40, HWND{}, 0, 0, nullptr);
+  HWND child =
+      CreateWindowEx(0, "Plain", "", WS_CHILD | WS_VISIBLE, 30, 5, 40, 10, top, 1, 0, nullptr);
+  ShowWindow(top, SW_SHOW);
+  UpdateWindow(top);
+  HDC dc = GetDC(child);
+  RECT huge{-100, -100, 100, 100};
+  FillRect(dc, &huge, Keep(CreateSolidBrush(kRed)));
+  ReleaseDC(child, dc);
+  HDC screen = GetDC(HWND{});
+  EXPECT_NE(GetPixel(screen, 41, 16), kRed) << "the screen's device context is the desktop's";
+  ReleaseDC(HWND{}, screen);
+  // The top window's client area starts inside its 1-pixel border; the child, at (31, 6) in
+  // the window, is cut at the client area's right edge.
+  std::size_t contexts = HandleTable::Get().LiveCount(HandleKind::DeviceContext);
+  HDC window = GetWindowDC(top);
+  EXPECT_EQ(GetPixel(window, 31, 6), kRed);
+  EXPECT_EQ(GetPixel(window, 48, 15), kRed);
+  EXPECT_NE(GetPixel(window, 49, 15), kRed) << "the border is outside the client area";
+  EXPECT_EQ(GetPixel(window, 30, 6), kWhite);
+  EXPECT_EQ(GetPixel(window, 31, 16), kWhite) << "below the child";
+  ReleaseDC(top, window);
+  EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::DeviceContext), contexts);
+  DestroyWindow(top);
+}
+
+}  // namespace
