@@ -22,8 +22,6 @@ namespace win::internal {
 
 namespace {
 
-// ---- FreeType and fontconfig objects -----------------------------------------------------------
-
 struct LibraryCloser {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
 };
@@ -52,8 +50,7 @@ struct Library {
 
 std::shared_ptr<Library> OpenLibrary() {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0)
-    return nullptr;
+  if (FT_Init_FreeType(&library) != 0) return nullptr;
   return std::make_shared<Library>(Library{LibraryPtr(library)});
 }
 
@@ -64,16 +61,17 @@ struct Face {
   FacePtr face;
 };
 
-// ---- Glyphs
-// --------------------------------------------------------------------------------------
+// A run of inked pixels [left, right) on one row, relative to the pen on the baseline (rows above
+// the baseline are negative).
+struct Span {
+  int row = 0;
+  int left = 0;
+  int right = 0;
+};
 
-// A rendered glyph: one byte per pixel (0 or 1), placed relative to the pen on the baseline.
+// A rendered glyph as runs, which keeps large glyphs small and draws a run with one fill.
 struct Glyph {
-  int left = 0;  // first column, right of the pen
-  int top = 0;   // first row, above the baseline
-  int width = 0;
-  int rows = 0;
-  std::vector<std::uint8_t> ink;
+  std::vector<Span> spans;
 };
 
 struct FaceStyle {
@@ -116,16 +114,14 @@ class Font {
 namespace {
 
 int RoundDiv(long long numerator, long long denominator) {
-  if (denominator == 0)
-    return 0;
+  if (denominator == 0) return 0;
   long long half = denominator / 2;
   return static_cast<int>(numerator >= 0 ? (numerator + half) / denominator
                                          : -((-numerator + half) / denominator));
 }
 
 int CeilDiv(long long numerator, long long denominator) {
-  if (denominator <= 0 || numerator <= 0)
-    return 0;
+  if (denominator <= 0 || numerator <= 0) return 0;
   return static_cast<int>((numerator + denominator - 1) / denominator);
 }
 
@@ -136,12 +132,10 @@ int Pixels(FT_Pos pos26_6) {
 // Loads the hinted glyph into the face's slot at the font's size and style.
 bool LoadGlyph(const Font& font, FT_UInt index) {
   FT_Face face = font.face->face.get();
-  if (FT_Activate_Size(font.size.get()) != 0)
-    return false;
+  if (FT_Activate_Size(font.size.get()) != 0) return false;
   FT_Matrix slant = font.style.slant.value_or(FT_Matrix{});
   FT_Set_Transform(face, font.style.slant ? &slant : nullptr, nullptr);
-  if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0)
-    return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
   if (font.style.emboldenPixels > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_Outline_EmboldenXY(&slot->outline, font.style.emboldenPixels * 64, 0);
@@ -154,38 +148,41 @@ bool LoadGlyph(const Font& font, FT_UInt index) {
 
 const Glyph& Font::GlyphOf(std::uint8_t byte) const {
   std::optional<Glyph>& glyph = glyphs_[byte];
-  if (!glyph)
-    glyph = face ? Render(byte) : Box(byte);
+  if (!glyph) glyph = face ? Render(byte) : Box(byte);
   return *glyph;
 }
 
 Glyph Font::Render(std::uint8_t byte) const {
   Glyph glyph;
-  if (!LoadGlyph(*this, glyphIndices[byte]))
-    return glyph;
+  if (!LoadGlyph(*this, glyphIndices[byte])) return glyph;
   FT_GlyphSlot slot = face->face->glyph;
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
-    return glyph;
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
     return glyph;
   }
-  glyph.left = slot->bitmap_left;
-  glyph.top = slot->bitmap_top;
-  glyph.width = static_cast<int>(bitmap.width);
-  glyph.rows = static_cast<int>(bitmap.rows);
-  glyph.ink.resize(static_cast<std::size_t>(glyph.width) * glyph.rows);
+  int width = static_cast<int>(bitmap.width);
+  int rows = static_cast<int>(bitmap.rows);
   int pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
-  for (int row = 0; row < glyph.rows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     // A negative pitch means the rows are stored bottom-up.
-    int stored = bitmap.pitch < 0 ? glyph.rows - 1 - row : row;
+    int stored = bitmap.pitch < 0 ? rows - 1 - row : row;
     const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(stored) * pitch;
-    std::uint8_t* target = glyph.ink.data() + static_cast<std::size_t>(row) * glyph.width;
-    for (int column = 0; column < glyph.width; ++column) {
-      bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
-                    ? (source[column >> 3] & (0x80 >> (column & 7))) != 0
-                    : source[column] >= 128;
-      target[column] = on ? 1 : 0;
+    auto inked = [&](int column) {
+      return bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                 ? (source[column >> 3] & (0x80 >> (column & 7))) != 0
+                 : source[column] >= 128;
+    };
+    for (int column = 0; column < width;) {
+      if (!inked(column)) {
+        ++column;
+        continue;
+      }
+      int start = column;
+      while (column < width && inked(column))
+        ++column;
+      glyph.spans.push_back(
+          {row - slot->bitmap_top, slot->bitmap_left + start, slot->bitmap_left + column});
     }
   }
   return glyph;
@@ -194,17 +191,16 @@ Glyph Font::Render(std::uint8_t byte) const {
 // The built-in font draws every character as the outline of a box, the space as nothing.
 Glyph Font::Box(std::uint8_t byte) const {
   Glyph glyph;
-  if (byte == 0x20 || byte == 0xA0)
-    return glyph;
-  glyph.left = 1;
-  glyph.width = std::max(1, advances[byte] - 2);
-  glyph.rows = std::max(1, metrics.ascent - metrics.internalLeading);
-  glyph.top = glyph.rows;
-  glyph.ink.assign(static_cast<std::size_t>(glyph.width) * glyph.rows, 0);
-  for (int row = 0; row < glyph.rows; ++row) {
-    for (int column = 0; column < glyph.width; ++column) {
-      bool edge = row == 0 || row == glyph.rows - 1 || column == 0 || column == glyph.width - 1;
-      glyph.ink[static_cast<std::size_t>(row) * glyph.width + column] = edge ? 1 : 0;
+  if (byte == 0x20 || byte == 0xA0) return glyph;
+  int left = 1;
+  int right = std::max(2, advances[byte] - 1);
+  int top = -std::max(1, metrics.ascent - metrics.internalLeading);
+  for (int row = top; row < 0; ++row) {
+    if (row == top || row == -1 || right - left <= 2) {
+      glyph.spans.push_back({row, left, right});
+    } else {
+      glyph.spans.push_back({row, left, left + 1});
+      glyph.spans.push_back({row, right - 1, right});
     }
   }
   return glyph;
@@ -212,12 +208,8 @@ Glyph Font::Box(std::uint8_t byte) const {
 
 namespace {
 
-// ---- Sizing
-// --------------------------------------------------------------------------------------
-
 int ClampedHeight(int height) {
-  if (height == 0)
-    return 16;
+  if (height == 0) return 16;
   return std::clamp(height, -kMaxFontHeight, kMaxFontHeight);
 }
 
@@ -253,19 +245,16 @@ std::pair<long long, long long> CellOf(FT_Face face) {
   if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
     return {os2->usWinAscent, os2->usWinDescent};
   }
-  if (face->ascender - face->descender > 0)
-    return {face->ascender, -face->descender};
+  if (face->ascender - face->descender > 0) return {face->ascender, -face->descender};
   return {face->units_per_EM * 4LL / 5, face->units_per_EM / 5LL};
 }
 
 std::shared_ptr<const Font> SizedFont(std::shared_ptr<Face> face, std::string family,
                                       FaceStyle style, const FontRequest& request) {
   FT_Face ft = face->face.get();
-  if (!FT_IS_SCALABLE(ft) || ft->units_per_EM == 0)
-    return nullptr;
+  if (!FT_IS_SCALABLE(ft) || ft->units_per_EM == 0) return nullptr;
   FT_Size size = nullptr;
-  if (FT_New_Size(ft, &size) != 0)
-    return nullptr;
+  if (FT_New_Size(ft, &size) != 0) return nullptr;
   auto font = std::make_shared<Font>();
   font->size.reset(size);
 
@@ -276,7 +265,7 @@ std::shared_ptr<const Font> SizedFont(std::shared_ptr<Face> face, std::string fa
   int em;
   FontMetrics& metrics = font->metrics;
   if (height > 0) {
-    em = std::max(1, RoundDiv(height * upem, cell));
+    em = std::clamp(RoundDiv(height * upem, cell), 1, kMaxFontHeight);
     metrics.ascent = RoundDiv(height * cellAscent, cell);
     metrics.descent = height - metrics.ascent;
   } else {
@@ -295,8 +284,7 @@ std::shared_ptr<const Font> SizedFont(std::shared_ptr<Face> face, std::string fa
   if (FT_Activate_Size(size) != 0 || FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em)) != 0) {
     return nullptr;
   }
-  if (style.emboldenPixels > 0)
-    style.emboldenPixels = std::max(1, RoundDiv(em, 24));
+  if (style.emboldenPixels > 0) style.emboldenPixels = std::max(1, RoundDiv(em, 24));
   font->family = std::move(family);
   font->style = style;
   font->face = std::move(face);
@@ -323,12 +311,20 @@ std::shared_ptr<const Font> SizedFont(std::shared_ptr<Face> face, std::string fa
   return font;
 }
 
-// ---- The engine
-// ----------------------------------------------------------------------------------
+// Fontconfig's configuration, loaded once and freed at exit so that leak checkers stay quiet.
+struct FontconfigSession {
+  FontconfigSession() = default;
+  FontconfigSession(const FontconfigSession&) = delete;
+  FontconfigSession& operator=(const FontconfigSession&) = delete;
+  ~FontconfigSession() {
+    if (ready) FcFini();
+  }
+  bool ready = FcInit() == FcTrue;
+};
 
 struct Engine {
   std::shared_ptr<Library> library = OpenLibrary();
-  bool fontconfig = FcInit() == FcTrue;
+  FontconfigSession fontconfig;
   std::map<std::pair<std::string, int>, std::weak_ptr<Face>> faces;
   std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<const Font>> fonts;
 };
@@ -340,14 +336,11 @@ Engine& TheEngine() {
 
 std::shared_ptr<Face> OpenFace(const std::string& file, int index) {
   Engine& engine = TheEngine();
-  if (!engine.library)
-    return nullptr;
+  if (!engine.library) return nullptr;
   std::weak_ptr<Face>& cached = engine.faces[{file, index}];
-  if (std::shared_ptr<Face> face = cached.lock())
-    return face;
+  if (std::shared_ptr<Face> face = cached.lock()) return face;
   FT_Face face = nullptr;
-  if (FT_New_Face(engine.library->library.get(), file.c_str(), index, &face) != 0)
-    return nullptr;
+  if (FT_New_Face(engine.library->library.get(), file.c_str(), index, &face) != 0) return nullptr;
   auto opened = std::make_shared<Face>(Face{engine.library, FacePtr(face)});
   cached = opened;
   return opened;
@@ -373,38 +366,32 @@ struct FontFile {
 std::optional<FontFile> MatchFamily(const std::string& family, int weight, bool italic,
                                     bool requireFamily) {
   PatternPtr pattern(FcPatternCreate());
-  if (!pattern)
-    return std::nullopt;
+  if (!pattern) return std::nullopt;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  if (FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) != FcTrue)
-    return std::nullopt;
+  if (FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) != FcTrue) return std::nullopt;
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-  if (!match)
-    return std::nullopt;
+  if (!match) return std::nullopt;
 
   FontFile file;
   FcChar8* text = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &text) != FcResultMatch)
-    return std::nullopt;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &text) != FcResultMatch) return std::nullopt;
   file.path = reinterpret_cast<const char*>(text);
   FcPatternGetInteger(match.get(), FC_INDEX, 0, &file.index);
   std::string wanted = Lowercase(family);
   for (int n = 0; FcPatternGetString(match.get(), FC_FAMILY, n, &text) == FcResultMatch; ++n) {
     std::string name = reinterpret_cast<const char*>(text);
-    if (n == 0)
-      file.family = name;
+    if (n == 0) file.family = name;
     if (Lowercase(name) == wanted) {
       file.family = name;
       requireFamily = false;
     }
   }
-  if (requireFamily)
-    return std::nullopt;
+  if (requireFamily) return std::nullopt;
   FcBool embolden = FcFalse;
   if (FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) {
     file.style.emboldenPixels = 1;
@@ -455,21 +442,17 @@ std::vector<std::string> CandidatesFor(const std::string& lowerFace) {
 
 std::shared_ptr<const Font> Resolve(const FontRequest& request, const std::string& lowerFace,
                                     int weight) {
-  if (!TheEngine().fontconfig)
-    return nullptr;
+  if (!TheEngine().fontconfig.ready) return nullptr;
   std::vector<std::string> candidates = CandidatesFor(lowerFace);
   for (std::size_t n = 0; n <= candidates.size(); ++n) {
     // After the named candidates, whatever fontconfig offers for a sans-serif face will do.
     bool last = n == candidates.size();
     std::optional<FontFile> file =
         MatchFamily(last ? "sans-serif" : candidates[n], weight, request.italic, !last);
-    if (!file)
-      continue;
+    if (!file) continue;
     std::shared_ptr<Face> face = OpenFace(file->path, file->index);
-    if (!face)
-      continue;
-    if (auto font = SizedFont(std::move(face), file->family, file->style, request))
-      return font;
+    if (!face) continue;
+    if (auto font = SizedFont(std::move(face), file->family, file->style, request)) return font;
   }
   return nullptr;
 }
@@ -480,15 +463,13 @@ std::shared_ptr<const Font> OpenFont(const FontRequest& request) {
   std::string lowerFace = Lowercase(request.face);
   int weight = request.weight <= 0 ? 400 : std::min(request.weight, 1000);
   // The Windows system font is bold.
-  if (lowerFace == "system")
-    weight = std::max(weight, 700);
+  if (lowerFace == "system") weight = std::max(weight, 700);
   auto key = std::tuple(lowerFace, ClampedHeight(request.height), weight, request.italic,
                         request.underline);
   std::shared_ptr<const Font>& cached = TheEngine().fonts[key];
   if (!cached) {
     cached = Resolve(request, lowerFace, weight);
-    if (!cached)
-      cached = BuiltInFont(request);
+    if (!cached) cached = BuiltInFont(request);
   }
   return cached;
 }
@@ -528,33 +509,19 @@ void DrawGlyphs(Surface& surface, const RECT& clip, int x, int y, std::string_vi
                 std::uint32_t color, const Font& font) {
   RECT area{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0),
             std::min<LONG>(clip.right, surface.width), std::min<LONG>(clip.bottom, surface.height)};
-  if (area.right <= area.left || area.bottom <= area.top)
-    return;
+  if (area.right <= area.left || area.bottom <= area.top) return;
   RECT drawn{area.right, area.bottom, area.left, area.top};
-  auto fill = [&](long long left, long long top, long long right, long long bottom,
-                  const std::uint8_t* ink, int inkWidth) {
-    long long x0 = std::max<long long>(left, area.left);
-    long long x1 = std::min<long long>(right, area.right);
-    long long y0 = std::max<long long>(top, area.top);
-    long long y1 = std::min<long long>(bottom, area.bottom);
-    if (x0 >= x1 || y0 >= y1)
-      return;
-    bool any = false;
-    for (long long row = y0; row < y1; ++row) {
-      std::uint32_t* pixels = surface.Row(static_cast<int>(row));
-      for (long long column = x0; column < x1; ++column) {
-        if (ink && !ink[(row - top) * inkWidth + (column - left)])
-          continue;
-        pixels[column] = color;
-        any = true;
-      }
-    }
-    if (!any)
-      return;
-    drawn.left = std::min<LONG>(drawn.left, static_cast<LONG>(x0));
-    drawn.top = std::min<LONG>(drawn.top, static_cast<LONG>(y0));
-    drawn.right = std::max<LONG>(drawn.right, static_cast<LONG>(x1));
-    drawn.bottom = std::max<LONG>(drawn.bottom, static_cast<LONG>(y1));
+  auto fill = [&](long long row, long long left, long long right) {
+    if (row < area.top || row >= area.bottom) return;
+    left = std::max<long long>(left, area.left);
+    right = std::min<long long>(right, area.right);
+    if (left >= right) return;
+    std::uint32_t* pixels = surface.Row(static_cast<int>(row));
+    std::fill(pixels + left, pixels + right, color);
+    drawn.left = std::min<LONG>(drawn.left, static_cast<LONG>(left));
+    drawn.top = std::min<LONG>(drawn.top, static_cast<LONG>(row));
+    drawn.right = std::max<LONG>(drawn.right, static_cast<LONG>(right));
+    drawn.bottom = std::max<LONG>(drawn.bottom, static_cast<LONG>(row + 1));
   };
 
   long long baseline = static_cast<long long>(y) + font.metrics.ascent;
@@ -562,23 +529,19 @@ void DrawGlyphs(Surface& surface, const RECT& clip, int x, int y, std::string_vi
   for (char c : text) {
     auto byte = static_cast<std::uint8_t>(c);
     // Glyphs that start right of the clip cannot be seen; the advances are never negative.
-    if (pen - font.metrics.maxCharWidth >= area.right)
-      break;
-    const Glyph& glyph = font.GlyphOf(byte);
-    long long left = pen + glyph.left;
-    long long top = baseline - glyph.top;
-    if (!glyph.ink.empty()) {
-      fill(left, top, left + glyph.width, top + glyph.rows, glyph.ink.data(), glyph.width);
+    if (pen - font.metrics.maxCharWidth >= area.right) break;
+    for (const Span& span : font.GlyphOf(byte).spans) {
+      fill(baseline + span.row, pen + span.left, pen + span.right);
     }
     pen += font.advances[byte];
   }
   if (font.underline) {
-    long long top = baseline + font.underlineTop;
-    fill(x, top, x + static_cast<long long>(TextExtent(font, text).cx),
-         top + font.underlineThickness, nullptr, 0);
+    long long right = x + static_cast<long long>(TextExtent(font, text).cx);
+    for (int row = 0; row < font.underlineThickness; ++row) {
+      fill(baseline + font.underlineTop + row, x, right);
+    }
   }
-  if (drawn.left < drawn.right)
-    surface.MarkDirty(drawn);
+  if (drawn.left < drawn.right) surface.MarkDirty(drawn);
 }
 
 int PointsToHeight(int points) {
@@ -591,10 +554,8 @@ std::optional<char32_t> CodePage1252ToUnicode(std::uint8_t byte) {
       0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
       0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-  if (byte < 0x80 || byte >= 0xA0)
-    return byte;
-  if (kHigh[byte - 0x80] == 0)
-    return std::nullopt;
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  if (kHigh[byte - 0x80] == 0) return std::nullopt;
   return kHigh[byte - 0x80];
 }
 
