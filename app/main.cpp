@@ -4,9 +4,11 @@
 
 #include "app/program.h"
 #include "platform/backend/select.h"
+#include "resources/program_resources.h"
 
 int main(int argc, char** argv) {
   if (int failure = platform::StartBackend()) return failure;
+  vistrel::RegisterProgramResources();
   std::optional<std::string_view> firstParameter;
   if (argc > 1) firstParameter = argv[1];
   return vistrel::ProgramStart(firstParameter);

@@ -11,6 +11,7 @@ namespace vistrel {
 namespace {
 constexpr char kSaverClassName[] = "WindowScreenSaverClass";
 constexpr char kSaverTitle[] = "Vistrel";
+constexpr char kSaverCursor[] = "cursor_1";
 }  // namespace
 
 SaverWindow::SaverWindow() : SaverBaseWindow(nullptr, kSaverTitle) {
@@ -25,6 +26,7 @@ std::string SaverWindow::GetClassName() {
 
 void SaverWindow::GetWindowClass(win::WNDCLASS& wndClass) {
   SaverBaseWindow::GetWindowClass(wndClass);
+  wndClass.hCursor = win::LoadCursor(0, kSaverCursor);
   // No picture has started when the class is registered, so there is no background brush yet:
   // the saver paints its whole background itself.
   wndClass.hbrBackground = win::HBRUSH{};
@@ -42,6 +44,7 @@ bool SaverWindow::CanClose() {
 void SaverWindow::Destroy() {
   SaverBaseWindow::Destroy();
   win::InvalidateRect(win::GetDesktopWindow(), nullptr, win::TRUE);
+  win::SetCursor(win::LoadCursor(0, win::IDC_ARROW));
 }
 
 void SaverWindow::WMInputSeen(framework::Message&) {
