@@ -44,7 +44,7 @@ std::string WindowsDirectoryPath() {
   std::string_view own = Environment("VISTREL_WINDOWS_DIR");
   if (!own.empty())
     return WithoutTrailingSlashes(std::string(own));
-  // The base directory specification ignores relative paths in its variables.
+  // The XDG base directory rules ignore relative paths in these variables.
   std::string_view config = Environment("XDG_CONFIG_HOME");
   if (!config.empty() && config.front() == '/') {
     return WithoutTrailingSlashes(std::string(config)) + "/vistrel";
