@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/gdi/internal/objects.h"
 #include "platform/user/internal/user_state.h"
 
 namespace win::internal {
@@ -43,6 +44,17 @@ void CreateDesktop(UserState& state) {
   Peek(state.desktop)->self = state.desktop;
 }
 
+// Realising a palette changed the system palette: every top-level window hears it, with the
+// window that realised it.
+void TellPaletteChanged(HDC realizedBy) {
+  internal::DeviceContextObject* dc = FindDC(realizedBy);
+  WPARAM changer = dc ? HandleParam(TopLevelOf(dc->window)) : 0;
+  std::vector<HWND> windows = State().topLevel;
+  for (HWND h : windows) {
+    if (Peek(h)) SendMessage(h, WM_PALETTECHANGED, changer, 0);
+  }
+}
+
 }  // namespace
 
 UserState& State() {
@@ -50,6 +62,7 @@ UserState& State() {
   if (!slot) {
     slot = std::make_unique<UserState>();
     CreateDesktop(*slot);
+    SetPaletteChangedHook(TellPaletteChanged);
   }
   return *slot;
 }
