@@ -34,6 +34,8 @@ class RunTest : public ::testing::Test {
       setenv("VISTREL_BACKEND", "headless", 1);
       setenv("VISTREL_WINDOWS_DIR", scratch.Root().c_str(), 1);
       setenv("VISTREL_SCRIPT", scriptPath.c_str(), 1);
+      // A private place for the instance lock, so runs in parallel do not see each other.
+      setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
       for (const std::string& e : env)
         putenv(const_cast<char*>(e.c_str()));
       freopen(errorsPath.c_str(), "w", stderr);
@@ -117,6 +119,7 @@ TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
 
 TEST_F(RunTest, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
   // This process takes the instance lock of vistrel.scr, as a first running copy would.
+  setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
   char real[4096];
   ASSERT_TRUE(realpath(kProgram.c_str(), real));
   platform::OverrideModuleFileName(real);
