@@ -1,0 +1,28 @@
+// Building the effect frames of the loaded picture, one frame per tick, and switching the
+// sequence that is played.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace vistrel {
+
+// Computes one whole frame of every enabled effect.
+void BuildStep();
+// Switches the played sequence to effect k, or starts building when its frames do not exist.
+void BeginEffect(int k);
+// Locks working copy k and fills in its header and colour table.
+void LockWorkingCopy(int k);
+// Turns the finished frame into bitmaps and moves on to the next frame.
+void FinishFrame();
+// Sets up the building: strides, working copies, the picture's bitmap made again.
+void PrepareBuild();
+
+// Tools and tests: called in FinishFrame with each enabled effect's finished working copy
+// (effect, frame 2..9, the copy's header, colour table and pixel rows), before it becomes a
+// bitmap.
+using FrameObserver =
+    std::function<void(int effect, int frame, const std::uint8_t* workingCopy)>;
+void SetFrameObserver(FrameObserver observer);
+
+}  // namespace vistrel
