@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/user/host_input.h"
 
 namespace platform {
 
@@ -32,17 +34,26 @@ int StartHeadless() {
   return 0;
 }
 
+int StartSdl() {
+  auto opened = SdlBackend::Open();
+  if (!opened) {
+    return Fail(1, "cannot open the display: " + opened.error() +
+                       "; set DISPLAY, or run with VISTREL_BACKEND=headless");
+  }
+  win::POINT pointer = (*opened)->PointerPosition();
+  SetBackend(std::move(*opened));
+  // The window system starts with the pointer where the host has it, as GetCursorPos reports.
+  HostMouseMove(pointer.x, pointer.y);
+  return 0;
+}
+
 }  // namespace
 
 int StartBackend() {
   const char* name = std::getenv("VISTREL_BACKEND");
   std::string backend = name && *name ? name : "sdl";
   if (backend == "headless") return StartHeadless();
-  if (backend == "sdl") {
-    return Fail(1,
-                "real windows are not available in this build yet; run with "
-                "VISTREL_BACKEND=headless");
-  }
+  if (backend == "sdl") return StartSdl();
   return Fail(2, "VISTREL_BACKEND must be sdl or headless, not \"" + backend + "\"");
 }
 

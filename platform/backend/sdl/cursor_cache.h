@@ -1,0 +1,27 @@
+// The window system's cursor shown over our SDL windows, one SDL colour cursor per image.
+#pragma once
+
+#include <vector>
+
+#include "platform/backend/sdl/sdl_objects.h"
+#include "platform/user/screen.h"
+
+namespace platform::sdl {
+
+class CursorCache {
+ public:
+  // Shows the image as the cursor, with its hot spot, or hides the cursor when there is none.
+  void Show(const CursorImage* image);
+
+ private:
+  struct Entry {
+    CursorImage image;
+    Cursor cursor;
+  };
+  std::vector<Entry> entries_;
+  // What is shown: an entry, or nothing while the cursor is hidden.
+  const Entry* shown_ = nullptr;
+  bool hidden_ = false;
+};
+
+}  // namespace platform::sdl

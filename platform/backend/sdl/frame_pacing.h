@@ -1,0 +1,37 @@
+// When the backend presents its windows and how long it may sleep.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace platform::sdl {
+
+// Milliseconds between presentations for a display refreshed refreshHz times a second (0 when
+// the display does not say): one refresh, rounded up so that no refresh sees two presentations.
+std::uint32_t FrameMsFor(int refreshHz);
+
+// Presentations at most once a frame, on the clock's milliseconds.
+class FramePacer {
+ public:
+  explicit FramePacer(std::uint32_t frameMs) : frameMs_(frameMs) {}
+
+  bool Due(std::uint32_t nowMs) const {
+    return !last_ || static_cast<std::int32_t>(nowMs - (*last_ + frameMs_)) >= 0;
+  }
+  void Presented(std::uint32_t nowMs) { last_ = nowMs; }
+  // The earliest time of the next presentation.
+  std::uint32_t NextMs(std::uint32_t nowMs) const { return last_ ? *last_ + frameMs_ : nowMs; }
+  std::uint32_t frameMs() const { return frameMs_; }
+
+ private:
+  std::uint32_t frameMs_;
+  std::optional<std::uint32_t> last_;
+};
+
+// How long to sleep from nowMs to the earliest of the wake-up times (0 when one has passed);
+// nothing when there is none.
+std::optional<std::uint32_t> SleepMs(std::uint32_t nowMs,
+                                     std::span<const std::optional<std::uint32_t>> wakeAt);
+
+}  // namespace platform::sdl

@@ -1,0 +1,338 @@
+#include "platform/backend/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/backend/sdl/cursor_cache.h"
+#include "platform/backend/sdl/frame_pacing.h"
+#include "platform/backend/sdl/key_map.h"
+#include "platform/backend/sdl/sdl_objects.h"
+#include "platform/backend/sdl/window_follower.h"
+#include "platform/backend/sdl/window_presenter.h"
+#include "platform/kernel/clock.h"
+#include "platform/user/host_input.h"
+#include "platform/user/screen.h"
+#include "platform/user/user.h"
+
+namespace platform {
+
+namespace {
+
+// Window managers move the keyboard between windows in steps. The keyboard may take this long
+// to reach the window we asked to activate, and may be away from all our windows this long
+// before the window system hears that it left.
+constexpr std::uint32_t kFocusSettleMs = 250;
+
+std::string TitleOf(win::HWND hwnd) {
+  std::string title(static_cast<std::size_t>(std::max(win::GetWindowTextLength(hwnd), 0)) + 1,
+                    '\0');
+  int copied = win::GetWindowText(hwnd, title.data(), static_cast<int>(title.size()));
+  title.resize(static_cast<std::size_t>(std::clamp<int>(copied, 0, title.size() - 1)));
+  return title;
+}
+
+std::optional<MouseButton> ButtonOf(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::Middle;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Starts SDL's video on a driver that shows windows to the user: left to itself, SDL falls back
+// on drivers that draw nowhere. A driver the user names in SDL_VIDEODRIVER is used as it is.
+std::expected<void, std::string> StartVideo() {
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return {};
+    return std::unexpected(std::string(SDL_GetError()));
+  }
+  std::string reasons;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    // Without a Wayland display to go to, the Wayland library only complains on standard error.
+    if (name == "wayland" && !std::getenv("WAYLAND_DISPLAY")) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, name.c_str());
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return {};
+    reasons += (reasons.empty() ? "" : ", ") + std::string(SDL_GetError());
+  }
+  SDL_Quit();
+  const char* display = std::getenv("DISPLAY");
+  std::string why = display && *display
+                        ? "the X display \"" + std::string(display) + "\" does not answer"
+                        : std::string("DISPLAY is not set");
+  return std::unexpected(why + " (" + (reasons.empty() ? "no display drivers" : reasons) + ")");
+}
+
+bool Passed(std::uint32_t nowMs, std::uint32_t sinceMs, std::uint32_t ms) {
+  return nowMs - sinceMs >= ms;
+}
+
+}  // namespace
+
+struct SdlBackend::Context {
+  sdl::Library library;
+  ScreenFormat screen;
+  win::RECT screenOnHost;
+  sdl::FramePacer pacer{sdl::FrameMsFor(0)};
+  sdl::WindowFollower follower;
+  std::vector<sdl::WindowPresenter> presenters;
+  sdl::KeyboardTranslator keys;
+  sdl::CursorCache cursors;
+  bool windowsStale = true;
+  bool following = false;
+
+  // The window system's active window when last looked at, and when we asked the host to give
+  // it the keyboard.
+  win::HWND activated;
+  std::optional<std::uint32_t> activationAskedAt;
+  // Our window that has the keyboard, as the window system was last told; none told yet.
+  std::optional<win::HWND> reportedFocus;
+  std::optional<std::uint32_t> focusAwaySince;
+
+  sdl::WindowPresenter* Find(win::HWND hwnd) {
+    auto p = std::find_if(presenters.begin(), presenters.end(),
+                          [&](const sdl::WindowPresenter& w) { return w.hwnd() == hwnd; });
+    return p == presenters.end() ? nullptr : &*p;
+  }
+  sdl::WindowPresenter* FindById(Uint32 id) {
+    auto p = std::find_if(presenters.begin(), presenters.end(),
+                          [&](const sdl::WindowPresenter& w) { return w.windowId() == id; });
+    return p == presenters.end() ? nullptr : &*p;
+  }
+
+  void Follow();
+  void Handle(const SDL_Event& e);
+  void UpdateFocus(std::uint32_t now);
+  bool PresentWaiting() const {
+    return std::any_of(presenters.begin(), presenters.end(),
+                       [](const sdl::WindowPresenter& p) { return p.Changed(); });
+  }
+  void PresentIfDue();
+};
+
+void SdlBackend::Context::Follow() {
+  // Reading titles sends messages, whose handlers may pump events and land here again.
+  if (following) return;
+  following = true;
+  windowsStale = false;
+  std::vector<HostWindow> visible = VisibleTopLevelWindows();
+  std::vector<std::string> titles;
+  for (const HostWindow& v : visible)
+    titles.push_back(TitleOf(v.hwnd));
+  auto exists = [](win::HWND h) { return win::IsWindow(h) != win::FALSE; };
+  for (const sdl::WindowAction& action : follower.Follow(visible, exists)) {
+    if (action.kind == sdl::WindowAction::Kind::Create) {
+      auto v = std::find_if(visible.begin(), visible.end(),
+                            [&](const HostWindow& w) { return w.hwnd == action.hwnd; });
+      auto made = sdl::WindowPresenter::Create(action.hwnd, action.placement,
+                                               titles[v - visible.begin()], screenOnHost);
+      if (made) {
+        presenters.push_back(std::move(*made));
+      } else {
+        std::fprintf(stderr, "vistrel: %s\n", made.error().c_str());
+      }
+      continue;
+    }
+    if (action.kind == sdl::WindowAction::Kind::Destroy) {
+      std::erase_if(presenters,
+                    [&](const sdl::WindowPresenter& p) { return p.hwnd() == action.hwnd; });
+      continue;
+    }
+    if (sdl::WindowPresenter* p = Find(action.hwnd)) p->Apply(action);
+  }
+  for (std::size_t i = 0; i < visible.size(); ++i) {
+    if (sdl::WindowPresenter* p = Find(visible[i].hwnd)) {
+      p->SetSurface(visible[i].surface);
+      p->SetTitle(titles[i]);
+    }
+  }
+  following = false;
+}
+
+void SdlBackend::Context::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      if (win::HWND front = follower.Front()) HostCloseRequest(front);
+      break;
+    case SDL_WINDOWEVENT: {
+      sdl::WindowPresenter* p = FindById(e.window.windowID);
+      if (!p) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          HostCloseRequest(p->hwnd());
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          p->Redraw();
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (sdl::WindowPresenter* p = FindById(e.motion.windowID)) {
+        win::POINT origin = p->Origin();
+        HostMouseMove(origin.x + e.motion.x, origin.y + e.motion.y);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      sdl::WindowPresenter* p = FindById(e.button.windowID);
+      std::optional<MouseButton> button = ButtonOf(e.button.button);
+      if (!p || !button) break;
+      win::POINT origin = p->Origin();
+      HostMouseButton(*button, e.type == SDL_MOUSEBUTTONDOWN ? Press::Down : Press::Up,
+                      origin.x + e.button.x, origin.y + e.button.y);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      // A key held down comes again as SDL_KEYDOWN with repeat set: a repeated key-down.
+      if (auto k =
+              keys.Translate(e.key.keysym.sym, e.type == SDL_KEYDOWN ? Press::Down : Press::Up)) {
+        HostKey(k->virtualKey, k->press);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::Context::UpdateFocus(std::uint32_t now) {
+  win::HWND active = win::GetActiveWindow();
+  if (active != activated) {
+    activated = active;
+    if (sdl::WindowPresenter* p = Find(active); p && p->shown()) {
+      p->Activate();
+      activationAskedAt = now;
+    }
+  }
+  if (activationAskedAt && Passed(now, *activationAskedAt, kFocusSettleMs)) {
+    activationAskedAt.reset();
+  }
+
+  SDL_Window* keyboard = SDL_GetKeyboardFocus();
+  sdl::WindowPresenter* p = keyboard ? FindById(SDL_GetWindowID(keyboard)) : nullptr;
+  if (p) {
+    focusAwaySince.reset();
+    win::HWND focused = p->hwnd();
+    // On its way to the window we asked for, the keyboard may pass through others of ours.
+    if (activationAskedAt && focused != activated) return;
+    activationAskedAt.reset();
+    if (reportedFocus == focused) return;
+    reportedFocus = focused;
+    HostFocus(focused);
+    return;
+  }
+  if (!reportedFocus) return;
+  if (!focusAwaySince) focusAwaySince = now;
+  if (!Passed(now, *focusAwaySince, kFocusSettleMs)) return;
+  reportedFocus.reset();
+  focusAwaySince.reset();
+  HostFocusLost();
+}
+
+void SdlBackend::Context::PresentIfDue() {
+  std::uint32_t now = ActiveClock().NowMs();
+  if (!pacer.Due(now) || !PresentWaiting()) return;
+  // The windows are checked again right before they are shown.
+  Follow();
+  for (sdl::WindowPresenter& p : presenters) {
+    if (p.Changed()) p.Present();
+  }
+  pacer.Presented(now);
+}
+
+std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
+  // The program is an ordinary client of the desktop: it does not keep the desktop's own screen
+  // saver away, its fullscreen window stays when a dialog of it takes the keyboard, a click on
+  // an inactive window reaches it, and closing the last window is the program's affair.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (auto started = StartVideo(); !started) return std::unexpected(started.error());
+  auto c = std::make_unique<Context>();
+  c->library = sdl::Library::Adopt();
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
+  c->screen = {bounds.w, bounds.h, 32};
+  c->screenOnHost = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  SDL_DisplayMode mode;
+  c->pacer = sdl::FramePacer(
+      sdl::FrameMsFor(SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0));
+  // The window system makes characters from key presses itself.
+  SDL_StopTextInput();
+  return std::make_unique<SdlBackend>(std::move(c));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Context> context) : context_(std::move(context)) {}
+
+SdlBackend::~SdlBackend() = default;
+
+ScreenFormat SdlBackend::Screen() const {
+  return context_->screen;
+}
+
+win::POINT SdlBackend::PointerPosition() const {
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  return {x - context_->screenOnHost.left, y - context_->screenOnHost.top};
+}
+
+void SdlBackend::WindowsChanged() {
+  context_->windowsStale = true;
+}
+
+void SdlBackend::PumpEvents() {
+  Context& c = *context_;
+  if (c.windowsStale) c.Follow();
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    c.Handle(e);
+  c.UpdateFocus(ActiveClock().NowMs());
+  c.cursors.Show(CurrentCursorImage());
+  c.PresentIfDue();
+}
+
+bool SdlBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
+  Context& c = *context_;
+  if (c.windowsStale) c.Follow();
+  c.PresentIfDue();
+  std::uint32_t now = ActiveClock().NowMs();
+  auto settled = [](const std::optional<std::uint32_t>& since) -> std::optional<std::uint32_t> {
+    if (!since) return std::nullopt;
+    return *since + kFocusSettleMs;
+  };
+  const std::optional<std::uint32_t> wakeAt[] = {
+      deadlineMs,
+      c.PresentWaiting() ? std::optional(c.pacer.NextMs(now)) : std::nullopt,
+      settled(c.activationAskedAt),
+      settled(c.focusAwaySince),
+  };
+  std::optional<std::uint32_t> sleep = sdl::SleepMs(now, wakeAt);
+  // With no event pointer SDL leaves the event in its queue for the next PumpEvents.
+  if (!sleep) {
+    SDL_WaitEvent(nullptr);
+  } else if (*sleep > 0) {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(*sleep, INT_MAX)));
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// The backend on a real display through SDL2: every visible top-level window is an SDL window of
+// its own; the window system's desktop is the user's own desktop.
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/kernel/basic_types.h"
+
+namespace platform {
+
+class SdlBackend final : public Backend {
+ public:
+  // Opens the display; the error says why it cannot be opened.
+  static std::expected<std::unique_ptr<SdlBackend>, std::string> Open();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // The size of the desktop's display, 32 bits a pixel.
+  ScreenFormat Screen() const override;
+  // Hands over the host's events, then presents the windows that changed when a display
+  // refresh has passed since the last presentation.
+  void PumpEvents() override;
+  // Presents what is due, then sleeps until an event arrives, the deadline passes or the next
+  // presentation of a changed window is due. Always true: the host can always send an event.
+  bool WaitForWork(std::optional<std::uint32_t> deadlineMs) override;
+  // Noted; the SDL windows follow before the next events are handed over or anything is shown.
+  void WindowsChanged() override;
+
+  // Where the host's pointer is now, in screen coordinates.
+  win::POINT PointerPosition() const;
+
+  struct Context;
+  // Only Open can make a context.
+  explicit SdlBackend(std::unique_ptr<Context> context);
+
+ private:
+  std::unique_ptr<Context> context_;
+};
+
+}  // namespace platform
