@@ -6,50 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/data/scratch_directory.h"
+#include "tests/e2e/x_display.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-using vistrel::testing::ScratchDirectory;
+using namespace vistrel::testing;
 
 const std::string kProgram = VISTREL_BINARY_DIR "/vistrel.scr";
 const std::string kScreenshot = VISTREL_BINARY_DIR "/e2e-saver.png";
-// How long another process may take to do what the test waits for.
-constexpr auto kPatience = 5s;
-
-// What a command prints on standard output, or nothing when it fails.
-std::optional<std::string> Output(const std::string& command) {
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  char buffer[256];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    out.append(buffer, n);
-  if (pclose(pipe) != 0) return std::nullopt;
-  return out;
-}
-
-// Asks again every few milliseconds until the answer comes or the patience runs out.
-template <typename Answer>
-auto Poll(Answer ask) -> decltype(ask()) {
-  auto until = std::chrono::steady_clock::now() + kPatience;
-  while (true) {
-    if (auto answer = ask()) return answer;
-    if (std::chrono::steady_clock::now() > until) return {};
-    std::this_thread::sleep_for(20ms);
-  }
-}
 
 // The program running in a child process; a child the test leaves behind is killed.
 class ProgramRun {
@@ -86,11 +57,13 @@ class ProgramRun {
   // The exit code once the program ends within the patience; -1 for a signal; nothing while it
   // still runs.
   std::optional<int> Exit() {
-    std::optional<int> code = Poll([&]() -> std::optional<int> {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    });
+    std::optional<int> code = Poll([] {},
+                                   [&]() -> std::optional<int> {
+                                     int status = 0;
+                                     if (waitpid(pid_, &status, WNOHANG) != pid_)
+                                       return std::nullopt;
+                                     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                                   });
     if (code) pid_ = 0;
     return code;
   }
@@ -98,44 +71,6 @@ class ProgramRun {
  private:
   pid_t pid_ = -1;
 };
-
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Geometry&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Geometry& g) {
-  return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
-}
-
-// The geometry of the first shown window whose title is exactly the name.
-std::optional<Geometry> ShownWindow(const std::string& name) {
-  std::optional<std::string> ids = Output("xdotool search --onlyvisible --name '^" + name + "$'");
-  if (!ids || ids->empty()) return std::nullopt;
-  std::string id = ids->substr(0, ids->find('\n'));
-  std::optional<std::string> shell = Output("xdotool getwindowgeometry --shell " + id);
-  if (!shell) return std::nullopt;
-  Geometry g;
-  std::istringstream lines(*shell);
-  for (std::string line; std::getline(lines, line);) {
-    std::size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    int value = std::atoi(line.c_str() + eq + 1);
-    if (key == "X") g.x = value;
-    if (key == "Y") g.y = value;
-    if (key == "WIDTH") g.width = value;
-    if (key == "HEIGHT") g.height = value;
-  }
-  return g;
-}
-
-std::optional<Geometry> Screen() {
-  std::optional<std::string> size = Output("xdotool getdisplaygeometry");
-  Geometry g;
-  if (!size || std::sscanf(size->c_str(), "%d %d", &g.width, &g.height) != 2) return std::nullopt;
-  return g;
-}
 
 class RealWindowTest : public ::testing::Test {
  protected:
@@ -151,22 +86,23 @@ class RealWindowTest : public ::testing::Test {
 };
 
 TEST_F(RealWindowTest, TheSaverCoversTheScreenAndAKeyEndsIt) {
-  if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+  if (!HaveDisplay()) {
     GTEST_SKIP() << "no X display: set DISPLAY, or run scripts/test, which starts Xvfb";
   }
-  std::optional<Geometry> screen = Screen();
+  std::optional<Geometry> screen = ScreenGeometry();
   ASSERT_TRUE(screen) << "xdotool cannot read the display " << std::getenv("DISPLAY");
 
   ProgramRun run(program, {"/s"}, {"VISTREL_BACKEND=sdl", "VISTREL_WINDOWS_DIR=" + scratch.Root()},
                  scratch.Path("errors.txt"));
-  std::optional<Geometry> covering = Poll([&]() -> std::optional<Geometry> {
-    std::optional<Geometry> shown = ShownWindow("Vistrel");
-    return shown == screen ? shown : std::nullopt;
-  });
+  std::optional<Geometry> covering = Poll([] {},
+                                          [&]() -> std::optional<Geometry> {
+                                            std::optional<Geometry> shown = ShownWindow("Vistrel");
+                                            return shown == screen ? shown : std::nullopt;
+                                          });
   ASSERT_TRUE(covering) << "no window \"Vistrel\" covering the screen " << *screen
                         << "; the program said: " << scratch.Read("errors.txt");
 
-  ASSERT_TRUE(Output("import -window root " + kScreenshot)) << "no screenshot";
+  ASSERT_TRUE(TakeScreenshot(kScreenshot));
   EXPECT_TRUE(std::filesystem::file_size(kScreenshot) > 0);
 
   ASSERT_TRUE(Output("xdotool key space"));

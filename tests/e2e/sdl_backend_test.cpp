@@ -1,0 +1,187 @@
+// The SDL backend on the X display: a window shows its pixels where the window system puts it,
+// a changed part, a move and hiding follow, and mouse and keys come back as messages.
+#include "platform/backend/sdl/sdl_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/handles.h"
+#include "platform/user/user.h"
+#include "tests/e2e/x_display.h"
+
+namespace {
+
+using namespace win;
+using namespace vistrel::testing;
+
+constexpr char kTitle[] = "Vistrel backend probe";
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
+const std::string kScreenshot = VISTREL_BINARY_DIR "/e2e-backend.png";
+
+struct Seen {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen>& Log() {
+  static std::vector<Seen> log;
+  return log;
+}
+
+LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN || message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    Log().push_back({message == WM_SYSKEYDOWN ? WM_KEYDOWN : message, wParam, lParam});
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void Pump() {
+  MSG m;
+  while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+}
+
+struct Spot {
+  int x, y;
+  std::uint32_t colour;
+  enum class Want { Colour, AnotherColour } want = Want::Colour;
+};
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) {
+      GTEST_SKIP() << "no X display: set DISPLAY, or run scripts/test, which starts Xvfb";
+    }
+    platform::ResetUser();
+    HandleTable::Get().Reset();
+    auto backend = platform::SdlBackend::Open();
+    ASSERT_TRUE(backend) << backend.error();
+    platform::SetBackend(std::move(*backend));
+    WNDCLASS c;
+    c.lpfnWndProc = ProbeProc;
+    c.lpszClassName = "Probe";
+    c.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+    ASSERT_TRUE(RegisterClass(&c));
+    Log().clear();
+  }
+  void TearDown() override {
+    platform::ResetUser();
+    platform::SetBackend(nullptr);
+  }
+
+  HWND ShowProbe(int x, int y, int width, int height) {
+    HWND hwnd =
+        CreateWindowEx(0, "Probe", kTitle, WS_POPUP, x, y, width, height, HWND{}, 0, 0, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    return hwnd;
+  }
+
+  // Pumps messages until the X window stands at the geometry; where it stood instead.
+  std::optional<Geometry> StandsAt(const Geometry& want) {
+    std::optional<Geometry> seen;
+    Poll(Pump, [&]() -> std::optional<bool> {
+      seen = ShownWindow(kTitle);
+      return seen == want ? std::optional(true) : std::nullopt;
+    });
+    return seen;
+  }
+
+  // Pumps messages until no X window of the probe's title is shown.
+  bool Hidden() {
+    return Poll(Pump,
+                [&]() -> std::optional<bool> {
+                  return ShownWindow(kTitle) ? std::nullopt : std::optional(true);
+                })
+        .has_value();
+  }
+
+  // Pumps messages until the screen shows the spots; the spots it did not show, described.
+  std::string Shows(const std::vector<Spot>& spots) {
+    std::string wrong;
+    Poll(Pump, [&]() -> std::optional<bool> {
+      wrong.clear();
+      if (!TakeScreenshot(kScreenshot)) {
+        wrong = "no screenshot";
+        return std::nullopt;
+      }
+      for (const Spot& s : spots) {
+        std::optional<std::uint32_t> c = PixelAt(kScreenshot, s.x, s.y);
+        bool same = c == s.colour;
+        if (c && same == (s.want == Spot::Want::Colour)) continue;
+        char line[96];
+        std::snprintf(line, sizeof line, "(%d, %d) is %06X, wanted %s%06X; ", s.x, s.y,
+                      c.value_or(0), s.want == Spot::Want::Colour ? "" : "other than ", s.colour);
+        wrong += line;
+      }
+      return wrong.empty() ? std::optional(true) : std::nullopt;
+    });
+    return wrong;
+  }
+
+  // Pumps messages until the probe has seen the messages.
+  std::vector<Seen> Hears(std::size_t count) {
+    Poll(Pump, [&]() -> std::optional<bool> {
+      return Log().size() >= count ? std::optional(true) : std::nullopt;
+    });
+    return Log();
+  }
+};
+
+TEST_F(SdlBackendTest, AWindowShowsItsPixelsAndFollowsChangesMovesAndHiding) {
+  HWND probe = ShowProbe(100, 80, 200, 150);
+  Geometry at{100, 80, 200, 150};
+  EXPECT_EQ(StandsAt(at), at);
+  using enum Spot::Want;
+  EXPECT_EQ(Shows({{100, 80, kRed},
+                   {299, 229, kRed},
+                   {99, 80, kRed, AnotherColour},
+                   {300, 229, kRed, AnotherColour}}),
+            "");
+
+  HDC dc = GetDC(probe);
+  RECT square{10, 10, 30, 30};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &square, green);
+  ReleaseDC(probe, dc);
+  EXPECT_EQ(Shows({{110, 90, kGreen}, {129, 109, kGreen}, {130, 110, kRed}, {105, 85, kRed}}), "")
+      << "the changed square";
+
+  MoveWindow(probe, 300, 200, 200, 150, TRUE);
+  Geometry moved{300, 200, 200, 150};
+  EXPECT_EQ(StandsAt(moved), moved);
+  EXPECT_EQ(Shows({{300, 200, kRed}, {499, 349, kRed}, {150, 120, kRed, AnotherColour}}), "");
+
+  ShowWindow(probe, SW_HIDE);
+  EXPECT_TRUE(Hidden());
+  EXPECT_EQ(Shows({{350, 250, kRed, AnotherColour}}), "");
+  DestroyWindow(probe);
+  DeleteObject(green);
+}
+
+TEST_F(SdlBackendTest, MouseAndKeysComeBackAsMessages) {
+  ShowProbe(100, 80, 200, 150);
+  Geometry at{100, 80, 200, 150};
+  ASSERT_EQ(StandsAt(at), at);
+  // Without a window manager the keyboard goes to the window under the pointer.
+  ASSERT_TRUE(Output("xdotool mousemove 130 100 click 1 key a F5 Escape"));
+  std::vector<Seen> seen = Hears(4);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(seen[0].lParam, MAKELPARAM(30, 20)) << "client coordinates";
+  const WPARAM keys[] = {'A', VK_F1 + 4, VK_ESCAPE};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(seen[i + 1].message, WM_KEYDOWN) << i;
+    EXPECT_EQ(seen[i + 1].wParam, keys[i]) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "tests/e2e/x_display.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace vistrel::testing {
+
+bool HaveDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+std::optional<std::string> Output(const std::string& command) {
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  char buffer[256];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  return out;
+}
+
+void PauseBriefly() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+std::optional<Geometry> ScreenGeometry() {
+  std::optional<std::string> size = Output("xdotool getdisplaygeometry");
+  Geometry g;
+  if (!size || std::sscanf(size->c_str(), "%d %d", &g.width, &g.height) != 2) return std::nullopt;
+  return g;
+}
+
+std::optional<Geometry> ShownWindow(const std::string& name) {
+  std::optional<std::string> ids = Output("xdotool search --onlyvisible --name '^" + name + "$'");
+  if (!ids || ids->empty()) return std::nullopt;
+  std::string id = ids->substr(0, ids->find('\n'));
+  std::optional<std::string> shell = Output("xdotool getwindowgeometry --shell " + id);
+  if (!shell) return std::nullopt;
+  Geometry g;
+  std::istringstream lines(*shell);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(0, eq);
+    int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.width = value;
+    if (key == "HEIGHT") g.height = value;
+  }
+  return g;
+}
+
+bool TakeScreenshot(const std::string& path) {
+  return Output("import -window root " + path).has_value();
+}
+
+std::optional<std::uint32_t> PixelAt(const std::string& picture, int x, int y) {
+  std::optional<std::string> hex =
+      Output("convert " + picture + " -format '%[hex:p{" + std::to_string(x) + "," +
+             std::to_string(y) + "}]' info:");
+  if (!hex || hex->size() < 6) return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(hex->substr(0, 6), nullptr, 16));
+}
+
+}  // namespace vistrel::testing
