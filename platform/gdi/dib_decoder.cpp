@@ -23,6 +23,16 @@ std::uint32_t ReadLittleEndian(const std::uint8_t* bytes, int count) {
   return value;
 }
 
+// Unaligned 64-bit words of the machine's byte order, for the row decoders.
+std::uint64_t ReadWord(const void* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+void WriteWord(void* bytes, std::uint64_t word) {
+  std::memcpy(bytes, &word, sizeof word);
+}
+
 // Everything decoding needs from a header of any version.
 struct DibLayout {
   std::uint32_t headerSize = 0;
@@ -169,33 +179,68 @@ struct Channel {
 };
 
 // What the row decoders look colours up in: the colour table, padded with black to 256 entries
-// so that any index finds an entry, and the channels of masked pixels.
+// so that any index finds an entry; for 1, 4 and 8 bits the pixels of every byte value; the
+// channels of masked pixels.
 struct PixelTables {
   std::array<std::uint32_t, 256> palette{};
+  std::vector<std::uint32_t> bytePixels;  // 8 / bits pixels for each of the 256 byte values
   std::array<Channel, 3> channels{Channel(0), Channel(0), Channel(0)};  // red, green, blue
 };
 
 using RowDecoder = void (*)(const std::uint8_t* source, std::uint32_t* row, int width,
                             const PixelTables& tables);
 
+// Eight source bytes are read at a time, which keeps loads fewer than pixels.
 template <int Bits>
 void DecodeIndexedRow(const std::uint8_t* source, std::uint32_t* row, int width,
                       const PixelTables& tables) {
   constexpr int kPerByte = 8 / Bits;
-  const std::uint32_t* palette = tables.palette.data();
+  const std::uint32_t* bytePixels = tables.bytePixels.data();
+  auto put = [&](int i, unsigned byte) {
+    std::memcpy(row + i * kPerByte, bytePixels + byte * kPerByte, sizeof(std::uint32_t) * kPerByte);
+  };
   int whole = width / kPerByte;
-  for (int i = 0; i < whole; ++i, row += kPerByte) {
-    std::uint8_t byte = source[i];
-    for (int k = 0; k < kPerByte; ++k)
-      row[k] = palette[PackedIndex<Bits>(byte, k)];
+  int i = 0;
+  for (; i + 8 <= whole; i += 8) {
+    static_assert(std::endian::native == std::endian::little);  // byte k of the word is byte k
+    std::uint64_t eight = ReadWord(source + i);
+    for (int k = 0; k < 8; ++k)
+      put(i + k, (eight >> (8 * k)) & 0xFF);
   }
+  for (; i < whole; ++i)
+    put(i, source[i]);
   for (int k = 0; k < width % kPerByte; ++k)
-    row[k] = palette[PackedIndex<Bits>(source[whole], k)];
+    row[whole * kPerByte + k] = bytePixels[source[whole] * kPerByte + k];
 }
 
+template <int Bits>
+RowDecoder IndexedRowDecoder(PixelTables& tables) {
+  constexpr int kPerByte = 8 / Bits;
+  tables.bytePixels.resize(256 * kPerByte);
+  for (unsigned byte = 0; byte < 256; ++byte)
+    for (int k = 0; k < kPerByte; ++k)
+      tables.bytePixels[byte * kPerByte + k] =
+          tables.palette[PackedIndex<Bits>(static_cast<std::uint8_t>(byte), k)];
+  return DecodeIndexedRow<Bits>;
+}
+
+// Eight pixels are made from three 64-bit words at a time, two to each 64-bit word written.
 void DecodeRgb24Row(const std::uint8_t* source, std::uint32_t* row, int width, const PixelTables&) {
-  for (int x = 0; x < width; ++x, source += 3)
-    row[x] = std::uint32_t{source[2]} << 16 | std::uint32_t{source[1]} << 8 | source[0];
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kFirst = 0xFFFFFF;
+  constexpr std::uint64_t kSecond = kFirst << 32;
+  int x = 0;
+  for (; x + 8 <= width; x += 8, source += 24) {
+    std::uint64_t a = ReadWord(source);
+    std::uint64_t b = ReadWord(source + 8);
+    std::uint64_t c = ReadWord(source + 16);
+    WriteWord(row + x, (a & kFirst) | (a << 8 & kSecond));
+    WriteWord(row + x + 2, ((a >> 48 | b << 16) & kFirst) | (b << 24 & kSecond));
+    WriteWord(row + x + 4, (b >> 32 & kFirst) | ((b >> 56 | c << 8) << 32 & kSecond));
+    WriteWord(row + x + 6, (c >> 16 & kFirst) | (c >> 40 << 32));
+  }
+  for (; x < width; ++x, source += 3)
+    row[x] = ReadLittleEndian(source, 3);
 }
 
 template <int Bytes>
@@ -208,14 +253,15 @@ void DecodeMaskedRow(const std::uint8_t* source, std::uint32_t* row, int width,
   }
 }
 
-RowDecoder RowDecoderFor(std::uint32_t bitCount) {
+// The row decoder for the depth, with the tables it reads made ready.
+RowDecoder PrepareRowDecoder(std::uint32_t bitCount, PixelTables& tables) {
   switch (bitCount) {
     case 1:
-      return DecodeIndexedRow<1>;
+      return IndexedRowDecoder<1>(tables);
     case 4:
-      return DecodeIndexedRow<4>;
+      return IndexedRowDecoder<4>(tables);
     case 8:
-      return DecodeIndexedRow<8>;
+      return IndexedRowDecoder<8>(tables);
     case 16:
       return DecodeMaskedRow<2>;
     case 24:
@@ -226,21 +272,28 @@ RowDecoder RowDecoderFor(std::uint32_t bitCount) {
 }
 
 // Rows padded to 4 bytes, bottom-up unless the height is negative. A row cut short by the end of
-// the data gives the pixels it holds whole; the rows after it stay black.
-void DecodeUncompressed(const DibLayout& layout, const PixelTables& tables,
-                        std::span<const std::uint8_t> bits, Surface& surface) {
-  RowDecoder decodeRow = RowDecoderFor(layout.bitCount);
+// the data gives the pixels it holds whole; the rows it lacks stay black. The surface grows a
+// row at a time, top-down, so that each row is zeroed in the cache just before it is written
+// rather than all of them in a pass of its own.
+Surface DecodeUncompressed(const DibLayout& layout, PixelTables& tables,
+                           std::span<const std::uint8_t> bits) {
+  RowDecoder decodeRow = PrepareRowDecoder(layout.bitCount, tables);
+  Surface surface;
+  surface.width = static_cast<int>(layout.width);
+  surface.height = static_cast<int>(std::abs(layout.height));
+  surface.pixels.reserve(static_cast<std::size_t>(surface.width) * surface.height);
   std::size_t stride = (static_cast<std::size_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
-  for (int r = 0; r < surface.height; ++r) {
+  for (int y = 0; y < surface.height; ++y) {
+    surface.pixels.resize(surface.pixels.size() + surface.width);
+    int r = layout.height < 0 ? y : surface.height - 1 - y;
     std::size_t start = r * stride;
-    if (start >= bits.size()) break;
+    if (start >= bits.size()) continue;
     std::size_t present = std::min(stride, bits.size() - start);
     int pixels =
         static_cast<int>(std::min<std::size_t>(surface.width, present * 8 / layout.bitCount));
-    if (pixels == 0) break;
-    int y = layout.height < 0 ? r : surface.height - 1 - r;
     decodeRow(bits.data() + start, surface.Row(y), pixels, tables);
   }
+  return surface;
 }
 
 // BI_RLE8 and BI_RLE4, always bottom-up. Each code is two bytes: a count of pixels and the byte
@@ -249,7 +302,9 @@ void DecodeUncompressed(const DibLayout& layout, const PixelTables& tables,
 // the end of a row are dropped (encoders write row padding as pixels); data that breaks off, or
 // a delta out of the picture, ends the decoding with the rest left black.
 template <int Bits>
-void DecodeRle(const PixelTables& tables, std::span<const std::uint8_t> data, Surface& surface) {
+Surface DecodeRle(const DibLayout& layout, const PixelTables& tables,
+                  std::span<const std::uint8_t> data) {
+  Surface surface(static_cast<int>(layout.width), static_cast<int>(layout.height));
   const int width = surface.width;
   const int height = surface.height;
   int x = 0;
@@ -273,13 +328,13 @@ void DecodeRle(const PixelTables& tables, std::span<const std::uint8_t> data, Su
         ++y;
         break;
       case 1:  // end of bitmap
-        return;
+        return surface;
       case 2:  // delta
-        if (p + 2 > data.size()) return;
+        if (p + 2 > data.size()) return surface;
         x += data[p];
         y += data[p + 1];
         p += 2;
-        if (x > width) return;
+        if (x > width) return surface;
         break;
       default: {  // absolute run
         std::size_t bytes = (code * Bits + 7) / 8;
@@ -287,11 +342,12 @@ void DecodeRle(const PixelTables& tables, std::span<const std::uint8_t> data, Su
         unsigned pixels = static_cast<unsigned>(std::min<std::size_t>(code, present * 8 / Bits));
         for (unsigned k = 0; k < pixels; ++k)
           put(PackedIndex<Bits>(data[p + k * Bits / 8], k));
-        if (present < bytes) return;
+        if (present < bytes) return surface;
         p += bytes + bytes % 2;
       }
     }
   }
+  return surface;
 }
 
 }  // namespace
@@ -339,18 +395,14 @@ std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info
       tables.channels[c] = Channel(masks[c]);
   }
 
-  Surface surface(static_cast<int>(layout->width), static_cast<int>(std::abs(layout->height)));
   switch (layout->compression) {
     case BI_RLE8:
-      DecodeRle<8>(tables, bits, surface);
-      break;
+      return DecodeRle<8>(*layout, tables, bits);
     case BI_RLE4:
-      DecodeRle<4>(tables, bits, surface);
-      break;
+      return DecodeRle<4>(*layout, tables, bits);
     default:
-      DecodeUncompressed(*layout, tables, bits, surface);
+      return DecodeUncompressed(*layout, tables, bits);
   }
-  return surface;
 }
 
 }  // namespace win::internal
