@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,14 @@ class ProgramRun {
     waitpid(pid_, nullptr, 0);
   }
 
+  void Signal(int signal) { kill(pid_, signal); }
+  // Whether the program still runs after a while.
+  bool StillRuns() {
+    PauseFor(kPatience / 5);
+    int status = 0;
+    return waitpid(pid_, &status, WNOHANG) == 0;
+  }
+
   // The exit code once the program ends within the patience; -1 for a signal; nothing while it
   // still runs.
   std::optional<int> Exit() {
@@ -81,6 +90,27 @@ class RealWindowTest : public ::testing::Test {
     std::filesystem::copy_file(kProgram, program);
   }
 
+  // Starts the saver and waits until its window covers the screen; an empty string, or why not.
+  std::string StartSaver(std::optional<ProgramRun>& run) {
+    std::optional<Geometry> screen = ScreenGeometry();
+    if (!screen) return std::string("xdotool cannot read the display ") + std::getenv("DISPLAY");
+    run.emplace(
+        program, std::vector<std::string>{"/s"},
+        std::vector<std::string>{"VISTREL_BACKEND=sdl", "VISTREL_WINDOWS_DIR=" + scratch.Root()},
+        scratch.Path("errors.txt"));
+    std::optional<Geometry> covering = Poll([] {},
+                                            [&]() -> std::optional<Geometry> {
+                                              std::optional<Geometry> shown =
+                                                  ShownWindow("Vistrel");
+                                              return shown == screen ? shown : std::nullopt;
+                                            });
+    if (covering) return "";
+    std::ostringstream why;
+    why << "no window \"Vistrel\" covering the screen " << *screen
+        << "; the program said: " << scratch.Read("errors.txt");
+    return why.str();
+  }
+
   ScratchDirectory scratch;
   std::string program;
 };
@@ -89,27 +119,44 @@ TEST_F(RealWindowTest, TheSaverCoversTheScreenAndAKeyEndsIt) {
   if (!HaveDisplay()) {
     GTEST_SKIP() << "no X display: set DISPLAY, or run scripts/test, which starts Xvfb";
   }
-  std::optional<Geometry> screen = ScreenGeometry();
-  ASSERT_TRUE(screen) << "xdotool cannot read the display " << std::getenv("DISPLAY");
-
-  ProgramRun run(program, {"/s"}, {"VISTREL_BACKEND=sdl", "VISTREL_WINDOWS_DIR=" + scratch.Root()},
-                 scratch.Path("errors.txt"));
-  std::optional<Geometry> covering = Poll([] {},
-                                          [&]() -> std::optional<Geometry> {
-                                            std::optional<Geometry> shown = ShownWindow("Vistrel");
-                                            return shown == screen ? shown : std::nullopt;
-                                          });
-  ASSERT_TRUE(covering) << "no window \"Vistrel\" covering the screen " << *screen
-                        << "; the program said: " << scratch.Read("errors.txt");
+  std::optional<ProgramRun> run;
+  ASSERT_EQ(StartSaver(run), "");
 
   ASSERT_TRUE(TakeScreenshot(kScreenshot));
   EXPECT_TRUE(std::filesystem::file_size(kScreenshot) > 0);
 
   ASSERT_TRUE(Output("xdotool key space"));
-  std::optional<int> code = run.Exit();
+  std::optional<int> code = run->Exit();
   ASSERT_TRUE(code) << "the saver still runs after a key press";
   EXPECT_EQ(*code, 0) << scratch.Read("errors.txt");
   EXPECT_EQ(scratch.Read("errors.txt"), "");
+}
+
+TEST_F(RealWindowTest, ATerminationSignalAsksTheSaverToClose) {
+  if (!HaveDisplay()) {
+    GTEST_SKIP() << "no X display: set DISPLAY, or run scripts/test, which starts Xvfb";
+  }
+  struct Case {
+    const char* name;
+    const char* controlIni;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"without a password", "[Screen Saver.Vistrel]\nPWProtected=0\n", true},
+      {"a password in force refuses",
+       "[Screen Saver.Vistrel]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n", false},
+  };
+  for (const Case& c : cases) {
+    scratch.Write("CONTROL.INI", c.controlIni);
+    std::optional<ProgramRun> run;
+    ASSERT_EQ(StartSaver(run), "") << c.name;
+    run->Signal(SIGTERM);
+    if (c.closes) {
+      EXPECT_EQ(run->Exit(), 0) << c.name << ": " << scratch.Read("errors.txt");
+    } else {
+      EXPECT_TRUE(run->StillRuns()) << c.name << ": " << scratch.Read("errors.txt");
+    }
+  }
 }
 
 TEST_F(RealWindowTest, WithoutADisplayTheProgramSaysSoInOneLine) {

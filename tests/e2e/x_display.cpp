@@ -24,7 +24,11 @@ std::optional<std::string> Output(const std::string& command) {
 }
 
 void PauseBriefly() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  PauseFor(std::chrono::milliseconds(20));
+}
+
+void PauseFor(std::chrono::milliseconds time) {
+  std::this_thread::sleep_for(time);
 }
 
 std::ostream& operator<<(std::ostream& out, const Geometry& g) {

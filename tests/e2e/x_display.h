@@ -18,6 +18,7 @@ bool HaveDisplay();
 std::optional<std::string> Output(const std::string& command);
 
 void PauseBriefly();
+void PauseFor(std::chrono::milliseconds time);
 
 // Calls step and then ask every few milliseconds until ask answers or the patience runs out.
 template <typename Step, typename Answer>

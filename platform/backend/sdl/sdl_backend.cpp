@@ -82,6 +82,9 @@ bool Passed(std::uint32_t nowMs, std::uint32_t sinceMs, std::uint32_t ms) {
 
 struct SdlBackend::Context {
   sdl::Library library;
+  // SDL sleeps on the display connection only while some window exists, and polls every
+  // millisecond otherwise; this hidden window lets it sleep when the program shows none.
+  sdl::Window sleeper;
   ScreenFormat screen;
   win::RECT screenOnHost;
   sdl::FramePacer pacer{sdl::FrameMsFor(0)};
@@ -92,8 +95,8 @@ struct SdlBackend::Context {
   bool windowsStale = true;
   bool following = false;
 
-  // The window system's active window when last looked at, and when we asked the host to give
-  // it the keyboard.
+  // The window system's active window when last looked at, and when we last asked the host to
+  // give it the keyboard or did what may move the keyboard elsewhere.
   win::HWND activated;
   std::optional<std::uint32_t> activationAskedAt;
   // Our window that has the keyboard, as the window system was last told; none told yet.
@@ -131,8 +134,13 @@ void SdlBackend::Context::Follow() {
   for (const HostWindow& v : visible)
     titles.push_back(TitleOf(v.hwnd));
   auto exists = [](win::HWND h) { return win::IsWindow(h) != win::FALSE; };
+  using Kind = sdl::WindowAction::Kind;
   for (const sdl::WindowAction& action : follower.Follow(visible, exists)) {
-    if (action.kind == sdl::WindowAction::Kind::Create) {
+    // A window manager may give the keyboard to a window that appears or comes forward.
+    if (action.kind == Kind::Create || action.kind == Kind::Show || action.kind == Kind::Raise) {
+      activationAskedAt = ActiveClock().NowMs();
+    }
+    if (action.kind == Kind::Create) {
       auto v = std::find_if(visible.begin(), visible.end(),
                             [&](const HostWindow& w) { return w.hwnd == action.hwnd; });
       auto made = sdl::WindowPresenter::Create(action.hwnd, action.placement,
@@ -144,7 +152,7 @@ void SdlBackend::Context::Follow() {
       }
       continue;
     }
-    if (action.kind == sdl::WindowAction::Kind::Destroy) {
+    if (action.kind == Kind::Destroy) {
       std::erase_if(presenters,
                     [&](const sdl::WindowPresenter& p) { return p.hwnd() == action.hwnd; });
       continue;
@@ -269,6 +277,8 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   if (auto started = StartVideo(); !started) return std::unexpected(started.error());
   auto c = std::make_unique<Context>();
   c->library = sdl::Library::Adopt();
+  c->sleeper.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
+  if (!c->sleeper) return std::unexpected(std::string(SDL_GetError()));
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
   c->screen = {bounds.w, bounds.h, 32};
