@@ -110,6 +110,10 @@ inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
 inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 inline constexpr UINT WM_DRAWITEM = 0x002B;
+// wParam: the HFONT's raw value (0 for the system font); lParam: TRUE to redraw at once.
+inline constexpr UINT WM_SETFONT = 0x0030;
+// The HFONT's raw value set by WM_SETFONT; 0 while the control draws with the system font.
+inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_NCHITTEST = 0x0084;
@@ -411,6 +415,8 @@ inline constexpr int SM_CYFRAME = 33;
 int GetSystemMetrics(int index);
 
 // Hit-test codes of WM_NCHITTEST.
+// A window that lets the mouse through to what lies beneath it (group boxes, static texts).
+inline constexpr LRESULT HTTRANSPARENT = -1;
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCLIENT = 1;
 inline constexpr LRESULT HTCAPTION = 2;
