@@ -1,5 +1,10 @@
 // The standard controls: their classes ("Button", "Static", "Edit", "ListBox"), styles,
 // messages and notifications, the owner-draw protocol and the system colours they paint in.
+//
+// The classes are registered when the window system starts. Every control draws with the font
+// given by WM_SETFONT (the system font until then), notifies its parent with
+// WM_COMMAND(MAKEWPARAM(id, code), control's raw handle) and asks it for colours with
+// WM_CTLCOLOR (below).
 #pragma once
 
 #include "platform/user/user.h"
@@ -19,6 +24,8 @@ inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 inline constexpr DWORD BS_OWNERDRAW = 0xB;
 inline constexpr DWORD BS_TYPEMASK = 0xF;
 inline constexpr DWORD BS_LEFTTEXT = 0x20;
+// Radio buttons and three-state boxes draw as check boxes (a third state shows a grey box); an
+// automatic radio button checks itself when clicked and does not uncheck its neighbours.
 
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
@@ -45,10 +52,14 @@ inline constexpr DWORD SS_BLACKRECT = 0x4;
 inline constexpr DWORD SS_GRAYRECT = 0x5;
 inline constexpr DWORD SS_WHITERECT = 0x6;
 inline constexpr DWORD SS_BLACKFRAME = 0x7;
+inline constexpr DWORD SS_GRAYFRAME = 0x8;
+inline constexpr DWORD SS_WHITEFRAME = 0x9;
 inline constexpr DWORD SS_SIMPLE = 0xB;
 inline constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
 inline constexpr DWORD SS_NOPREFIX = 0x80;
+// An SS_ICON control's text names the icon (LoadIcon); it sizes itself to the icon, 32 x 32.
+// wParam: the HICON's raw value; the previous one comes back.
 inline constexpr UINT STM_SETICON = 0x0170;
 inline constexpr UINT STM_GETICON = 0x0171;
 
@@ -65,10 +76,20 @@ inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 inline constexpr DWORD ES_NOHIDESEL = 0x0100;
 inline constexpr DWORD ES_READONLY = 0x0800;
 
+// Edit controls are single-line. The caret is steady (a blinking one would keep a timer due
+// forever). EN_CHANGE follows changes by the user and EM_REPLACESEL, not WM_SETTEXT.
+//
+// EM_GETSEL: start in the low word and end in the high word of the result; when wParam and
+// lParam are not 0 they point at DWORDs that receive start and end.
 inline constexpr UINT EM_GETSEL = 0x00B0;
+// wParam: the anchor, lParam: the caret; -1 as the caret means the end of the text, -1 as the
+// anchor removes the selection. (0, -1) selects everything.
 inline constexpr UINT EM_SETSEL = 0x00B1;
+// lParam: the text that replaces the selection, as far as the limit allows.
 inline constexpr UINT EM_REPLACESEL = 0x00C2;
+// wParam: the most characters the user may enter (0: no limit); 30,000 until set.
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
+// wParam: the character shown for each one of the text; 0 shows the text itself.
 inline constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
 
 inline constexpr WORD EN_SETFOCUS = 0x0100;
@@ -84,6 +105,11 @@ inline constexpr DWORD LBS_NOREDRAW = 0x0004;
 inline constexpr DWORD LBS_HASSTRINGS = 0x0040;
 inline constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
 inline constexpr DWORD LBS_STANDARD = LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER;
+// A list box keeps strings whatever its styles. Without LBS_NOINTEGRALHEIGHT it makes its
+// height a whole number of rows when created and when its font changes. Its WS_VSCROLL bar is
+// a strip at the right of its client area, shown while the rows do not all fit. The user's
+// selection changes send LBN_SELCHANGE (with LBS_NOTIFY) when the mouse button goes up or the
+// key moves it; LB_SETCURSEL notifies nothing.
 
 inline constexpr UINT LB_ADDSTRING = 0x0180;
 inline constexpr UINT LB_INSERTSTRING = 0x0181;
@@ -118,6 +144,51 @@ inline constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
 inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_STATIC = 0x0100;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// ---- Colours from the parent ----------------------------------------------------------------
+// Before painting, a control sets its device context to the window text and background colours
+// and sends WM_CTLCOLOR to its parent: wParam is the device context's raw handle, lParam packs
+// the control's raw handle (low 32 bits) with a CTLCOLOR_ type (bits 32 to 47). The parent may
+// change the context's colours and returns the raw value of the brush for the background, or 0
+// to leave the control its own (COLOR_WINDOW; the button face for push buttons). Dialogs answer
+// CTLCOLOR_DLG, CTLCOLOR_STATIC and CTLCOLOR_BTN with the button face.
+inline constexpr int CTLCOLOR_MSGBOX = 0;
+inline constexpr int CTLCOLOR_EDIT = 1;
+inline constexpr int CTLCOLOR_LISTBOX = 2;
+inline constexpr int CTLCOLOR_BTN = 3;
+inline constexpr int CTLCOLOR_DLG = 4;
+inline constexpr int CTLCOLOR_SCROLLBAR = 5;
+inline constexpr int CTLCOLOR_STATIC = 6;
+static_assert(sizeof(LPARAM) >= 8, "WM_CTLCOLOR packs a handle and a type into lParam");
+constexpr LPARAM MakeCtlColorParam(HWND control, int type) {
+  return static_cast<LPARAM>(control.raw) | (static_cast<LPARAM>(type & 0xFFFF) << 32);
+}
+constexpr HWND CtlColorControl(LPARAM lParam) {
+  return HWND{static_cast<std::uint32_t>(lParam & 0xFFFFFFFF)};
+}
+constexpr int CtlColorType(LPARAM lParam) {
+  return static_cast<int>((lParam >> 32) & 0xFFFF);
+}
+
+// ---- Drawing for controls ------------------------------------------------------------------
+inline constexpr UINT DT_LEFT = 0x0000;
+inline constexpr UINT DT_CENTER = 0x0001;
+inline constexpr UINT DT_RIGHT = 0x0002;
+inline constexpr UINT DT_VCENTER = 0x0004;  // with DT_SINGLELINE
+inline constexpr UINT DT_BOTTOM = 0x0008;   // with DT_SINGLELINE
+inline constexpr UINT DT_WORDBREAK = 0x0010;
+inline constexpr UINT DT_SINGLELINE = 0x0020;
+inline constexpr UINT DT_CALCRECT = 0x0400;
+inline constexpr UINT DT_NOPREFIX = 0x0800;
+// Text in the device context's font, colours and background mode, in lines broken at CR, LF and
+// CR LF (and between words with DT_WORDBREAK). "&x" underlines x and "&&" is one ampersand
+// unless DT_NOPREFIX. DT_CALCRECT only measures: rect's right and bottom become those of the
+// text. Drawing is clipped by the device context alone. The height of the text comes back.
+int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format);
+// Inverts every other pixel along the rectangle's edges: drawing it twice removes it.
+BOOL DrawFocusRect(HDC hdc, const RECT* rect);
+// A one-pixel frame just inside the rectangle in the brush.
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
 // ---- Owner-drawn controls --------------------------------------------------------------------
 inline constexpr UINT ODT_BUTTON = 4;
@@ -165,9 +236,14 @@ inline constexpr int COLOR_GRAYTEXT = 17;
 inline constexpr int COLOR_BTNTEXT = 18;
 inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
 inline constexpr int COLOR_BTNHIGHLIGHT = 20;
-// The colours of the classic grey scheme.
+// The colours of the classic grey scheme; 0 for an index that names none.
 COLORREF GetSysColor(int index);
-// A brush of the colour that lives for the whole run (never delete it).
+// A brush of the colour that lives for the whole run (never delete it); the null handle for an
+// index that names none.
 HBRUSH GetSysColorBrush(int index);
+// A class background (WNDCLASS::hbrBackground) or a WM_CTLCOLOR answer may name a system colour
+// as HBRUSH{COLOR_x + 1}, as Windows programs do: the brush it stands for. Any other handle
+// stands for itself.
+HBRUSH SysColorBrushOf(HBRUSH brush);
 
 }  // namespace win
