@@ -190,10 +190,11 @@ struct PixelTables {
 using RowDecoder = void (*)(const std::uint8_t* source, std::uint32_t* row, int width,
                             const PixelTables& tables);
 
-// Eight source bytes are read at a time, which keeps loads fewer than pixels.
+// Source bytes are read eight at a time, in one load rather than eight.
 template <int Bits>
 void DecodeIndexedRow(const std::uint8_t* source, std::uint32_t* row, int width,
                       const PixelTables& tables) {
+  static_assert(std::endian::native == std::endian::little);  // byte k of a word is byte k
   constexpr int kPerByte = 8 / Bits;
   const std::uint32_t* bytePixels = tables.bytePixels.data();
   auto put = [&](int i, unsigned byte) {
@@ -202,7 +203,6 @@ void DecodeIndexedRow(const std::uint8_t* source, std::uint32_t* row, int width,
   int whole = width / kPerByte;
   int i = 0;
   for (; i + 8 <= whole; i += 8) {
-    static_assert(std::endian::native == std::endian::little);  // byte k of the word is byte k
     std::uint64_t eight = ReadWord(source + i);
     for (int k = 0; k < 8; ++k)
       put(i + k, (eight >> (8 * k)) & 0xFF);
