@@ -15,14 +15,19 @@ void BeginEffect(int k);
 void LockWorkingCopy(int k);
 // Turns the finished frame into bitmaps and moves on to the next frame.
 void FinishFrame();
-// Sets up the building: strides, working copies, the picture's bitmap made again.
+// Sets up the building: strides, working copies, the picture's bitmap made again. A picture
+// whose working copies cannot be had, or which the mappings cannot address (more than 32,767
+// pixels across or high, or a depth other than 4, 8 and 24 bits that is neither black-and-white
+// nor compressed), is built as in a turn without effects: noEffects is set.
 void PrepareBuild();
+// Unlocks and frees the working copies that are held and forgets them; a building still in
+// progress ends with them (effectBeingBuilt = 0). For the end of a turn.
+void ReleaseWorkingCopies();
 
 // Tools and tests: called in FinishFrame with each enabled effect's finished working copy
 // (effect, frame 2..9, the copy's header, colour table and pixel rows), before it becomes a
 // bitmap.
-using FrameObserver =
-    std::function<void(int effect, int frame, const std::uint8_t* workingCopy)>;
+using FrameObserver = std::function<void(int effect, int frame, const std::uint8_t* workingCopy)>;
 void SetFrameObserver(FrameObserver observer);
 
 }  // namespace vistrel
