@@ -9,6 +9,7 @@
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
+#include "engine/picture_loading.h"
 #include "engine/pixel_mapping.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
@@ -73,13 +74,6 @@ bool MappingsFit(const LoadedPicture& picture) {
     return false;
   return picture.colorCount == 2 || picture.colorCount == 3 || picture.bitCount == 4 ||
          picture.bitCount == 8 || picture.bitCount == 24;
-}
-
-void RealizePicturePalette() {
-  const DisplayEngineState& engine = DisplayEngine();
-  win::SelectPalette(engine.device.windowDC, engine.picture.palette, win::FALSE);
-  win::UnrealizeObject(engine.picture.palette);
-  win::RealizePalette(engine.device.windowDC);
 }
 
 win::DWORD BytesFrom(std::int64_t total, std::int64_t start) {
