@@ -92,8 +92,9 @@ class RealWindowTest : public ::testing::Test {
 
   // Starts the saver and waits until its window covers the screen; an empty string, or why not.
   std::string StartSaver(std::optional<ProgramRun>& run) {
-    std::optional<Geometry> screen = ScreenGeometry();
-    if (!screen) return std::string("xdotool cannot read the display ") + std::getenv("DISPLAY");
+    if (!display) display.emplace();
+    std::optional<Geometry> screen = display->Screen();
+    if (!screen) return std::string("the display ") + std::getenv("DISPLAY") + " does not answer";
     run.emplace(
         program, std::vector<std::string>{"/s"},
         std::vector<std::string>{"VISTREL_BACKEND=sdl", "VISTREL_WINDOWS_DIR=" + scratch.Root()},
@@ -111,6 +112,7 @@ class RealWindowTest : public ::testing::Test {
     return why.str();
   }
 
+  std::optional<DisplayTurn> display;
   ScratchDirectory scratch;
   std::string program;
 };

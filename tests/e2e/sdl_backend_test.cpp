@@ -60,6 +60,9 @@ class SdlBackendTest : public ::testing::Test {
     if (!HaveDisplay()) {
       GTEST_SKIP() << "no X display: set DISPLAY, or run scripts/test, which starts Xvfb";
     }
+    display.emplace();
+    ASSERT_TRUE(display->Screen())
+        << "the display " << std::getenv("DISPLAY") << " does not answer";
     platform::ResetUser();
     HandleTable::Get().Reset();
     auto backend = platform::SdlBackend::Open();
@@ -76,6 +79,8 @@ class SdlBackendTest : public ::testing::Test {
     platform::ResetUser();
     platform::SetBackend(nullptr);
   }
+
+  std::optional<DisplayTurn> display;
 
   HWND ShowProbe(int x, int y, int width, int height) {
     HWND hwnd =

@@ -1,5 +1,11 @@
 #include "tests/e2e/x_display.h"
 
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -10,6 +16,50 @@ namespace vistrel::testing {
 bool HaveDisplay() {
   const char* display = std::getenv("DISPLAY");
   return display && *display;
+}
+
+DisplayTurn::DisplayTurn() {
+  std::string path = "/tmp/vistrel-tests-display-" + std::string(std::getenv("DISPLAY")) + ".lock";
+  lockFd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  while (lockFd_ >= 0 && flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  auto until = std::chrono::steady_clock::now() + kPatience;
+  while (!(display_ = XOpenDisplay(nullptr)) && std::chrono::steady_clock::now() < until)
+    PauseBriefly();
+}
+
+DisplayTurn::DisplayTurn(DisplayTurn&& other) noexcept
+    : lockFd_(other.lockFd_), display_(other.display_) {
+  other.lockFd_ = -1;
+  other.display_ = nullptr;
+}
+
+DisplayTurn& DisplayTurn::operator=(DisplayTurn&& other) noexcept {
+  if (this != &other) {
+    Release();
+    lockFd_ = other.lockFd_;
+    display_ = other.display_;
+    other.lockFd_ = -1;
+    other.display_ = nullptr;
+  }
+  return *this;
+}
+
+DisplayTurn::~DisplayTurn() {
+  Release();
+}
+
+void DisplayTurn::Release() {
+  if (display_) XCloseDisplay(display_);
+  if (lockFd_ >= 0) close(lockFd_);
+  display_ = nullptr;
+  lockFd_ = -1;
+}
+
+std::optional<Geometry> DisplayTurn::Screen() const {
+  if (!display_) return std::nullopt;
+  int screen = DefaultScreen(display_);
+  return Geometry{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
 }
 
 std::optional<std::string> Output(const std::string& command) {
@@ -33,13 +83,6 @@ void PauseFor(std::chrono::milliseconds time) {
 
 std::ostream& operator<<(std::ostream& out, const Geometry& g) {
   return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
-}
-
-std::optional<Geometry> ScreenGeometry() {
-  std::optional<std::string> size = Output("xdotool getdisplaygeometry");
-  Geometry g;
-  if (!size || std::sscanf(size->c_str(), "%d %d", &g.width, &g.height) != 2) return std::nullopt;
-  return g;
 }
 
 std::optional<Geometry> ShownWindow(const std::string& name) {

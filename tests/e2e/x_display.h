@@ -7,12 +7,43 @@
 #include <ostream>
 #include <string>
 
+struct _XDisplay;
+
 namespace vistrel::testing {
 
 // How long another process may take to do what a test waits for.
 inline constexpr std::chrono::seconds kPatience{5};
 
 bool HaveDisplay();
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Geometry&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Geometry& g);
+
+// A test's turn on the display. Tests on one display take turns, whichever processes they run
+// in. A turn also keeps a connection of its own open: an X server that loses its last client
+// resets itself and refuses connections meanwhile.
+class DisplayTurn {
+ public:
+  // Waits for the turn, then for the display to answer, for the patience at most.
+  DisplayTurn();
+  DisplayTurn(DisplayTurn&& other) noexcept;
+  DisplayTurn& operator=(DisplayTurn&& other) noexcept;
+  DisplayTurn(const DisplayTurn&) = delete;
+  DisplayTurn& operator=(const DisplayTurn&) = delete;
+  ~DisplayTurn();
+
+  // The size of the screen; nothing when the display did not answer.
+  std::optional<Geometry> Screen() const;
+
+ private:
+  void Release();
+
+  int lockFd_ = -1;
+  _XDisplay* display_ = nullptr;
+};
 
 // What a command prints on standard output, or nothing when it fails.
 std::optional<std::string> Output(const std::string& command);
@@ -32,14 +63,6 @@ auto Poll(Step step, Answer ask) -> decltype(ask()) {
   }
 }
 
-struct Geometry {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const Geometry&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Geometry& g);
-
-// The size of the X screen.
-std::optional<Geometry> ScreenGeometry();
 // The geometry of the first shown window whose title is exactly the name.
 std::optional<Geometry> ShownWindow(const std::string& name);
 
