@@ -3,6 +3,12 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "data/image_entry.h"
+#include "engine/animation.h"
+#include "engine/display_state.h"
+#include "engine/frame_building.h"
+#include "engine/notices.h"
+#include "engine/picture_loading.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/process.h"
 
@@ -12,12 +18,36 @@ namespace {
 constexpr char kSaverClassName[] = "WindowScreenSaverClass";
 constexpr char kSaverTitle[] = "Vistrel";
 constexpr char kSaverCursor[] = "cursor_1";
+constexpr win::WPARAM kAnimationTimer = 1;
+constexpr win::WPARAM kPromptGuardTimer = 3;
+constexpr win::WPARAM kSecondsTimer = 4;
 }  // namespace
 
 SaverWindow::SaverWindow() : SaverBaseWindow(nullptr, kSaverTitle) {
   if (platform::AnotherInstanceRunning()) std::exit(0);
   stockBrushIndex = win::NULL_BRUSH;
+  DisplayEngine().picture.palette = win::HPALETTE{};
+  OnMessage(win::WM_TIMER, [this](framework::Message& msg) { WMTimer(msg); });
+  OnMessage(win::WM_ACTIVATEAPP, [this](framework::Message& msg) { WMActivateApp(msg); });
+  OnMessage(win::WM_QUERYNEWPALETTE, [this](framework::Message& msg) { WMQueryNewPalette(msg); });
+  OnMessage(win::WM_PALETTECHANGED, [this](framework::Message& msg) { WMPaletteChanged(msg); });
+  OnMessage(win::WM_PAINT, [this](framework::Message& msg) { WMPaint(msg); });
   OnMessage(InputSeen, [this](framework::Message& msg) { WMInputSeen(msg); });
+}
+
+void SaverWindow::Destroy() {
+  SaverBaseWindow::Destroy();
+  win::InvalidateRect(win::GetDesktopWindow(), nullptr, win::TRUE);
+  EndEntry();
+  win::SetCursor(win::LoadCursor(0, win::IDC_ARROW));
+  for (int i = 1; i <= kMaxEntries; ++i) {
+    std::string& name = AppState().tempMovieFiles[static_cast<std::size_t>(i)];
+    if (name.empty()) continue;
+    // A file that is already gone is no error here.
+    win::OFSTRUCT info;
+    win::OpenFile(name.c_str(), &info, win::OF_DELETE);
+    name.clear();
+  }
 }
 
 std::string SaverWindow::GetClassName() {
@@ -27,13 +57,15 @@ std::string SaverWindow::GetClassName() {
 void SaverWindow::GetWindowClass(win::WNDCLASS& wndClass) {
   SaverBaseWindow::GetWindowClass(wndClass);
   wndClass.hCursor = win::LoadCursor(0, kSaverCursor);
-  // No picture has started when the class is registered, so there is no background brush yet:
-  // the saver paints its whole background itself.
-  wndClass.hbrBackground = win::HBRUSH{};
+  // The class is registered before any picture has started, so there is no background brush
+  // yet: the saver paints its whole background itself.
+  wndClass.hbrBackground = DisplayEngine().device.backgroundBrush;
 }
 
 void SaverWindow::SetupWindow() {
   SaverBaseWindow::SetupWindow();
+  DisplayEngine().window = hwnd();
+  StartEntry();
   framework::Application::CmdShow() = win::SW_SHOW;
 }
 
@@ -41,10 +73,116 @@ bool SaverWindow::CanClose() {
   return AppState().passwordCode.empty() || AppState().closeAllowed;
 }
 
-void SaverWindow::Destroy() {
-  SaverBaseWindow::Destroy();
-  win::InvalidateRect(win::GetDesktopWindow(), nullptr, win::TRUE);
-  win::SetCursor(win::LoadCursor(0, win::IDC_ARROW));
+void SaverWindow::Paint(win::HDC, const win::PAINTSTRUCT&) {
+  vistrel::Paint();
+}
+
+void SaverWindow::Tick() {
+  vistrel::Tick();
+}
+
+void SaverWindow::BuildStep() {
+  vistrel::BuildStep();
+}
+
+void SaverWindow::BeginEffect(int k) {
+  vistrel::BeginEffect(k);
+}
+
+void SaverWindow::LockWorkingCopy(int k) {
+  vistrel::LockWorkingCopy(k);
+}
+
+void SaverWindow::FinishFrame() {
+  vistrel::FinishFrame();
+}
+
+void SaverWindow::PrepareBuild() {
+  vistrel::PrepareBuild();
+}
+
+void SaverWindow::StartEntry() {
+  // Movies get their own turn later; their seam is here.
+  if (CurrentEntry().isMovie) return;
+  vistrel::StartEntry();
+}
+
+void SaverWindow::EndEntry() {
+  vistrel::EndEntry();
+}
+
+void SaverWindow::DrawNotices() {
+  vistrel::DrawNotices();
+}
+
+win::HBITMAP SaverWindow::LoadPicture() {
+  return vistrel::LoadPicture();
+}
+
+void SaverWindow::FillBackground() {
+  const DisplayDevice& device = DisplayEngine().device;
+  if (device.windowDC && device.backgroundBrush) {
+    win::FillRect(device.windowDC, &device.clientRect, device.backgroundBrush);
+  }
+}
+
+void SaverWindow::WMTimer(framework::Message& msg) {
+  DisplayEngineState& engine = DisplayEngine();
+  AppStateRecord& app = AppState();
+  switch (msg.wParam) {
+    case kAnimationTimer:
+      if (engine.build.pendingEffect > 0) {
+        BeginEffect(engine.build.pendingEffect);
+      } else if (engine.build.effectBeingBuilt > 0) {
+        BuildStep();
+      }
+      if (app.promptActive && win::GetActiveWindow() != app.promptWindow) {
+        win::BringWindowToTop(hwnd());
+        FillBackground();
+        win::BringWindowToTop(app.promptWindow);
+      }
+      Tick();
+      break;
+    case kPromptGuardTimer:
+      app.promptActive = false;
+      win::KillTimer(hwnd(), kPromptGuardTimer);
+      break;
+    case kSecondsTimer:
+      ++engine.elapsedSeconds;
+      if (engine.elapsedSeconds > CurrentEntry().secondsOnScreen && !CurrentEntry().isMovie) {
+        FillBackground();
+        EndEntry();
+        SelectNextEntry();
+        StartEntry();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SaverWindow::WMActivateApp(framework::Message& msg) {
+  DefWndProc(msg);
+  if (msg.wParam == 0) FillBackground();
+}
+
+void SaverWindow::WMQueryNewPalette(framework::Message& msg) {
+  RealizePicturePalette();
+  win::InvalidateRect(hwnd(), nullptr, win::TRUE);
+  win::UpdateWindow(hwnd());
+  DefWndProc(msg);
+}
+
+void SaverWindow::WMPaletteChanged(framework::Message& msg) {
+  if (win::HandleFromParam<win::HWND>(msg.wParam) != hwnd()) RealizePicturePalette();
+  DefWndProc(msg);
+}
+
+void SaverWindow::WMPaint(framework::Message&) {
+  win::PAINTSTRUCT paint;
+  win::HDC paintDC = win::BeginPaint(hwnd(), &paint);
+  Paint(paintDC, paint);
+  win::EndPaint(hwnd(), &paint);
 }
 
 void SaverWindow::WMInputSeen(framework::Message&) {

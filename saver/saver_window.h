@@ -1,4 +1,5 @@
-// The main window of a saver run: covers the screen, ends on input when no password is owed.
+// The main window of a saver run: covers the screen, drives the display engine with its timers,
+// moves through the image list, answers the palette messages and cleans up when it goes.
 #pragma once
 
 #include <string>
@@ -12,14 +13,37 @@ class SaverWindow : public SaverBaseWindow {
   // Ends the program at once (exit code 0) when another copy of it is already running.
   SaverWindow();
 
+  // The virtual operations, in their slot order; each hands over to the display engine.
+
+  // Repaints the desktop, ends the current turn, restores the arrow cursor and deletes the
+  // temporary movie files.
   void Destroy() override;
   std::string GetClassName() override;
   void GetWindowClass(win::WNDCLASS& wndClass) override;
+  // Covers the desktop and starts the current entry.
   void SetupWindow() override;
+  // True unless a password is in force and has not been given.
   bool CanClose() override;
+  virtual void Paint(win::HDC paintDC, const win::PAINTSTRUCT& paint);
+  virtual void Tick();
+  virtual void BuildStep();
+  virtual void BeginEffect(int k);
+  virtual void LockWorkingCopy(int k);
+  virtual void FinishFrame();
+  virtual void PrepareBuild();
+  virtual void StartEntry();
+  virtual void EndEntry();
+  virtual void DrawNotices();
+  virtual win::HBITMAP LoadPicture();
 
  private:
+  void WMTimer(framework::Message& msg);
+  void WMActivateApp(framework::Message& msg);
+  void WMQueryNewPalette(framework::Message& msg);
+  void WMPaletteChanged(framework::Message& msg);
+  void WMPaint(framework::Message& msg);
   void WMInputSeen(framework::Message& msg);
+  void FillBackground();
 };
 
 }  // namespace vistrel

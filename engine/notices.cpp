@@ -1,0 +1,115 @@
+#include "engine/notices.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "data/image_entry.h"
+#include "engine/display_state.h"
+#include "engine/frame_building.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr win::UINT kAnimationTimer = 1;
+constexpr win::UINT kSecondsTimer = 4;
+constexpr int kFirstLine = 10;
+constexpr int kAdviceLine = 30;
+constexpr std::int32_t kBlackAndWhite = 2;
+constexpr std::int32_t kCompressed = 3;
+
+constexpr std::string_view kTooLarge =
+    " Bitmap is too large.  Height multiplied by width can not exceed 200,000";
+constexpr std::string_view kCannotFind = " Can not find: ";
+constexpr std::string_view kBlackAndWhiteAdvice =
+    " Image is a black-&-white bitmap.  Convert to a 16- or 256-color bitmap...";
+constexpr std::string_view kCompressedAdvice =
+    " Image is a compressed bitmap.  For spin effect, try converting to 24-bit, then back to this "
+    "type...";
+constexpr std::string_view kTrueColorAdvice =
+    " Image is a 16-million-color (24-bit) bitmap.  Convert to a 16- or 256-color bitmap for best "
+    "results...";
+
+void Line(int y, std::string_view text) {
+  // The program's texts are at most 255 characters long.
+  text = text.substr(0, kMaxEntryLength);
+  win::TextOut(DisplayEngine().device.windowDC, 0, y, text.data(), static_cast<int>(text.size()));
+}
+
+template <class H>
+void Delete(H& object) {
+  if (object) win::DeleteObject(object);
+  object = H{};
+}
+
+}  // namespace
+
+void DrawNotices() {
+  DisplayEngineState& engine = DisplayEngine();
+  const LoadedPicture& picture = engine.picture;
+  win::SelectObject(engine.device.windowDC, win::GetStockObject(win::SYSTEM_FONT));
+  if (engine.pictureTooLarge) Line(kFirstLine, kTooLarge);
+  if (engine.pictureMissing) {
+    Line(kFirstLine, std::string(kCannotFind) + CurrentEntry().path + "!");
+    return;
+  }
+  if (picture.colorCount == kBlackAndWhite) Line(kAdviceLine, kBlackAndWhiteAdvice);
+  if (picture.colorCount == kCompressed) Line(kAdviceLine, kCompressedAdvice);
+  if (picture.bitCount == 24 && !engine.device.deepDisplay) Line(kAdviceLine, kTrueColorAdvice);
+}
+
+void Paint() {
+  const DisplayDevice& device = DisplayEngine().device;
+  if (AppState().closing || !device.backgroundBrush) return;
+  win::FillRect(device.windowDC, &device.clientRect, device.backgroundBrush);
+}
+
+void EndEntry() {
+  DisplayEngineState& engine = DisplayEngine();
+  DisplayDevice& device = engine.device;
+  win::KillTimer(engine.window, kAnimationTimer);
+  win::KillTimer(engine.window, kSecondsTimer);
+  if (device.windowDC) win::ReleaseDC(engine.window, device.windowDC);
+  device.windowDC = win::HDC{};
+  Delete(device.backgroundBrush);
+  if (CurrentEntry().isMovie) return;
+
+  // A turn that ends while its frames are being built still holds the working copies.
+  ReleaseWorkingCopies();
+
+  LoadedPicture& picture = engine.picture;
+  if (picture.dibBlock) {
+    win::GlobalUnlock(picture.dibBlock);
+    win::GlobalFree(picture.dibBlock);
+  }
+  picture.dibBlock = win::HGLOBAL{};
+  picture.header = nullptr;
+  picture.bits = nullptr;
+  if (picture.logPalette) win::GlobalFree(picture.logPalette);
+  picture.logPalette = win::HGLOBAL{};
+  Delete(picture.palette);
+
+  // The device contexts go before the bitmaps, so that none is still selected when deleted.
+  if (device.sourceDC) win::DeleteDC(device.sourceDC);
+  if (device.tileDC) win::DeleteDC(device.tileDC);
+  device.sourceDC = device.tileDC = win::HDC{};
+
+  // The tables hold the picture's bitmap in many places; each bitmap goes once.
+  FrameTables& frames = engine.frames;
+  std::set<win::HBITMAP> distinct;
+  for (const auto& effect : frames.effectFrames) {
+    for (win::HBITMAP frame : effect) {
+      if (frame) distinct.insert(frame);
+    }
+  }
+  for (win::HBITMAP bitmap : distinct)
+    win::DeleteObject(bitmap);
+  frames.effectFrames = {};
+  frames.currentFrames = {};
+  Delete(engine.animation.savedScreen);
+  Delete(engine.animation.tileBitmap);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,192 @@
+// The notices on the saver screen, painting, and the end of a turn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "data/image_entry.h"
+#include "data/saver_file_layout.h"
+#include "engine/animation.h"
+#include "engine/display_state.h"
+#include "engine/notices.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using namespace vistrel;
+using vistrel::testing::QuarteredPicture;
+using vistrel::testing::TestPicture;
+
+const std::string kTooLarge =
+    " Bitmap is too large.  Height multiplied by width can not exceed 200,000";
+const std::string kBlackAndWhite =
+    " Image is a black-&-white bitmap.  Convert to a 16- or 256-color bitmap...";
+const std::string kCompressed =
+    " Image is a compressed bitmap.  For spin effect, try converting to 24-bit, then back to "
+    "this type...";
+const std::string kTrueColor =
+    " Image is a 16-million-color (24-bit) bitmap.  Convert to a 16- or 256-color bitmap for "
+    "best results...";
+
+constexpr int kBandHeight = 60;  // the notices' two rows, 10 and 30, and their text
+
+class NoticesTest : public vistrel::testing::EngineTest {
+ protected:
+  void TearDown() override {
+    EndEntry();
+    EngineTest::TearDown();
+  }
+
+  // The top rows of the window, as they are and as the expected lines alone draw them on the
+  // window's background colour.
+  void ExpectLines(const std::vector<std::pair<int, std::string>>& lines, const std::string& name) {
+    win::HDC screen = win::GetWindowDC(window);
+    win::COLORREF background = win::GetPixel(screen, 639, kBandHeight);
+    win::HDC dc = win::CreateCompatibleDC(screen);
+    win::HBITMAP bitmap = win::CreateCompatibleBitmap(screen, 640, kBandHeight);
+    win::HGDIOBJ previous = win::SelectObject(dc, bitmap);
+    win::HBRUSH brush = win::CreateSolidBrush(background);
+    win::RECT all{0, 0, 640, kBandHeight};
+    win::FillRect(dc, &all, brush);
+    win::SelectObject(dc, win::GetStockObject(win::SYSTEM_FONT));
+    for (const auto& [y, text] : lines)
+      win::TextOut(dc, 0, y, text.data(), static_cast<int>(text.size()));
+    int differences = 0;
+    for (int y = 0; y < kBandHeight; ++y) {
+      for (int x = 0; x < 640; ++x)
+        differences += win::GetPixel(dc, x, y) != win::GetPixel(screen, x, y);
+    }
+    EXPECT_EQ(differences, 0) << name;
+    win::SelectObject(dc, previous);
+    win::DeleteObject(bitmap);
+    win::DeleteObject(brush);
+    win::DeleteDC(dc);
+    win::ReleaseDC(window, screen);
+  }
+
+  void FirstTick() {
+    StartEntry();
+    AnimationStep();
+  }
+};
+
+TEST_F(NoticesTest, EachProblemHasItsLine) {
+  TestPicture eightBit = QuarteredPicture(20, 10, 8, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00});
+  TestPicture trueColor = QuarteredPicture(20, 10, 24, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00});
+  TestPicture blackAndWhite = QuarteredPicture(20, 10, 1, {0, 0xFFFFFF});
+  TestPicture compressed = eightBit;
+  compressed.compression = win::BI_RLE8;
+  compressed.rawBits = std::string("\x14\x01\x00\x01", 4);
+  TestPicture tooLarge{.width = 500, .height = 401, .bitCount = 24, .rawBits = ""};
+  TestPicture tooLargeEightBit = tooLarge;
+  tooLargeEightBit.bitCount = 8;
+  tooLargeEightBit.palette.assign(256, 0x112233);
+  struct Case {
+    const char* name;
+    int screenBits;
+    std::optional<TestPicture> picture;
+    std::vector<std::pair<int, std::string>> lines;
+  };
+  const Case cases[] = {
+      {"8 bits", 32, eightBit, {}},
+      {"24 bits on a deep screen", 32, trueColor, {}},
+      {"24 bits on 8 bits", 8, trueColor, {{30, kTrueColor}}},
+      {"black-and-white", 32, blackAndWhite, {{30, kBlackAndWhite}}},
+      {"compressed", 32, compressed, {{30, kCompressed}}},
+      {"too large", 32, tooLarge, {{10, kTooLarge}}},
+      {"too large, 24 bits on 8 bits", 8, tooLarge, {{10, kTooLarge}, {30, kTrueColor}}},
+      {"too large, 8 bits on 8 bits", 8, tooLargeEightBit, {{10, kTooLarge}}},
+      {"missing", 32, std::nullopt, {{10, " Can not find: " + scratch.Path("nothing.bmp") + "!"}}},
+      {"missing on 8 bits",
+       8,
+       std::nullopt,
+       {{10, " Can not find: " + scratch.Path("nothing.bmp") + "!"}}},
+  };
+  for (const Case& c : cases) {
+    EngineTest::TearDown();
+    UseScreen(640, 480, c.screenBits);
+    if (c.picture) {
+      UsePicture(*c.picture);
+    } else {
+      CurrentEntry().path = scratch.Path("nothing.bmp");
+    }
+    FirstTick();
+    ExpectLines(c.lines, c.name);
+    EndEntry();
+  }
+}
+
+TEST_F(NoticesTest, TheBuiltInPictureThatCannotBeReadHasNoPath) {
+  AppState().builtInPicture = true;
+  AppState().programFile = scratch.Write("maker.scr", "the image and no picture");
+  SetProgramLayout(LayoutOffsets{.imageLength = 24});
+  FirstTick();
+  ExpectLines({{10, " Can not find: !"}}, "built-in");
+  SetProgramLayout(std::nullopt);
+}
+
+TEST_F(NoticesTest, PaintFillsTheBackgroundUnlessTheSaverIsClosing) {
+  UsePicture(QuarteredPicture(20, 10, 24, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00}));
+  CurrentEntry().backRed = 10;
+  CurrentEntry().backGreen = 20;
+  CurrentEntry().backBlue = 30;
+  StartEntry();
+  StepUntilBuilt();
+  win::HDC screen = win::GetWindowDC(window);
+  const AnimationState& a = DisplayEngine().animation;
+  int x = a.tileX + 4, y = a.tileY + 4;
+  ASSERT_EQ(win::GetPixel(screen, x, y), win::RGB(255, 0, 0));
+  AppState().closing = true;
+  Paint();
+  EXPECT_EQ(win::GetPixel(screen, x, y), win::RGB(255, 0, 0));
+  AppState().closing = false;
+  Paint();
+  EXPECT_EQ(win::GetPixel(screen, x, y), win::RGB(10, 20, 30));
+  win::ReleaseDC(window, screen);
+}
+
+// Every object of a turn goes at its end, each once, however far the turn got.
+TEST_F(NoticesTest, EndEntryReleasesWhatTheTurnMade) {
+  TestPicture picture = QuarteredPicture(21, 13, 8, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00});
+  struct Case {
+    const char* name;
+    int steps;  // ticks of timer 1 before the end; -1: until built
+    bool allEffects;
+    bool tooLarge;
+  };
+  const Case cases[] = {
+      {"not started", 0, false, false},        {"first tick", 1, false, false},
+      {"while building", 4, true, false},      {"built, three effects", -1, false, false},
+      {"built, six effects", -1, true, false}, {"too large", 3, false, true},
+  };
+  for (const Case& c : cases) {
+    if (c.tooLarge) {
+      UsePicture(TestPicture{.width = 1000,
+                             .height = 1000,
+                             .bitCount = 8,
+                             .palette = std::vector<std::uint32_t>(256, 0),
+                             .rawBits = ""});
+    } else {
+      UsePicture(picture);
+    }
+    CurrentEntry().fadeOut = CurrentEntry().wipe = CurrentEntry().dropOut = c.allEffects;
+    LiveCounts before = Live();
+    std::size_t misuses = win::HandleTable::Get().MisuseCount();
+    StartEntry();
+    if (c.steps < 0) {
+      StepUntilBuilt();
+      EXPECT_TRUE(DisplayEngine().build.framesReady) << c.name;
+    }
+    for (int i = 0; i < c.steps; ++i)
+      AnimationStep();
+    EndEntry();
+    EXPECT_EQ(Live(), before) << c.name;
+    EXPECT_EQ(win::HandleTable::Get().MisuseCount(), misuses) << c.name;
+    EXPECT_EQ(DisplayEngine().build.effectBeingBuilt, 0) << c.name;
+    EndEntry();
+    EXPECT_EQ(win::HandleTable::Get().MisuseCount(), misuses) << c.name << ": twice is harmless";
+  }
+}
+
+}  // namespace

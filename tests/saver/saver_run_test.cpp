@@ -1,0 +1,395 @@
+// Whole runs of generated savers and of the maker in Saver mode, on the virtual clock, read back
+// from their screenshots and state dumps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/gdi/gdi.h"
+#include "tests/data/scratch_directory.h"
+#include "tests/engine/test_picture.h"
+#include "tests/saver/program_run.h"
+#include "tests/saver/screenshot.h"
+
+namespace {
+
+using vistrel::testing::BmpBytes;
+using vistrel::testing::DumpCounts;
+using vistrel::testing::MakeSaver;
+using vistrel::testing::QuarteredPicture;
+using vistrel::testing::ReadScreenshot;
+using vistrel::testing::RunProgram;
+using vistrel::testing::Screenshot;
+using vistrel::testing::TestPicture;
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
+constexpr std::uint32_t kCyan = 0x00FFFF, kMagenta = 0xFF00FF;
+constexpr std::uint32_t kBackground = 0x000080;  // the entries' colour: 0,0,128
+constexpr int kCentreX = 320, kCentreY = 240;
+
+// Where a colour is on the screen: the box around all its pixels, and how many there are.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
+  int count = 0;
+};
+
+std::optional<Box> Find(const Screenshot& shot, std::uint32_t color) {
+  Box box{shot.width, shot.height, 0, 0, 0};
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (shot.At(x, y) != color) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x + 1);
+      box.bottom = std::max(box.bottom, y + 1);
+      ++box.count;
+    }
+  }
+  if (box.count == 0) return std::nullopt;
+  return box;
+}
+
+class SaverRunTest : public ::testing::Test {
+ protected:
+  // A 40 x 30 picture of four quarters, the background colour in its palette.
+  std::string Picture(const std::string& name, std::vector<std::uint32_t> quarters, int bits = 8) {
+    quarters.push_back(kBackground);
+    return scratch.Write(name, BmpBytes(QuarteredPicture(40, 30, bits, quarters)));
+  }
+  std::string RedPicture() { return Picture("red.bmp", {kRed, kGreen, kBlue, kYellow}); }
+
+  // Runs the saver on the script; the screenshots and dumps named in it land in the scratch
+  // directory under those names. The run must end with exit code 0 or 3 (the script's end).
+  void Run(const std::string& saver, const std::string& script, std::vector<std::string> env = {},
+           int exitCode = 3) {
+    vistrel::testing::RunOutcome o = RunProgram(scratch, saver, {"/s"}, script, env);
+    ASSERT_EQ(o.exitCode, exitCode) << o.errors;
+  }
+  // "at MS screenshot NAME.png" lines.
+  std::string Shots(const std::vector<int>& times) {
+    std::string script;
+    for (int t : times)
+      script += At(t, "screenshot " + ShotPath(t));
+    return script;
+  }
+  std::string At(int t, const std::string& action) {
+    return "at " + std::to_string(t) + " " + action + "\n";
+  }
+  std::string ShotPath(int t) { return scratch.Path("shot-" + std::to_string(t) + ".png"); }
+  Screenshot Shot(int t) {
+    auto shot = ReadScreenshot(ShotPath(t));
+    EXPECT_TRUE(shot) << shot.error();
+    return shot ? *shot : Screenshot{};
+  }
+  std::string Saver(const std::vector<std::string>& entries) {
+    std::string saver = MakeSaver(scratch, "test.scr", entries);
+    EXPECT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
+    return saver;
+  }
+
+  vistrel::testing::ScratchDirectory scratch;
+};
+
+// The top-left quarter of the red picture: 20 x 15 pixels.
+void ExpectRedQuarterAt(const Screenshot& shot, int x, int y, const std::string& when) {
+  std::optional<Box> red = Find(shot, kRed);
+  ASSERT_TRUE(red) << when;
+  EXPECT_EQ(red->left, x) << when;
+  EXPECT_EQ(red->top, y) << when;
+  EXPECT_EQ(red->right - red->left, 20) << when;
+  EXPECT_EQ(red->bottom - red->top, 15) << when;
+  EXPECT_EQ(red->count, 20 * 15) << when << ": one picture, whole";
+}
+
+// Every pixel is the background or one of the picture's colours.
+void ExpectOnlyPictureAndBackground(const Screenshot& shot, const std::string& when) {
+  int other = 0;
+  for (std::uint32_t pixel : shot.pixels) {
+    other += pixel != kBackground && pixel != kRed && pixel != kGreen && pixel != kBlue &&
+             pixel != kYellow;
+  }
+  EXPECT_EQ(other, 0) << when;
+}
+
+TEST_F(SaverRunTest, APictureIsDrawnAtTheCentreThenJumpsWhileBuildingThenStartsFromTheCentre) {
+  std::string saver = Saver({RedPicture() + ",0,0,128,5,10,Flip,Twirl,Invert"});
+  Run(saver, Shots({2, 5, 7, 15}) + At(20, "end"));
+  // The tile, 44 x 34, at (320 - 22, 240 - 17); the picture 2 pixels inside it.
+  Screenshot first = Shot(2);
+  ExpectRedQuarterAt(first, kCentreX - 22 + 2, kCentreY - 17 + 2, "first draw");
+  EXPECT_EQ(first.At(0, 0), kBackground);
+  EXPECT_EQ(first.At(639, 479), kBackground);
+  ExpectOnlyPictureAndBackground(first, "first draw");
+
+  for (int t : {5, 7}) {
+    Screenshot building = Shot(t);
+    std::optional<Box> red = Find(building, kRed);
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->count, 20 * 15) << t << " ms: the picture once, the screen cleared around it";
+    EXPECT_LT(red->left - 2, kCentreX) << "tileX is drawn from the left half";
+    ExpectOnlyPictureAndBackground(building, std::to_string(t) + " ms");
+  }
+  EXPECT_NE(Find(Shot(5), kRed)->left, Find(Shot(7), kRed)->left) << "a new place on every tick";
+
+  // All frames ready: back at the centre, one pixel to the right after the first tick.
+  ExpectRedQuarterAt(Shot(15), kCentreX - 22 + 3, kCentreY - 17 + 2, "show start");
+}
+
+// Without effects every tick shows the picture itself, so its place can be followed exactly.
+TEST_F(SaverRunTest, EachMovementMovesTheTileItsOwnWay) {
+  std::string picture = RedPicture();
+  struct Case {
+    const char* movement;
+    std::vector<int> times;
+    std::vector<std::pair<int, int>> dxdy;  // moves from the first time to each of the others
+  };
+  const Case cases[] = {
+      {"Floating", {50, 51, 52, 60}, {{1, 0}, {2, 0}, {10, 0}}},
+      {"Centered", {50, 51, 400}, {{0, 0}, {0, 0}}},
+      {"Left-Right", {50, 51, 52}, {{2, 0}, {4, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::string saver = Saver({picture + ",0,0,128,5,1," + c.movement});
+    Run(saver, Shots(c.times) + At(c.times.back() + 1, "end"));
+    std::optional<Box> start = Find(Shot(c.times[0]), kRed);
+    ASSERT_TRUE(start) << c.movement;
+    for (std::size_t i = 1; i < c.times.size(); ++i) {
+      Screenshot shot = Shot(c.times[i]);
+      ExpectRedQuarterAt(shot, start->left + c.dxdy[i - 1].first, start->top + c.dxdy[i - 1].second,
+                         std::string(c.movement) + " at " + std::to_string(c.times[i]) + " ms");
+      ExpectOnlyPictureAndBackground(shot, c.movement);
+    }
+    if (std::string(c.movement) == "Centered") {
+      EXPECT_EQ(start->left, kCentreX - 22 + 2);
+      EXPECT_EQ(start->top, kCentreY - 17 + 2);
+    }
+    if (std::string(c.movement) == "Left-Right") {
+      EXPECT_EQ(start->top, 2) << "the first row";
+    }
+  }
+}
+
+TEST_F(SaverRunTest, FloatingBouncesAtTheRightEdge) {
+  std::string saver = Saver({RedPicture() + ",0,0,128,5,1"});
+  Run(saver, Shots({400, 401, 402}) + At(403, "end"));
+  // From the centre, one pixel a tick, the tile turns at 640 - 44 = 596 and comes back.
+  std::optional<Box> a = Find(Shot(400), kRed), b = Find(Shot(401), kRed),
+                     c = Find(Shot(402), kRed);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(b->left, a->left - 1);
+  EXPECT_EQ(c->left, b->left - 1);
+  EXPECT_LT(a->left, 596 + 2);
+}
+
+TEST_F(SaverRunTest, LeftRightDropsARowAtTheRightEdgeAndClearsTheScreen) {
+  std::string saver = Saver({RedPicture() + ",0,0,128,5,1,Left-Right"});
+  // 596 / 2 = 298 ticks to the right edge from the top-left corner.
+  Run(saver, Shots({100, 400}) + At(401, "end"));
+  std::optional<Box> firstRow = Find(Shot(100), kRed), secondRow = Find(Shot(400), kRed);
+  ASSERT_TRUE(firstRow && secondRow);
+  EXPECT_EQ(firstRow->top, 2);
+  // 300 ticks of 2 pixels, less the 598 of the tile's return to the left edge.
+  ExpectRedQuarterAt(Shot(400), firstRow->left + 600 - 598, 34 + 2, "second row");
+  Screenshot shot = Shot(400);
+  for (int y = 0; y < 34; ++y) {
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(shot.At(x, y), kBackground) << "cleared: " << x << "," << y;
+  }
+}
+
+// Entry 1 for 3 seconds: it gives way 4 seconds after it started moving, which is about 10 ms
+// after the start of the run.
+TEST_F(SaverRunTest, ThePictureGivesWaySecondsOnScreenPlusOneSecondsAfterItStartedMoving) {
+  std::string red = RedPicture();
+  std::string cyan = Picture("cyan.bmp", {kCyan, kMagenta, kCyan, kMagenta});
+  std::string saver = Saver({red + ",0,0,128,3,10,Flip", cyan + ",0,0,128,3,10,Flip"});
+  Run(saver, Shots({3000, 3990, 4100}) + At(4101, "end"));
+  for (int t : {3000, 3990}) {
+    Screenshot shot = Shot(t);
+    EXPECT_TRUE(Find(shot, kRed)) << t;
+    EXPECT_FALSE(Find(shot, kCyan)) << t;
+  }
+  Screenshot next = Shot(4100);
+  EXPECT_FALSE(Find(next, kRed));
+  EXPECT_TRUE(Find(next, kCyan));
+}
+
+TEST_F(SaverRunTest, OneEntryStaysUntilInput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;
+  };
+  std::string red = RedPicture();
+  const Case cases[] = {
+      {"one entry", {red + ",0,0,128,1,10,Flip"}},
+      {"seconds 0", {red + ",0,0,128,0,10,Flip", red + ",0,0,128,0,10,Flip"}},
+  };
+  for (const Case& c : cases) {
+    std::string saver = Saver(c.entries);
+    std::string dumpPath = scratch.Path("state.json");
+    Run(saver, Shots({1500, 6000}) + At(6000, "dump " + dumpPath) + At(6001, "key space"), {}, 0);
+    EXPECT_TRUE(Find(Shot(6000), kRed)) << c.name;
+    EXPECT_EQ(DumpCounts(scratch.Read("state.json"))["timers"], 1) << c.name << ": no timer 4";
+  }
+}
+
+// The notices' band, as this process draws the expected lines on the background colour.
+class NoticeRunTest : public SaverRunTest {
+ protected:
+  void ExpectLines(const Screenshot& shot, int bits,
+                   const std::vector<std::pair<int, std::string>>& lines, const std::string& name) {
+    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
+        platform::ScreenFormat{640, 480, bits}, std::vector<platform::ScriptAction>{}));
+    constexpr int kBand = 60;
+    win::HDC dc = win::CreateCompatibleDC(win::HDC{});
+    win::HBITMAP bitmap = win::CreateCompatibleBitmap(dc, 640, kBand);
+    win::SelectObject(dc, bitmap);
+    std::uint32_t background = shot.At(639, kBand);
+    win::HBRUSH brush = win::CreateSolidBrush(
+        win::RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF));
+    win::RECT all{0, 0, 640, kBand};
+    win::FillRect(dc, &all, brush);
+    win::SelectObject(dc, win::GetStockObject(win::SYSTEM_FONT));
+    for (const auto& [y, text] : lines)
+      win::TextOut(dc, 0, y, text.data(), static_cast<int>(text.size()));
+    int differences = 0;
+    for (int y = 0; y < kBand; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        win::COLORREF c = win::GetPixel(dc, x, y);
+        std::uint32_t expected =
+            win::GetRValue(c) << 16 | win::GetGValue(c) << 8 | win::GetBValue(c);
+        differences += shot.At(x, y) != expected;
+      }
+    }
+    EXPECT_EQ(differences, 0) << name;
+    win::DeleteDC(dc);
+    win::DeleteObject(bitmap);
+    win::DeleteObject(brush);
+    platform::SetBackend(nullptr);
+  }
+};
+
+TEST_F(NoticeRunTest, EachProblemIsReportedOnTheScreen) {
+  const std::string kTooLarge =
+      " Bitmap is too large.  Height multiplied by width can not exceed 200,000";
+  const std::string kBlackAndWhite =
+      " Image is a black-&-white bitmap.  Convert to a 16- or 256-color bitmap...";
+  const std::string kCompressed =
+      " Image is a compressed bitmap.  For spin effect, try converting to 24-bit, then back to "
+      "this type...";
+  const std::string kTrueColor =
+      " Image is a 16-million-color (24-bit) bitmap.  Convert to a 16- or 256-color bitmap for "
+      "best results...";
+  std::string missing = scratch.Path("missing.bmp");
+  TestPicture compressed = QuarteredPicture(40, 30, 8, {kRed, kGreen, kBlue, kYellow, kBackground});
+  compressed.compression = 1;  // BI_RLE8: 30 rows of 40 pixels of colour 0
+  compressed.rawBits = "";
+  for (int row = 0; row < 30; ++row)
+    compressed.rawBits->append(std::string("\x28\x00\x00\x00", 4));
+  std::string rle = scratch.Write("rle.bmp", BmpBytes(compressed));
+  std::string tooLarge = scratch.Write(
+      "large.bmp",
+      BmpBytes(TestPicture{.width = 1000, .height = 201, .bitCount = 24, .rawBits = ""}));
+  struct Case {
+    const char* name;
+    std::string picture;
+    int screenBits;
+    std::vector<std::pair<int, std::string>> lines;
+  };
+  const Case cases[] = {
+      {"missing", missing, 32, {{10, " Can not find: " + missing + "!"}}},
+      {"too large", tooLarge, 32, {{10, kTooLarge}}},
+      {"black-and-white", Picture("bw.bmp", {0, 0xFFFFFF}, 1), 32, {{30, kBlackAndWhite}}},
+      {"compressed", rle, 32, {{30, kCompressed}}},
+      {"24 bits on 8 bits",
+       Picture("true.bmp", {kRed, kGreen, kBlue, kYellow}, 24),
+       8,
+       {{30, kTrueColor}}},
+      {"24 bits on 32 bits", Picture("true.bmp", {kRed, kGreen, kBlue, kYellow}, 24), 32, {}},
+  };
+  for (const Case& c : cases) {
+    std::string saver = Saver({c.picture + ",0,0,128,5,10,Flip"});
+    Run(saver, Shots({2}) + At(3, "end"),
+        {"VISTREL_SCREEN=640x480x" + std::to_string(c.screenBits)});
+    ExpectLines(Shot(2), c.screenBits, c.lines, c.name);
+  }
+}
+
+// The maker run as a saver shows its own built-in picture, whatever CONTROL.INI lists.
+TEST_F(SaverRunTest, TheMakerShowsItsBuiltInPicture) {
+  scratch.Write("CONTROL.INI", "[Screen Saver.Vistrel]\nimage1=" + RedPicture() + ",0,0,0,5,10\n");
+  Run(vistrel::testing::kProgram, Shots({2}) + At(3, "end"));
+  std::string bmp =
+      vistrel::testing::ReadWholeFile(VISTREL_BINARY_DIR "/resources/builtin_picture.bmp");
+  ASSERT_GT(bmp.size(), 54u + 1024u);
+  auto read32 = [&](std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bmp.data() + at, 4);
+    return v;
+  };
+  int width = static_cast<int>(read32(18)), height = static_cast<int>(read32(22));
+  std::uint32_t offBits = read32(10);
+  ASSERT_EQ(bmp[28], 8) << "a 256-colour picture";
+  int stride = (width + 3) / 4 * 4;
+  auto colorOf = [&](int index) {
+    return read32(54 + 4u * static_cast<unsigned>(index)) & 0xFFFFFF;
+  };
+  // The default background, 192,192,192, as the picture's nearest palette colour.
+  int nearest = 0;
+  auto distance = [](std::uint32_t c) {
+    int r = static_cast<int>(c >> 16) - 192, g = static_cast<int>((c >> 8) & 0xFF) - 192,
+        b = static_cast<int>(c & 0xFF) - 192;
+    return r * r + g * g + b * b;
+  };
+  for (int i = 1; i < 256; ++i) {
+    if (distance(colorOf(i)) < distance(colorOf(nearest))) nearest = i;
+  }
+  Screenshot shot = Shot(2);
+  // The tile of the picture, 4 pixels larger, centred.
+  int left = kCentreX - (width + 4) / 2 + 2, top = kCentreY - (height + 4) / 2 + 2;
+  EXPECT_EQ(shot.At(0, 0), colorOf(nearest));
+  EXPECT_EQ(shot.At(left - 1, top), colorOf(nearest));
+  for (int y = 0; y < height; y += 7) {
+    for (int x = 0; x < width; x += 5) {
+      auto index = static_cast<std::uint8_t>(
+          bmp[offBits + static_cast<std::size_t>(height - 1 - y) * stride + x]);
+      ASSERT_EQ(shot.At(left + x, top + y), colorOf(index)) << x << "," << y;
+    }
+  }
+}
+
+// Five pictures of one second each: at the same moment of every turn the same objects live,
+// and a key ends the run with exit code 0.
+TEST_F(SaverRunTest, TurnAfterTurnTheSameObjectsLive) {
+  const std::uint32_t colors[] = {kRed, kGreen, kBlue, kYellow, kCyan};
+  std::vector<std::string> entries;
+  for (int i = 0; i < 5; ++i) {
+    std::string picture =
+        Picture("p" + std::to_string(i) + ".bmp", {colors[i], kMagenta, 0x101010, 0x202020});
+    entries.push_back(picture + ",0,0,128,1,10,Flip,Twirl,Invert,FadeOut,Wipe,DropOut");
+  }
+  std::string saver = Saver(entries);
+  // A turn lasts its two seconds and the ticks that build its frames.
+  std::string script;
+  constexpr int kTurns = 8;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    script +=
+        At(1000 + turn * 2010, "dump " + scratch.Path("turn-" + std::to_string(turn) + ".json"));
+  }
+  script += At(1000 + kTurns * 2010, "key space");
+  Run(saver, script, {}, 0);
+  std::map<std::string, long> first = DumpCounts(scratch.Read("turn-0.json"));
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first["handleMisuses"], 0);
+  EXPECT_EQ(first["globalMemoryBlocks"], 2) << "the picture and its palette buffer";
+  for (int turn = 1; turn < kTurns; ++turn) {
+    EXPECT_EQ(DumpCounts(scratch.Read("turn-" + std::to_string(turn) + ".json")), first) << turn;
+  }
+}
+
+}  // namespace
