@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ class SdlBackendTest : public ::testing::Test {
     c.lpfnWndProc = ProbeProc;
     c.lpszClassName = "Probe";
     c.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+    c.hCursor = LoadCursor(0, IDC_ARROW);
     ASSERT_TRUE(RegisterClass(&c));
     Log().clear();
   }
@@ -187,6 +189,33 @@ TEST_F(SdlBackendTest, MouseAndKeysComeBackAsMessages) {
     EXPECT_EQ(seen[i + 1].message, WM_KEYDOWN) << i;
     EXPECT_EQ(seen[i + 1].wParam, keys[i]) << i;
   }
+}
+
+TEST_F(SdlBackendTest, TheCursorOverAWindowIsTheWindowSystemsOwn) {
+  ShowProbe(100, 80, 200, 150);
+  Geometry at{100, 80, 200, 150};
+  ASSERT_EQ(StandsAt(at), at);
+  ASSERT_TRUE(Output("xdotool mousemove 150 120"));
+  // The standard arrow: 12 by 19 pixels, its hot spot at the tip, black edges around white.
+  std::optional<CursorPicture> arrow = Poll(Pump, [&]() -> std::optional<CursorPicture> {
+    std::optional<CursorPicture> c = display->Cursor();
+    return c && c->width == 12 && c->height == 19 ? c : std::nullopt;
+  });
+  ASSERT_TRUE(arrow) << "the cursor is not the arrow";
+  EXPECT_EQ(arrow->hotX, 0);
+  EXPECT_EQ(arrow->hotY, 0);
+  EXPECT_EQ(arrow->At(0, 0), 0xFF000000u) << "black";
+  EXPECT_EQ(arrow->At(1, 2), 0xFFFFFFFFu) << "white";
+  EXPECT_EQ(arrow->At(11, 0), 0u) << "transparent";
+
+  ShowCursor(FALSE);
+  std::optional<CursorPicture> hidden = Poll(Pump, [&]() -> std::optional<CursorPicture> {
+    std::optional<CursorPicture> c = display->Cursor();
+    bool clear = c && std::all_of(c->pixels.begin(), c->pixels.end(),
+                                  [](std::uint32_t p) { return (p >> 24) == 0; });
+    return clear ? c : std::nullopt;
+  });
+  EXPECT_TRUE(hidden) << "a hidden cursor is seen";
 }
 
 }  // namespace

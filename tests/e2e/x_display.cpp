@@ -1,6 +1,7 @@
 #include "tests/e2e/x_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -60,6 +61,19 @@ std::optional<Geometry> DisplayTurn::Screen() const {
   if (!display_) return std::nullopt;
   int screen = DefaultScreen(display_);
   return Geometry{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+std::optional<CursorPicture> DisplayTurn::Cursor() const {
+  if (!display_) return std::nullopt;
+  XFixesCursorImage* image = XFixesGetCursorImage(display_);
+  if (!image) return std::nullopt;
+  CursorPicture c{image->width, image->height, image->xhot, image->yhot, {}};
+  std::size_t count = static_cast<std::size_t>(image->width) * image->height;
+  // Xlib hands the 32-bit pixels over in longs.
+  for (std::size_t i = 0; i < count; ++i)
+    c.pixels.push_back(static_cast<std::uint32_t>(image->pixels[i]));
+  XFree(image);
+  return c;
 }
 
 std::optional<std::string> Output(const std::string& command) {

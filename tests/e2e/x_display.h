@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -22,6 +23,13 @@ struct Geometry {
 };
 std::ostream& operator<<(std::ostream& out, const Geometry& g);
 
+// The cursor the X server shows, as 0xAARRGGBB pixels with premultiplied alpha, rows top-down.
+struct CursorPicture {
+  int width = 0, height = 0, hotX = 0, hotY = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
 // A test's turn on the display. Tests on one display take turns, whichever processes they run
 // in. A turn also keeps a connection of its own open: an X server that loses its last client
 // resets itself and refuses connections meanwhile.
@@ -37,6 +45,7 @@ class DisplayTurn {
 
   // The size of the screen; nothing when the display did not answer.
   std::optional<Geometry> Screen() const;
+  std::optional<CursorPicture> Cursor() const;
 
  private:
   void Release();
