@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/controls.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
 
@@ -77,7 +78,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!w->background) return 0;
       RECT client;
       GetClientRect(hwnd, &client);
-      FillRect(HandleFromParam<HDC>(wParam), &client, w->background);
+      FillRect(HandleFromParam<HDC>(wParam), &client, SysColorBrushOf(w->background));
       return 1;
     }
     case WM_NCHITTEST:

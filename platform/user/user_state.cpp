@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/gdi/internal/objects.h"
+#include "platform/user/controls/control_base.h"
 #include "platform/user/internal/user_state.h"
 
 namespace win::internal {
@@ -62,6 +63,7 @@ UserState& State() {
   if (!slot) {
     slot = std::make_unique<UserState>();
     CreateDesktop(*slot);
+    RegisterControlClasses();
     SetPaletteChangedHook(TellPaletteChanged);
   }
   return *slot;

@@ -1,0 +1,378 @@
+// The "Edit" class: a single-line text field with a caret, a selection, password characters
+// and horizontal scrolling.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/user/controls/control_base.h"
+
+namespace win::internal {
+
+namespace {
+
+constexpr std::size_t kDefaultLimit = 30000;
+constexpr std::size_t kNoLimit = 0x7FFFFFFE;
+// Blank pixels left and right of the text, inside the border.
+constexpr int kMargin = 2;
+
+struct EditRecord {
+  HFONT font;
+  std::string text;
+  std::size_t anchor = 0;  // where the selection started; the caret is its other end
+  std::size_t caret = 0;
+  std::size_t first = 0;  // the first character shown
+  std::size_t limit = kDefaultLimit;
+  char passwordChar = 0;
+  bool focused = false;
+  bool mouseDown = false;
+};
+
+ControlRecords<EditRecord>& Records() {
+  static ControlRecords<EditRecord> records;
+  return records;
+}
+
+DWORD StyleOf(HWND hwnd) {
+  return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+}
+
+std::string Shown(const EditRecord& e, std::string_view text) {
+  return e.passwordChar ? std::string(text.size(), e.passwordChar) : std::string(text);
+}
+
+// A device context of the field with its font selected.
+class FieldDC {
+ public:
+  FieldDC(HWND hwnd, HFONT font) : hwnd_(hwnd), hdc_(GetDC(hwnd)), font_(hdc_, font) {}
+  FieldDC(const FieldDC&) = delete;
+  FieldDC& operator=(const FieldDC&) = delete;
+  ~FieldDC() { ReleaseDC(hwnd_, hdc_); }
+  HDC get() const { return hdc_; }
+
+ private:
+  HWND hwnd_;
+  HDC hdc_;
+  FontSelection font_;
+};
+
+// offsets[i]: where character i starts, from the start of the text; one more entry for the end.
+// Text widths are the sums of the characters' advances.
+std::vector<int> Offsets(HDC hdc, const std::string& shown) {
+  int widths[256];
+  std::fill(std::begin(widths), std::end(widths), -1);
+  std::vector<int> offsets(shown.size() + 1, 0);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    int& w = widths[static_cast<unsigned char>(shown[i])];
+    if (w < 0) {
+      SIZE size;
+      GetTextExtentPoint(hdc, &shown[i], 1, &size);
+      w = size.cx;
+    }
+    offsets[i + 1] = offsets[i] + w;
+  }
+  return offsets;
+}
+
+int TextWidth(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return std::max<int>(client.right - 2 * kMargin, 0);
+}
+
+// Scrolls as little as keeps the caret inside the field, and no further right than fills it.
+void KeepCaretVisible(HWND hwnd, EditRecord& e, const std::vector<int>& offsets) {
+  if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) {
+    e.first = 0;
+    return;
+  }
+  int width = TextWidth(hwnd);
+  e.first = std::min(e.first, e.caret);
+  while (e.first < e.caret && offsets[e.caret] - offsets[e.first] > width)
+    ++e.first;
+  while (e.first > 0 && offsets.back() - offsets[e.first - 1] <= width)
+    --e.first;
+}
+
+void Paint(HWND hwnd, HDC hdc, const EditRecord& e, const std::vector<int>& offsets) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  FillRect(hdc, &client, ControlColors(hwnd, hdc, CTLCOLOR_EDIT, COLOR_WINDOW));
+  TEXTMETRIC tm;
+  GetTextMetrics(hdc, &tm);
+  int top = std::max<int>((client.bottom - tm.tmHeight) / 2, 0);
+  int base = kMargin - offsets[e.first];
+  std::string shown = Shown(e, e.text);
+  SetBkMode(hdc, TRANSPARENT);
+  if (!IsWindowEnabled(hwnd)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  auto draw = [&](std::size_t from, std::size_t to) {
+    TextOut(hdc, base + offsets[from], top, shown.data() + from, static_cast<int>(to - from));
+  };
+  draw(e.first, shown.size());
+  bool showSelection = e.focused || (StyleOf(hwnd) & ES_NOHIDESEL);
+  std::size_t low = std::max(std::min(e.anchor, e.caret), e.first);
+  std::size_t high = std::max(e.anchor, e.caret);
+  if (showSelection && low < high) {
+    RECT band{base + offsets[low], top, base + offsets[high], top + tm.tmHeight};
+    FillSysColor(hdc, band, COLOR_HIGHLIGHT);
+    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    draw(low, high);
+  }
+  if (e.focused) PatBlt(hdc, base + offsets[e.caret], top, 1, tm.tmHeight, DSTINVERT);
+}
+
+// Scrolls to the caret and draws the field as it now is.
+void Refresh(HWND hwnd) {
+  EditRecord* e = Records().Find(hwnd);
+  if (!e) return;
+  FieldDC dc(hwnd, e->font);
+  std::vector<int> offsets = Offsets(dc.get(), Shown(*e, e->text));
+  KeepCaretVisible(hwnd, *e, offsets);
+  if (IsWindowVisible(hwnd)) Paint(hwnd, dc.get(), *e, offsets);
+}
+
+void StoreText(HWND hwnd, EditRecord& e) {
+  // The window's own text follows, so that every reader of it sees the field's text.
+  DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+}
+
+enum class Change { Unchanged, Changed };
+
+// Puts text in place of the selection, as much of it as the limit lets in and, without
+// ES_AUTOHSCROLL, as fits the field's width. Text the field cannot take is reported to the
+// parent with EN_MAXTEXT.
+Change ReplaceSelection(HWND hwnd, std::string_view insert) {
+  EditRecord* e = Records().Find(hwnd);
+  if (!e) return Change::Unchanged;
+  insert = insert.substr(0, insert.find_first_of("\r\n"));
+  std::size_t low = std::min(e->anchor, e->caret), high = std::max(e->anchor, e->caret);
+  std::size_t kept = e->text.size() - (high - low);
+  std::size_t room = e->limit > kept ? e->limit - kept : 0;
+  bool cut = insert.size() > room;
+  std::string taken(insert.substr(0, room));
+  if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) {
+    FieldDC dc(hwnd, e->font);
+    int width = TextWidth(hwnd);
+    auto fits = [&] {
+      std::string next = e->text;
+      next.replace(low, high - low, taken);
+      return Offsets(dc.get(), Shown(*e, next)).back() <= width;
+    };
+    while (!taken.empty() && !fits()) {
+      taken.pop_back();
+      cut = true;
+    }
+  }
+  bool changed = !taken.empty() || low < high;
+  if (changed) {
+    e->text.replace(low, high - low, taken);
+    e->anchor = e->caret = low + taken.size();
+    StoreText(hwnd, *e);
+    Refresh(hwnd);
+  }
+  if (cut) NotifyParent(hwnd, EN_MAXTEXT);
+  return changed ? Change::Changed : Change::Unchanged;
+}
+
+void ReplaceByUser(HWND hwnd, std::string_view insert) {
+  if (ReplaceSelection(hwnd, insert) == Change::Changed) NotifyParent(hwnd, EN_CHANGE);
+}
+
+enum class Extend { No, Yes };
+
+void MoveCaret(HWND hwnd, std::size_t to, Extend extend) {
+  EditRecord* e = Records().Find(hwnd);
+  if (!e) return;
+  e->caret = std::min(to, e->text.size());
+  if (extend == Extend::No) e->anchor = e->caret;
+  Refresh(hwnd);
+}
+
+void KeyDown(HWND hwnd, EditRecord& e, int key) {
+  Extend extend = GetKeyState(VK_SHIFT) < 0 ? Extend::Yes : Extend::No;
+  std::size_t low = std::min(e.anchor, e.caret), high = std::max(e.anchor, e.caret);
+  bool collapse = extend == Extend::No && low < high;
+  switch (key) {
+    case VK_LEFT:
+      MoveCaret(hwnd, collapse ? low : e.caret - (e.caret > 0 ? 1 : 0), extend);
+      break;
+    case VK_RIGHT:
+      MoveCaret(hwnd, collapse ? high : e.caret + 1, extend);
+      break;
+    case VK_HOME:
+      MoveCaret(hwnd, 0, extend);
+      break;
+    case VK_END:
+      MoveCaret(hwnd, e.text.size(), extend);
+      break;
+    case VK_DELETE:
+      if (low == high && e.caret < e.text.size()) e.anchor = e.caret + 1;
+      ReplaceByUser(hwnd, "");
+      break;
+    default:
+      break;
+  }
+}
+
+void Char(HWND hwnd, EditRecord& e, unsigned char c) {
+  if (c == '\b') {
+    if (e.anchor == e.caret && e.caret > 0) e.anchor = e.caret - 1;
+    ReplaceByUser(hwnd, "");
+  } else if (c >= 0x20 && c != 0x7F) {
+    char typed = static_cast<char>(c);
+    ReplaceByUser(hwnd, std::string_view(&typed, 1));
+  }
+}
+
+// The character boundary nearest to x in client coordinates.
+std::size_t IndexAt(HWND hwnd, const EditRecord& e, int x) {
+  FieldDC dc(hwnd, e.font);
+  std::vector<int> offsets = Offsets(dc.get(), Shown(e, e.text));
+  int target = x - kMargin + offsets[e.first];
+  auto after = std::lower_bound(offsets.begin(), offsets.end(), target);
+  if (after == offsets.end()) return e.text.size();
+  auto index = static_cast<std::size_t>(after - offsets.begin());
+  if (index > 0 && target - offsets[index - 1] < *after - target) --index;
+  return index;
+}
+
+void MouseDown(HWND hwnd, LPARAM lParam) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  EditRecord* e = Records().Find(hwnd);
+  if (!e) return;
+  e->mouseDown = true;
+  SetCapture(hwnd);
+  Extend extend = GetKeyState(VK_SHIFT) < 0 ? Extend::Yes : Extend::No;
+  MoveCaret(hwnd, IndexAt(hwnd, *e, GET_X_LPARAM(lParam)), extend);
+}
+
+LRESULT GetSelection(const EditRecord& e, WPARAM wParam, LPARAM lParam) {
+  auto low = static_cast<DWORD>(std::min(e.anchor, e.caret));
+  auto high = static_cast<DWORD>(std::max(e.anchor, e.caret));
+  if (wParam) *reinterpret_cast<DWORD*>(wParam) = low;
+  if (lParam) *reinterpret_cast<DWORD*>(lParam) = high;
+  return static_cast<LRESULT>((high & 0xFFFF) << 16 | (low & 0xFFFF));
+}
+
+void SetSelection(HWND hwnd, EditRecord& e, std::intptr_t anchor, std::intptr_t caret) {
+  std::size_t size = e.text.size();
+  auto position = [&](std::intptr_t v) {
+    return v < 0 ? size : std::min(static_cast<std::size_t>(v), size);
+  };
+  e.caret = position(caret);
+  e.anchor = anchor < 0 ? e.caret : position(anchor);
+  Refresh(hwnd);
+}
+
+void SetFocused(HWND hwnd, bool focused) {
+  EditRecord* e = Records().Find(hwnd);
+  if (!e) return;
+  e->focused = focused;
+  if (!focused && e->mouseDown) {
+    e->mouseDown = false;
+    if (GetCapture() == hwnd) ReleaseCapture();
+  }
+  Refresh(hwnd);
+  NotifyParent(hwnd, focused ? EN_SETFOCUS : EN_KILLFOCUS);
+}
+
+}  // namespace
+
+LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  EditRecord* e = Records().Find(hwnd);
+  if (message == WM_NCCREATE) {
+    Records().Create(hwnd);
+  } else if (!e) {
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+  bool enabled = IsWindowEnabled(hwnd);
+  switch (message) {
+    case WM_CREATE:
+      e->text = WindowText(hwnd);
+      e->passwordChar = (StyleOf(hwnd) & ES_PASSWORD) ? '*' : 0;
+      return 0;
+    case WM_NCDESTROY:
+      Records().Drop(hwnd);
+      break;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);
+      EndPaint(hwnd, &paint);
+      // The field draws through a context of its own, which its font and scrolling need.
+      Refresh(hwnd);
+      DrawBorder(hwnd);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SIZE:
+    case WM_ENABLE:
+      Refresh(hwnd);
+      return 0;
+    case WM_SETTEXT:
+      e->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      e->anchor = e->caret = e->first = 0;
+      StoreText(hwnd, *e);
+      Refresh(hwnd);
+      return TRUE;
+    case WM_SETFONT:
+      e->font = FontFromParam(wParam);
+      if (lParam) Refresh(hwnd);
+      return 0;
+    case WM_GETFONT:
+      return static_cast<LRESULT>(e->font.raw);
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+      SetFocused(hwnd, true);
+      return 0;
+    case WM_KILLFOCUS:
+      SetFocused(hwnd, false);
+      return 0;
+    case WM_KEYDOWN:
+      if (enabled) KeyDown(hwnd, *e, static_cast<int>(wParam));
+      return 0;
+    case WM_CHAR:
+      if (enabled) Char(hwnd, *e, static_cast<unsigned char>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (enabled) MouseDown(hwnd, lParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (e->mouseDown) MoveCaret(hwnd, IndexAt(hwnd, *e, GET_X_LPARAM(lParam)), Extend::Yes);
+      return 0;
+    case WM_LBUTTONUP:
+      if (e->mouseDown) {
+        e->mouseDown = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case EM_GETSEL:
+      return GetSelection(*e, wParam, lParam);
+    case EM_SETSEL:
+      SetSelection(hwnd, *e, static_cast<std::intptr_t>(wParam), lParam);
+      return 0;
+    case EM_REPLACESEL:
+      if (lParam &&
+          ReplaceSelection(hwnd, reinterpret_cast<const char*>(lParam)) == Change::Changed) {
+        NotifyParent(hwnd, EN_CHANGE);
+      }
+      return 0;
+    case EM_LIMITTEXT:
+      e->limit = wParam ? std::min<std::size_t>(wParam, kNoLimit) : kNoLimit;
+      return 0;
+    case EM_SETPASSWORDCHAR: {
+      e->passwordChar = static_cast<char>(wParam & 0xFF);
+      DWORD style = StyleOf(hwnd);
+      style = e->passwordChar ? style | ES_PASSWORD : style & ~ES_PASSWORD;
+      SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
+      Refresh(hwnd);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace win::internal
