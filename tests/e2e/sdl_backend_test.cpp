@@ -75,6 +75,9 @@ class SdlBackendTest : public ::testing::Test {
     c.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
     c.hCursor = LoadCursor(0, IDC_ARROW);
     ASSERT_TRUE(RegisterClass(&c));
+    c.lpszClassName = "GreenProbe";
+    c.hbrBackground = CreateSolidBrush(RGB(0, 255, 0));
+    ASSERT_TRUE(RegisterClass(&c));
     Log().clear();
   }
   void TearDown() override {
@@ -84,9 +87,9 @@ class SdlBackendTest : public ::testing::Test {
 
   std::optional<DisplayTurn> display;
 
-  HWND ShowProbe(int x, int y, int width, int height) {
+  HWND ShowProbe(int x, int y, int width, int height, const char* className = "Probe") {
     HWND hwnd =
-        CreateWindowEx(0, "Probe", kTitle, WS_POPUP, x, y, width, height, HWND{}, 0, 0, nullptr);
+        CreateWindowEx(0, className, kTitle, WS_POPUP, x, y, width, height, HWND{}, 0, 0, nullptr);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     return hwnd;
@@ -172,6 +175,20 @@ TEST_F(SdlBackendTest, AWindowShowsItsPixelsAndFollowsChangesMovesAndHiding) {
   EXPECT_EQ(Shows({{350, 250, kRed, AnotherColour}}), "");
   DestroyWindow(probe);
   DeleteObject(green);
+}
+
+TEST_F(SdlBackendTest, OverlappingWindowsStackAsTheWindowSystemSays) {
+  HWND red = ShowProbe(100, 80, 200, 150);
+  HWND green = ShowProbe(200, 150, 200, 150, "GreenProbe");
+  const Spot overlap{250, 200, kGreen};
+  EXPECT_EQ(Shows({{150, 100, kRed}, overlap, {350, 250, kGreen}}), "") << "the newer in front";
+  constexpr UINT kStay = SWP_NOMOVE | SWP_NOSIZE;
+  SetWindowPos(red, HWND_TOP, 0, 0, 0, 0, kStay);
+  EXPECT_EQ(Shows({{250, 200, kRed}, {350, 250, kGreen}}), "") << "brought to the top";
+  SetWindowPos(green, HWND_TOPMOST, 0, 0, 0, 0, kStay);
+  EXPECT_EQ(Shows({overlap}), "") << "made topmost";
+  SetWindowPos(red, HWND_TOP, 0, 0, 0, 0, kStay);
+  EXPECT_EQ(Shows({overlap}), "") << "the top of the others stays below a topmost window";
 }
 
 TEST_F(SdlBackendTest, MouseAndKeysComeBackAsMessages) {
