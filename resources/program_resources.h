@@ -1,5 +1,5 @@
-// What the program carries with it: its cursor and icons (and, later, its dialog templates and
-// bitmaps), registered with the platform once at start.
+// What the program carries with it: its cursor, icons, logo bitmap and dialog templates,
+// registered with the platform once at start.
 #pragma once
 
 namespace vistrel {

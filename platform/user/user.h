@@ -389,6 +389,9 @@ HICON LoadIcon(HINSTANCE instance, const char* name);
 HCURSOR SetCursor(HCURSOR cursor);  // the previous cursor
 int ShowCursor(BOOL show);          // the display count
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+// A device-dependent bitmap made from the program's bitmap resource (a BMP file) of that name;
+// the caller deletes it. The null handle when there is none or it cannot be read.
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
 
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);

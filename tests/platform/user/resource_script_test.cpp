@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/resource_script.h"
+#include "platform/user/resources.h"
 #include "resources/program_resources.h"
 
 namespace {
@@ -444,6 +446,36 @@ TEST(ProgramDialogsTest, EveryControlLiesInsideItsDialog) {
       EXPECT_LE(item.y + item.cy, dialog->cy);
     }
   }
+}
+
+TEST(ProgramResourcesTest, LogoBitmapIsA335By40PictureOnTheDialogGrey) {
+  platform::ResetUser();
+  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
+      platform::ScreenFormat{}, std::vector<platform::ScriptAction>{}));
+  vistrel::RegisterProgramResources();
+  HBITMAP logo = LoadBitmap(0, "LogoBitmap");
+  ASSERT_TRUE(logo);
+  BITMAP info;
+  ASSERT_TRUE(GetObject(logo, sizeof info, &info));
+  EXPECT_EQ(info.bmWidth, 335);
+  EXPECT_EQ(info.bmHeight, 40);
+  HDC memory = CreateCompatibleDC(HDC{});
+  HGDIOBJ old = SelectObject(memory, logo);
+  EXPECT_EQ(GetPixel(memory, 334, 0), RGB(192, 192, 192));
+  EXPECT_EQ(GetPixel(memory, 4, 4), RGB(255, 255, 255)) << "the picture's raised frame";
+  EXPECT_EQ(GetPixel(memory, 54, 6), RGB(0, 0, 128)) << "the V's face";
+  EXPECT_EQ(GetPixel(memory, 53, 5), RGB(255, 255, 255)) << "its chiselled edge";
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(logo);
+
+  static constexpr char kBroken[] = "BM\x10\0\0\0\0\0\0\0\xff\0\0\0";
+  platform::RegisterResource(platform::ResourceType::Bitmap, "Broken",
+                             std::string_view(kBroken, sizeof kBroken));
+  EXPECT_FALSE(LoadBitmap(0, "Broken"));
+  EXPECT_FALSE(LoadBitmap(0, "NoSuchBitmap"));
+  platform::ResetUser();
+  platform::SetBackend(nullptr);
 }
 
 }  // namespace
