@@ -1,6 +1,5 @@
 #include "platform/kernel/handles.h"
 
-
 namespace win {
 
 namespace {
@@ -11,6 +10,10 @@ constexpr std::uint32_t kIndexMask = 0x00FFFFFF;
 HandleTable& HandleTable::Get() {
   static HandleTable table;
   return table;
+}
+
+HandleTable::~HandleTable() {
+  Reset();
 }
 
 std::uint32_t HandleTable::AddRaw(HandleKind kind, std::unique_ptr<HandleObject> object) {
@@ -111,7 +114,8 @@ void HandleTable::Reset() {
   std::vector<Slot> old = std::move(slots_);
   slots_ = std::vector<Slot>(1);
   freeHead_ = 0;
-  for (auto& n : live_) n = 0;
+  for (auto& n : live_)
+    n = 0;
   // Destructors that release other objects through the table find them gone already; the
   // misuses that this counts are not the caller's, so the count is cleared afterwards.
   old.clear();
