@@ -274,6 +274,11 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window system's pixels are in memory already: drawing them in software and handing them
+  // to the display costs a few percent of a processor, where a software OpenGL driver (the usual
+  // one without a graphics card) costs half of one. SDL_RENDER_DRIVER still chooses another.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (auto started = StartVideo(); !started) return std::unexpected(started.error());
   auto c = std::make_unique<Context>();
   c->library = sdl::Library::Adopt();
