@@ -124,8 +124,10 @@ TEST_F(RealWindowTest, TheSaverCoversTheScreenAndAKeyEndsIt) {
   std::optional<ProgramRun> run;
   ASSERT_EQ(StartSaver(run), "");
 
-  ASSERT_TRUE(TakeScreenshot(kScreenshot));
-  EXPECT_TRUE(std::filesystem::file_size(kScreenshot) > 0);
+  // A picture of the saver once it has drawn more than one colour, or as it stands when it keeps
+  // to one for the whole patience.
+  Poll([] {}, [] { return TakeScreenshot(kScreenshot) && Colours(kScreenshot) > 1; });
+  EXPECT_TRUE(Colours(kScreenshot) > 0) << "no screenshot";
 
   ASSERT_TRUE(Output("xdotool key space"));
   std::optional<int> code = run->Exit();

@@ -124,6 +124,11 @@ bool TakeScreenshot(const std::string& path) {
   return Output("import -window root " + path).has_value();
 }
 
+int Colours(const std::string& picture) {
+  std::optional<std::string> count = Output("convert " + picture + " -format '%k' info:");
+  return count ? std::atoi(count->c_str()) : 0;
+}
+
 std::optional<std::uint32_t> PixelAt(const std::string& picture, int x, int y) {
   std::optional<std::string> hex =
       Output("convert " + picture + " -format '%[hex:p{" + std::to_string(x) + "," +

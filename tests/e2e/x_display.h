@@ -77,6 +77,8 @@ std::optional<Geometry> ShownWindow(const std::string& name);
 
 // Writes a picture of the whole X screen.
 bool TakeScreenshot(const std::string& path);
+// How many colours a picture has; 0 when it cannot be read.
+int Colours(const std::string& picture);
 // The 0xRRGGBB colour of a pixel of a picture.
 std::optional<std::uint32_t> PixelAt(const std::string& picture, int x, int y);
 
