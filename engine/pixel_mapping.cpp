@@ -157,6 +157,30 @@ void Copy(std::uint8_t* dest, std::int32_t first, const std::uint8_t* source, st
   }
 }
 
+// Destination columns first .. first + count - 1 from the source columns listed for them.
+template <int kBits>
+void Gather(std::uint8_t* dest, std::int32_t first, const std::uint8_t* source,
+            const std::int32_t* sources, std::int32_t count) {
+  for (std::int32_t c = first; c < first + count; ++c) {
+    const std::int32_t s = sources[c];
+    WritePixel<kBits>(dest + ColumnOffset<kBits>(c), c,
+                      ReadPixel<kBits>(source + ColumnOffset<kBits>(s), s));
+  }
+}
+
+// The row copied to itself, background where faded is 1. The draws are random, so the choice is
+// made without a branch.
+template <int kBits>
+void Fade(std::uint8_t* dest, const std::uint8_t* source, const std::uint8_t* faded,
+          std::int32_t count, std::uint32_t background) {
+  for (std::int32_t c = 0; c < count; ++c) {
+    const std::int64_t at = ColumnOffset<kBits>(c);
+    const std::uint32_t mask = 0u - faded[c];
+    WritePixel<kBits>(dest + at, c,
+                      (ReadPixel<kBits>(source + at, c) & ~mask) | (background & mask));
+  }
+}
+
 }  // namespace
 
 void FrameParameters(int f) {
@@ -297,16 +321,19 @@ bool RowMapping::CoversPicture() {
 
 RowMapping::RowMapping() {
   const BuildState& build = DisplayEngine().build;
+  const FrameParams& p = build.params;
   const int w = build.pictureWidth;
-  const int cx = build.params.cx;
   visitColumns_.resize(static_cast<std::size_t>(w));
   for (int c = 1; c <= w; ++c)
-    visitColumns_[c - 1] = LastWriter(c, w, cx, true).x;
-  draws_.resize(static_cast<std::size_t>(cx) + 2);
+    visitColumns_[c - 1] = LastWriter(c, w, p.cx, true).x;
+  scaledColumns_.resize(static_cast<std::size_t>(p.cx) + 2);
+  for (int x = 1; x <= p.cx + 1; ++x)
+    scaledColumns_[x] = Scaled(p.cx, static_cast<std::int16_t>(x), p.sxScale);
+  scaledRows_.resize(static_cast<std::size_t>(p.cy) + 2);
+  for (int y = 1; y <= p.cy + 1; ++y)
+    scaledRows_[y] = Scaled(p.cy, static_cast<std::int16_t>(y), p.syScale);
+  draws_.resize(static_cast<std::size_t>(p.cx) + 2);
   faded_.resize(static_cast<std::size_t>(w));
-  for (int k = 1; k <= kEffectCount; ++k) {
-    if (k != kFadeOut) PlanEffect(k);
-  }
 }
 
 void RowMapping::PlanEffect(int k) {
@@ -321,7 +348,7 @@ void RowMapping::PlanEffect(int k) {
       const std::int16_t ym = Wrap16(h - y + 1);
       std::int16_t row = kind == kRows ? y : ym;
       if (k == kFlip || k == kInvert) {
-        const std::int16_t sy = Scaled(p.cy, y, p.syScale);
+        const std::int16_t sy = scaledRows_[y];
         row = sy < 1 || sy > h ? 0 : kind == kRows ? sy : Wrap16(h - sy + 1);
       } else if (k == kDropOut) {
         const std::int16_t y2 = Wrap16(y + p.dropRows);
@@ -332,12 +359,13 @@ void RowMapping::PlanEffect(int k) {
       plan.sourceRows[y] = row;
     }
   }
+  planned_[k] = true;
 }
 
 void RowMapping::PlanColumns(int k, int kind, RowPlan& plan) const {
   const BuildState& build = DisplayEngine().build;
-  const FrameParams& p = build.params;
   const std::int16_t w = build.pictureWidth;
+  const int cx = build.params.cx;
   const int f = build.frameBeingBuilt;
   // The later copy into a row wins at the centre column of an odd width: for Twirl, Flip and
   // Invert the direct copy in the rows ym, the mirror copy everywhere else.
@@ -345,11 +373,11 @@ void RowMapping::PlanColumns(int k, int kind, RowPlan& plan) const {
   const std::int16_t wipeStep = Wrap16((f - 1) * (w / 7));
   plan.sourceColumns.resize(static_cast<std::size_t>(w));
   for (int c = 1; c <= w; ++c) {
-    const Writer writer = LastWriter(c, w, p.cx, centreMirror);
+    const Writer writer = LastWriter(c, w, cx, centreMirror);
     int source = c;
     bool out = false;
     if (k == kTwirl || k == kInvert) {
-      const std::int16_t sx = Scaled(p.cx, writer.x, p.sxScale);
+      const std::int16_t sx = scaledColumns_[writer.x];
       out = sx < 1 || sx > w;
       source = writer.mirror ? w - sx + 1 : sx;
     } else if (k == kWipe) {
@@ -382,23 +410,32 @@ void RowMapping::PlanColumns(int k, int kind, RowPlan& plan) const {
 
 void RowMapping::MapRow(int k, int y) {
   const DisplayEngineState& engine = DisplayEngine();
+  if (k < 1 || k > kEffectCount) return;
   if (k == kFadeOut) {
     // One draw per visited pixel, in the order of the pass, whether or not pixels are written.
     const int cx = engine.build.params.cx;
+    std::uint8_t* const draws = draws_.data();
     for (int x = 1; x <= cx + 1; ++x)
-      draws_[x] = static_cast<std::uint8_t>(Random(9));
-    const int f = engine.build.frameBeingBuilt;
-    for (std::size_t c = 0; c < faded_.size(); ++c)
-      faded_[c] = f >= draws_[visitColumns_[c]] ? 1 : 0;
+      draws[x] = static_cast<std::uint8_t>(Random(9));
+    MarkFaded(engine.build.frameBeingBuilt);
+  } else if (!planned_[k]) {
+    PlanEffect(k);
   }
-  if (k < 1 || k > kEffectCount || !WritesPixels(engine.picture) ||
-      engine.frames.workingBits[k] == nullptr)
-    return;
+  if (!WritesPixels(engine.picture) || engine.frames.workingBits[k] == nullptr) return;
   ForDepth(engine.picture.bitCount, [&]<int kBits>() { WriteRows<kBits>(k, y); });
 }
 
+void RowMapping::MarkFaded(int f) {
+  const std::uint8_t* const draws = draws_.data();
+  const std::int16_t* const visits = visitColumns_.data();
+  std::uint8_t* const faded = faded_.data();
+  const std::size_t w = faded_.size();
+  for (std::size_t c = 0; c < w; ++c)
+    faded[c] = f >= draws[visits[c]] ? 1 : 0;
+}
+
 template <int kBits>
-void RowMapping::WriteRows(int k, int y) {
+void RowMapping::WriteRows(int k, int y) const {
   const DisplayEngineState& engine = DisplayEngine();
   const BuildState& build = engine.build;
   const std::int32_t w = build.pictureWidth;
@@ -409,7 +446,7 @@ void RowMapping::WriteRows(int k, int y) {
     const int row = kind == kRows ? y : build.pictureHeight - y + 1;
     std::uint8_t* const dest = engine.frames.workingBits[k] + (row - 1) * stride;
     if (k == kFadeOut) {
-      WriteFadedRow<kBits>(dest, bits + (row - 1) * stride);
+      Fade<kBits>(dest, bits + (row - 1) * stride, faded_.data(), w, background);
       continue;
     }
     const RowPlan& plan = plans_[k][kind];
@@ -419,6 +456,7 @@ void RowMapping::WriteRows(int k, int y) {
       continue;
     }
     const std::uint8_t* const source = bits + (sourceRow - 1) * stride;
+    const std::int32_t* const sources = plan.sourceColumns.data();
     for (const Run& run : plan.runs) {
       switch (run.kind) {
         case RunKind::kFill:
@@ -428,24 +466,10 @@ void RowMapping::WriteRows(int k, int y) {
           Copy<kBits>(dest, run.first, source, run.source, run.count);
           break;
         case RunKind::kGather:
-          for (std::int32_t c = run.first; c < run.first + run.count; ++c) {
-            const std::int32_t s = plan.sourceColumns[c];
-            WritePixel<kBits>(dest + ColumnOffset<kBits>(c), c,
-                              ReadPixel<kBits>(source + ColumnOffset<kBits>(s), s));
-          }
+          Gather<kBits>(dest, run.first, source, sources, run.count);
           break;
       }
     }
-  }
-}
-
-template <int kBits>
-void RowMapping::WriteFadedRow(std::uint8_t* dest, const std::uint8_t* source) const {
-  const std::uint32_t background = Background<kBits>(DisplayEngine().device);
-  const std::int32_t w = static_cast<std::int32_t>(faded_.size());
-  for (std::int32_t c = 0; c < w; ++c) {
-    const std::int64_t at = ColumnOffset<kBits>(c);
-    WritePixel<kBits>(dest + at, c, faded_[c] ? background : ReadPixel<kBits>(source + at, c));
   }
 }
 

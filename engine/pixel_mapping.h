@@ -47,15 +47,17 @@ class RowMapping {
 
   void PlanEffect(int k);
   void PlanColumns(int k, int kind, RowPlan& plan) const;
+  void MarkFaded(int f);
   template <int kBits>
-  void WriteRows(int k, int y);
-  template <int kBits>
-  void WriteFadedRow(std::uint8_t* dest, const std::uint8_t* source) const;
+  void WriteRows(int k, int y) const;
 
   std::array<std::array<RowPlan, 2>, 7> plans_;  // by effect number, then row kind
-  std::vector<std::int16_t> visitColumns_;       // per destination column: its last visit's x
-  std::vector<std::uint8_t> draws_;              // FadeOut's draws of the row, by x
-  std::vector<std::uint8_t> faded_;              // FadeOut: destination column becomes background
+  std::array<bool, 7> planned_{};
+  std::vector<std::int16_t> visitColumns_;   // per destination column: its last visit's x
+  std::vector<std::int16_t> scaledColumns_;  // sx of each visited column x
+  std::vector<std::int16_t> scaledRows_;     // sy of each visited row y
+  std::vector<std::uint8_t> draws_;          // FadeOut's draws of the row, by x
+  std::vector<std::uint8_t> faded_;          // FadeOut: destination column becomes background
 };
 
 }  // namespace vistrel
