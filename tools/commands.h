@@ -22,6 +22,7 @@ struct Command {
 extern const Command kInspectCommand;
 extern const Command kMakeCommand;
 extern const Command kEncodePasswordCommand;
+extern const Command kFramesCommand;
 
 // Writes "vistrel-tool: message" as one line on standard error; returns kFailure.
 int Fail(std::string_view message);

@@ -9,7 +9,8 @@ namespace vistrel::tool {
 
 namespace {
 
-constexpr const Command* kCommands[] = {&kInspectCommand, &kMakeCommand, &kEncodePasswordCommand};
+constexpr const Command* kCommands[] = {&kInspectCommand, &kMakeCommand, &kEncodePasswordCommand,
+                                        &kFramesCommand};
 
 constexpr std::string_view kUsage =
     "usage: vistrel-tool COMMAND [ARGUMENTS]\n"
@@ -18,6 +19,7 @@ constexpr std::string_view kUsage =
     "  inspect FILE       describe a Vistrel executable as JSON\n"
     "  make --out FILE    write a generated saver from entry texts\n"
     "  encode-password    print the password code of the password on standard input\n"
+    "  frames PICTURE     write the effect frames of a picture as .BMP files\n"
     "\n"
     "vistrel-tool COMMAND --help describes a command.\n";
 

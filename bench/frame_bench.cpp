@@ -1,0 +1,201 @@
+// One BuildStep, that is one frame of all six effects, for a 447x447 picture at 8 and 24 bits,
+// against a memcpy of the six working copies' bytes. Counters: build_us (the whole step), of it
+// pass_us (the mapping pass) and bitmaps_us (the six frames made into bitmaps), draws_us (what
+// FadeOut's draws alone cost, one per visited pixel), memcpy_us, ratio = build_us / memcpy_us
+// and pass_ratio = pass_us / memcpy_us.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "data/image_entry.h"
+#include "engine/display_state.h"
+#include "engine/frame_building.h"
+#include "engine/random.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/user/user.h"
+
+namespace vistrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSide = 447;
+constexpr char kWindowClass[] = "FrameBenchWindow";
+
+double Microseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// A turn of a random 447x447 picture with all six effects, its building begun.
+class FrameBench {
+ public:
+  explicit FrameBench(int bitCount) {
+    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
+        platform::ScreenFormat{640, 480, 32}, std::vector<platform::ScriptAction>{}));
+    win::WNDCLASS windowClass;
+    windowClass.lpfnWndProc = win::DefWindowProc;
+    windowClass.lpszClassName = kWindowClass;
+    win::RegisterClass(&windowClass);
+    DisplayEngineState& engine = DisplayEngine();
+    engine.window = win::CreateWindowEx(0, kWindowClass, "", win::WS_POPUP, 0, 0, 640, 480,
+                                        win::HWND{}, 0, 0, nullptr);
+    engine.device.windowDC = win::GetWindowDC(engine.window);
+    win::GetClientRect(engine.window, &engine.device.clientRect);
+    engine.device.backgroundIndex = 7;
+    engine.device.backgroundRGB = {0x11, 0x22, 0xEE};
+    CurrentEntryRecord& entry = CurrentEntry();
+    entry.twirl = entry.flip = entry.invert = entry.fadeOut = entry.wipe = entry.dropOut = true;
+    FixRandomSeed(1);
+    LoadPicture(bitCount);
+    BeginEffect(kTwirl);
+  }
+  FrameBench(const FrameBench&) = delete;
+  FrameBench& operator=(const FrameBench&) = delete;
+  ~FrameBench() {
+    ReleaseWorkingCopies();
+    DisplayEngineState& engine = DisplayEngine();
+    std::set<win::HBITMAP> bitmaps;
+    for (const auto& row : engine.frames.effectFrames) {
+      for (win::HBITMAP bitmap : row) {
+        if (bitmap) bitmaps.insert(bitmap);
+      }
+    }
+    for (win::HBITMAP bitmap : bitmaps)
+      win::DeleteObject(bitmap);
+    if (engine.picture.palette) win::DeleteObject(engine.picture.palette);
+    win::GlobalUnlock(engine.picture.dibBlock);
+    win::GlobalFree(engine.picture.dibBlock);
+    win::ReleaseDC(engine.window, engine.device.windowDC);
+    win::DestroyWindow(engine.window);
+    FixRandomSeed(std::nullopt);
+    ResetDisplayEngine();
+    ResetCurrentEntry();
+    platform::ResetUser();
+    platform::SetBackend(nullptr);
+  }
+
+  // Frames 2 to 8 in turn, each built afresh; the bitmaps of the last one are deleted.
+  void NextFrame() {
+    DisplayEngineState& engine = DisplayEngine();
+    BuildState& build = engine.build;
+    const int built = build.frameBeingBuilt - 1;
+    if (built >= 2) {
+      for (int k = 1; k <= kEffectCount; ++k) {
+        win::HBITMAP& frame = engine.frames.effectFrames[k][built];
+        win::DeleteObject(frame);
+        frame = {};
+      }
+    }
+    if (build.frameBeingBuilt > 8) build.frameBeingBuilt = 2;
+  }
+
+  // The draws of one FadeOut frame: one per visited pixel.
+  static double DrawsMicroseconds() {
+    const int visits = (kSide / 2 + 1) * (kSide / 2 + 1);
+    double best = 1e300;
+    for (int run = 0; run < 20; ++run) {
+      const auto start = Clock::now();
+      for (int i = 0; i < visits; ++i)
+        benchmark::DoNotOptimize(Random(9));
+      best = std::min(best, Microseconds(Clock::now() - start));
+    }
+    return best;
+  }
+
+  // The best of many copies of the six working copies' bytes.
+  double MemcpyMicroseconds() const {
+    const std::size_t size = win::GlobalSize(DisplayEngine().picture.dibBlock);
+    std::vector<std::vector<std::uint8_t>> from(kEffectCount, std::vector<std::uint8_t>(size, 1));
+    std::vector<std::vector<std::uint8_t>> to(kEffectCount, std::vector<std::uint8_t>(size));
+    double best = 1e300;
+    for (int run = 0; run < 200; ++run) {
+      const auto start = Clock::now();
+      for (int k = 0; k < kEffectCount; ++k) {
+        std::memcpy(to[k].data(), from[k].data(), size);
+        benchmark::ClobberMemory();
+      }
+      best = std::min(best, Microseconds(Clock::now() - start));
+    }
+    return best;
+  }
+
+ private:
+  // A picture of random pixels (and, below 24 bits, a random palette of 256 colours).
+  static void LoadPicture(int bitCount) {
+    const int colors = bitCount == 24 ? 0 : 256;
+    const std::int32_t stride = (kSide * bitCount + 31) / 32 * 4;
+    const std::int32_t headerSize = 40 + 4 * colors;
+    const std::int32_t dataSize = headerSize + stride * kSide;
+    LoadedPicture& picture = DisplayEngine().picture;
+    picture.dibBlock = win::GlobalAlloc(win::GHND, static_cast<win::DWORD>(dataSize));
+    auto* bytes = static_cast<std::uint8_t*>(win::GlobalLock(picture.dibBlock));
+    std::mt19937 random(7);
+    for (std::int32_t i = 40; i < dataSize; ++i)
+      bytes[i] = static_cast<std::uint8_t>(random());
+    auto* header = reinterpret_cast<win::BITMAPINFOHEADER*>(bytes);
+    *header = {.biSize = 40,
+               .biWidth = kSide,
+               .biHeight = kSide,
+               .biPlanes = 1,
+               .biBitCount = static_cast<win::WORD>(bitCount),
+               .biClrUsed = static_cast<win::DWORD>(colors)};
+    std::vector<std::uint8_t> logPalette(4 + 4 * 256);
+    auto* palette = reinterpret_cast<win::LOGPALETTE*>(logPalette.data());
+    palette->palNumEntries = static_cast<win::WORD>(colors);
+    for (int i = 0; i < colors; ++i) {
+      const std::uint8_t* quad = bytes + 40 + 4 * i;
+      palette->palPalEntry[i] = {quad[2], quad[1], quad[0], 4};
+    }
+    picture.header = header;
+    picture.bits = bytes + headerSize;
+    picture.headerSize = headerSize;
+    picture.dataSize = dataSize;
+    picture.colorCount = colors;
+    picture.bitCount = static_cast<std::int16_t>(bitCount);
+    if (colors > 0) picture.palette = win::CreatePalette(palette);
+    DisplayEngine().frames.effectFrames[1][1] =
+        win::CreateDIBitmap(DisplayEngine().device.windowDC, header, win::CBM_INIT, picture.bits,
+                            reinterpret_cast<const win::BITMAPINFO*>(header), win::DIB_RGB_COLORS,
+                            static_cast<win::DWORD>(dataSize - headerSize));
+  }
+};
+
+void BuildOneFrame(benchmark::State& state, int bitCount) {
+  FrameBench bench(bitCount);
+  const double memcpyUs = bench.MemcpyMicroseconds();
+  const double drawsUs = FrameBench::DrawsMicroseconds();
+  Clock::time_point passEnd;
+  SetFrameObserver([&](int k, int, const std::uint8_t*) {
+    if (k == kTwirl) passEnd = Clock::now();
+  });
+  double buildUs = 0, passUs = 0;
+  for (auto _ : state) {
+    bench.NextFrame();
+    const auto start = Clock::now();
+    BuildStep();
+    const auto end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    buildUs += Microseconds(end - start);
+    passUs += Microseconds(passEnd - start);
+  }
+  SetFrameObserver({});
+  const double steps = static_cast<double>(state.iterations());
+  state.counters["build_us"] = buildUs / steps;
+  state.counters["pass_us"] = passUs / steps;
+  state.counters["bitmaps_us"] = (buildUs - passUs) / steps;
+  state.counters["draws_us"] = drawsUs;
+  state.counters["memcpy_us"] = memcpyUs;
+  state.counters["ratio"] = buildUs / steps / memcpyUs;
+  state.counters["pass_ratio"] = passUs / steps / memcpyUs;
+}
+
+BENCHMARK_CAPTURE(BuildOneFrame, pal8_447x447, 8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BuildOneFrame, rgb24_447x447, 24)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vistrel
