@@ -1,6 +1,7 @@
 // The system colours of the classic grey scheme and their brushes.
 #include <array>
 
+#include "platform/gdi/internal/objects.h"
 #include "platform/user/controls.h"
 
 namespace win {
@@ -45,12 +46,16 @@ HBRUSH GetSysColorBrush(int index) {
   static std::array<HBRUSH, kColors.size()> brushes;
   if (!Names(index)) return HBRUSH{};
   HBRUSH& brush = brushes[static_cast<std::size_t>(index)];
-  // A platform reset may have dropped the table's objects; make the brush again.
+  // A platform reset may have dropped the table's objects, and given the handle to another one:
+  // make the brush again.
+  HandleTable& table = HandleTable::Get();
   HandleKind kind;
-  if (!HandleTable::Get().KindOf(brush.raw, &kind) || kind != HandleKind::Brush ||
-      !HandleTable::Get().IsPermanent(brush.raw)) {
+  bool ours =
+      table.KindOf(brush.raw, &kind) && kind == HandleKind::Brush && table.IsPermanent(brush.raw) &&
+      static_cast<internal::BrushObject*>(table.FindAnyRaw(brush.raw))->color == GetSysColor(index);
+  if (!ours) {
     brush = CreateSolidBrush(GetSysColor(index));
-    HandleTable::Get().MarkPermanent(brush.raw);
+    table.MarkPermanent(brush.raw);
   }
   return brush;
 }
