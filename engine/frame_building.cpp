@@ -3,7 +3,6 @@
 #include "engine/frame_building.h"
 
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "data/image_entry.h"
@@ -64,16 +63,12 @@ int FirstEnabledEffect() {
   return 0;
 }
 
-// The mappings address pixels with 16-bit coordinates and know 4-, 8- and 24-bit rows;
-// black-and-white and compressed pictures are built without any pixel being written.
-bool MappingsFit(const LoadedPicture& picture) {
-  const win::BITMAPINFOHEADER* header = picture.header;
-  constexpr win::LONG kMost = std::numeric_limits<std::int16_t>::max();
-  if (header == nullptr || header->biWidth < 1 || header->biWidth > kMost || header->biHeight < 1 ||
-      header->biHeight > kMost)
-    return false;
-  return picture.colorCount == 2 || picture.colorCount == 3 || picture.bitCount == 4 ||
-         picture.bitCount == 8 || picture.bitCount == 24;
+// The mappings know 4-, 8- and 24-bit rows; black-and-white and compressed pictures are built
+// without any pixel being written.
+bool MappingsKnow(const LoadedPicture& picture) {
+  return picture.header != nullptr &&
+         (picture.colorCount == 2 || picture.colorCount == 3 || picture.bitCount == 4 ||
+          picture.bitCount == 8 || picture.bitCount == 24);
 }
 
 win::DWORD BytesFrom(std::int64_t total, std::int64_t start) {
@@ -239,7 +234,7 @@ void PrepareBuild() {
   build.stride = picture.bitCount == 4 ? RoundUp(n, 8) / 2 : RoundUp(n, 4);
 
   const win::DWORD blockSize = win::GlobalSize(picture.dibBlock);
-  bool haveCopies = MappingsFit(picture);
+  bool haveCopies = MappingsKnow(picture);
   for (int k = 1; k <= kEffectCount && haveCopies; ++k) {
     if (!Enabled(k)) continue;
     build.workingBlock[k] = win::GlobalAlloc(win::GMEM_MOVEABLE | win::GMEM_ZEROINIT, blockSize);

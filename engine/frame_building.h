@@ -16,9 +16,9 @@ void LockWorkingCopy(int k);
 // Turns the finished frame into bitmaps and moves on to the next frame.
 void FinishFrame();
 // Sets up the building: strides, working copies, the picture's bitmap made again. A picture
-// whose working copies cannot be had, or which the mappings cannot address (more than 32,767
-// pixels across or high, or a depth other than 4, 8 and 24 bits that is neither black-and-white
-// nor compressed), is built as in a turn without effects: noEffects is set.
+// whose working copies cannot be had, or whose depth the mappings do not know (other than 4, 8
+// and 24 bits, and neither black-and-white nor compressed), is built as in a turn without
+// effects: noEffects is set, and the plain picture shows.
 void PrepareBuild();
 // Unlocks and frees the working copies that are held and forgets them; a building still in
 // progress ends with them (effectBeingBuilt = 0). For the end of a turn.

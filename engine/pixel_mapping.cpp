@@ -442,6 +442,8 @@ void RowMapping::WriteRows(int k, int y) const {
   const std::int64_t stride = build.stride;
   const std::uint8_t* const bits = engine.picture.bits;
   const std::uint32_t background = Background<kBits>(engine.device);
+  // Row y, then its mirror ym: where they are the same centre row, the copy into ym comes last
+  // in every effect's order, as it does here.
   for (int kind : {kRows, kMirrors}) {
     const int row = kind == kRows ? y : build.pictureHeight - y + 1;
     std::uint8_t* const dest = engine.frames.workingBits[k] + (row - 1) * stride;
