@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/user/controls.h"
+#include "platform/user/internal/non_client.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
 
@@ -42,6 +43,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       w->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        internal::PaintNonClient(hwnd, internal::State().active == hwnd);
+      }
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -58,6 +62,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      if ((wParam & 0xFFF0) == SC_MOVE) {
+        internal::TrackMove(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      }
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == static_cast<WPARAM>(HTCAPTION)) {
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      }
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      // The system-menu box closes its window at a double click.
+      if (wParam == static_cast<WPARAM>(HTSYSMENU)) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window.
@@ -69,6 +85,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !IsChild(hwnd, GetFocus())) SetFocus(hwnd);
       return 0;
     case WM_PAINT: {
+      internal::PaintNonClient(hwnd, internal::State().active == hwnd);
       PAINTSTRUCT paint;
       BeginPaint(hwnd, &paint);
       EndPaint(hwnd, &paint);
@@ -98,8 +115,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return FALSE;
     }
+    case WM_NCPAINT:
+      internal::PaintNonClient(hwnd, internal::State().active == hwnd);
+      return 0;
     case WM_NCACTIVATE:
+      internal::PaintNonClient(hwnd, wParam != FALSE);
       return TRUE;
+    case WM_SIZE:
+      // A new size gives a top-level window a new surface, and the frame moves with the edges.
+      internal::PaintNonClient(hwnd, internal::State().active == hwnd);
+      return 0;
     case WM_MOUSEACTIVATE:
       return 1;  // activate
     default:

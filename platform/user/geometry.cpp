@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/backend/backend.h"
+#include "platform/user/internal/non_client.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
 
@@ -92,20 +93,49 @@ int GetSystemMetrics(int index) {
   }
 }
 
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD exStyle) {
+  if (!rect) return FALSE;
+  RECT insets = internal::InsetsFor(style, exStyle);
+  rect->left -= insets.left;
+  rect->top -= insets.top;
+  rect->right += insets.right;
+  rect->bottom += insets.bottom;
+  return TRUE;
+}
+
 namespace internal {
 
-RECT ClientInsets(const WindowObject& w) {
-  int frame = 0;
-  bool caption = (w.style & WS_CAPTION) == WS_CAPTION;
-  if ((w.exStyle & WS_EX_DLGMODALFRAME) || (w.style & WS_CAPTION) == WS_DLGFRAME) {
-    frame = GetSystemMetrics(SM_CXDLGFRAME);
-  } else if (w.style & WS_THICKFRAME) {
-    frame = GetSystemMetrics(SM_CXFRAME);
-  } else if (w.style & WS_BORDER) {
-    frame = GetSystemMetrics(SM_CXBORDER);
+FrameKind FrameOf(DWORD style, DWORD exStyle) {
+  if ((exStyle & WS_EX_DLGMODALFRAME) || (style & WS_CAPTION) == WS_DLGFRAME) {
+    return FrameKind::Dialog;
   }
+  if (style & WS_THICKFRAME) return FrameKind::Sizing;
+  if (style & WS_BORDER) return FrameKind::Thin;
+  return FrameKind::None;
+}
+
+RECT InsetsFor(DWORD style, DWORD exStyle) {
+  int frame = 0;
+  switch (FrameOf(style, exStyle)) {
+    case FrameKind::Dialog:
+      frame = GetSystemMetrics(SM_CXDLGFRAME);
+      break;
+    case FrameKind::Sizing:
+      frame = GetSystemMetrics(SM_CXFRAME);
+      break;
+    case FrameKind::Thin:
+      frame = GetSystemMetrics(SM_CXBORDER);
+      break;
+    case FrameKind::None:
+      break;
+  }
+  bool caption = (style & WS_CAPTION) == WS_CAPTION;
   int top = frame + (caption ? GetSystemMetrics(SM_CYCAPTION) : 0);
   return {frame, top, frame, frame};
+}
+
+RECT ClientInsets(const WindowObject& w) {
+  return InsetsFor(w.style, w.exStyle);
 }
 
 RECT ScreenRect(const WindowObject& w) {

@@ -244,6 +244,8 @@ inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL BringWindowToTop(HWND hwnd);
 
+// The window rectangle that has the given client rectangle (this platform has no menu bars).
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
 BOOL GetClientRect(HWND hwnd, RECT* rect);  // client coordinates: left and top are 0
 BOOL ClientToScreen(HWND hwnd, POINT* point);
