@@ -22,6 +22,8 @@ using namespace vistrel::testing;
 
 const std::string kProgram = VISTREL_BINARY_DIR "/vistrel.scr";
 const std::string kScreenshot = VISTREL_BINARY_DIR "/e2e-saver.png";
+const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
+                                "/tests/e2e/leak_suppressions.txt:print_suppressions=0";
 
 // The program running in a child process; a child the test leaves behind is killed.
 class ProgramRun {
@@ -95,10 +97,10 @@ class RealWindowTest : public ::testing::Test {
     if (!display) display.emplace();
     std::optional<Geometry> screen = display->Screen();
     if (!screen) return std::string("the display ") + std::getenv("DISPLAY") + " does not answer";
-    run.emplace(
-        program, std::vector<std::string>{"/s"},
-        std::vector<std::string>{"VISTREL_BACKEND=sdl", "VISTREL_WINDOWS_DIR=" + scratch.Root()},
-        scratch.Path("errors.txt"));
+    run.emplace(program, std::vector<std::string>{"/s"},
+                std::vector<std::string>{"VISTREL_BACKEND=sdl",
+                                         "VISTREL_WINDOWS_DIR=" + scratch.Root(), kLeakChecks},
+                scratch.Path("errors.txt"));
     std::optional<Geometry> covering = Poll([] {},
                                             [&]() -> std::optional<Geometry> {
                                               std::optional<Geometry> shown =

@@ -17,16 +17,19 @@ class FramePacer {
   explicit FramePacer(std::uint32_t frameMs) : frameMs_(frameMs) {}
 
   bool Due(std::uint32_t nowMs) const {
-    return !last_ || static_cast<std::int32_t>(nowMs - (*last_ + frameMs_)) >= 0;
+    return !presented_ || static_cast<std::int32_t>(nowMs - nextMs_) >= 0;
   }
-  void Presented(std::uint32_t nowMs) { last_ = nowMs; }
+  void Presented(std::uint32_t nowMs) {
+    presented_ = true;
+    nextMs_ = nowMs + frameMs_;
+  }
   // The earliest time of the next presentation.
-  std::uint32_t NextMs(std::uint32_t nowMs) const { return last_ ? *last_ + frameMs_ : nowMs; }
-  std::uint32_t frameMs() const { return frameMs_; }
+  std::uint32_t NextMs(std::uint32_t nowMs) const { return presented_ ? nextMs_ : nowMs; }
 
  private:
   std::uint32_t frameMs_;
-  std::optional<std::uint32_t> last_;
+  bool presented_ = false;
+  std::uint32_t nextMs_ = 0;
 };
 
 // How long to sleep from nowMs to the earliest of the wake-up times (0 when one has passed);
