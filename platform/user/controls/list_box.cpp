@@ -32,7 +32,9 @@ struct ListRecord {
   Drag drag = Drag::None;
   bool pointerOnPart = false;  // while a scroll bar part is held: the pointer is still on it
   int selectedAtPress = -1;
-  int thumbGrab = 0;  // where in the thumb the pointer holds it
+  int thumbGrab = 0;      // where in the thumb the pointer holds it
+  LONG givenHeight = 0;   // of the client area, as made or resized by others
+  LONG fittedHeight = 0;  // of the client area, as last fitted to whole rows
 };
 
 ControlRecords<ListRecord>& Records() {
@@ -42,6 +44,12 @@ ControlRecords<ListRecord>& Records() {
 
 DWORD StyleOf(HWND hwnd) {
   return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+}
+
+RECT Client(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return client;
 }
 
 int Count(const ListRecord& l) {
@@ -60,8 +68,7 @@ struct Layout {
 
 Layout Measure(HWND hwnd, const ListRecord& l) {
   Layout g;
-  RECT client;
-  GetClientRect(hwnd, &client);
+  RECT client = Client(hwnd);
   g.visible = std::max<int>(client.bottom / l.itemHeight, 1);
   g.maxTop = std::max(Count(l) - g.visible, 0);
   g.bar = (StyleOf(hwnd) & WS_VSCROLL) && g.maxTop > 0;
@@ -169,8 +176,22 @@ void Select(HWND hwnd, int index, Notify notify) {
   }
 }
 
-// The height of a row is the font's; without LBS_NOINTEGRALHEIGHT the list box keeps only
-// whole rows.
+// Without LBS_NOINTEGRALHEIGHT the list box keeps only whole rows: of the height it was given,
+// it takes as many as fit whole.
+void FitWholeRows(HWND hwnd, ListRecord& l) {
+  if (StyleOf(hwnd) & LBS_NOINTEGRALHEIGHT) return;
+  RECT client = Client(hwnd), outer;
+  GetWindowRect(hwnd, &outer);
+  LONG rows =
+      l.givenHeight >= l.itemHeight ? l.givenHeight - l.givenHeight % l.itemHeight : l.givenHeight;
+  l.fittedHeight = rows;
+  if (rows == client.bottom) return;
+  SetWindowPos(hwnd, HWND{}, 0, 0, outer.right - outer.left,
+               outer.bottom - outer.top + (rows - client.bottom),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The height of a row is the font's.
 void TakeFont(HWND hwnd, ListRecord& l, HFONT font) {
   l.font = font;
   HDC hdc = GetDC(hwnd);
@@ -181,15 +202,7 @@ void TakeFont(HWND hwnd, ListRecord& l, HFONT font) {
     l.itemHeight = std::max<int>(tm.tmHeight, 1);
   }
   ReleaseDC(hwnd, hdc);
-  if (StyleOf(hwnd) & LBS_NOINTEGRALHEIGHT) return;
-  RECT client, outer;
-  GetClientRect(hwnd, &client);
-  GetWindowRect(hwnd, &outer);
-  LONG spare = client.bottom % l.itemHeight;
-  if (client.bottom >= l.itemHeight && spare > 0) {
-    SetWindowPos(hwnd, HWND{}, 0, 0, outer.right - outer.left, outer.bottom - outer.top - spare,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  FitWholeRows(hwnd, l);
 }
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
@@ -399,6 +412,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto index = static_cast<int>(static_cast<std::intptr_t>(wParam));
   switch (message) {
     case WM_CREATE:
+      l->givenHeight = Client(hwnd).bottom;
       TakeFont(hwnd, *l, HFONT{});
       return 0;
     case WM_NCDESTROY:
@@ -415,7 +429,12 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      SetTop(hwnd, *l, l->top);
+      // A size the list box did not fit itself to was given by others.
+      if (LONG height = HIWORD(static_cast<std::uintptr_t>(lParam)); height != l->fittedHeight) {
+        l->givenHeight = height;
+        FitWholeRows(hwnd, *l);
+      }
+      if ((l = Records().Find(hwnd))) SetTop(hwnd, *l, l->top);
       return 0;
     case WM_ENABLE:
       Redraw(hwnd);

@@ -1159,11 +1159,22 @@ TEST_F(ControlsTest, TheScrollBarIsShownOnlyWhileTheRowsDoNotFit) {
   EXPECT_EQ(Pixel(list, strip, 5), kWhite);
 }
 
-TEST_F(ControlsTest, ListBoxesKeepWholeRows) {
-  HWND whole = Make("ListBox", "", WS_BORDER, {10, 10, 200, 110});
-  int h = ItemHeight(whole);
-  EXPECT_EQ(Client(whole).bottom % h, 0);
-  EXPECT_GT(Client(whole).bottom, 98 - h);
+TEST_F(ControlsTest, ListBoxesKeepWholeRowsOfTheHeightTheyWereGiven) {
+  HWND list = Make("ListBox", "", WS_BORDER, {10, 10, 200, 110});
+  auto fitted = [](LONG given, int row) { return given - given % row; };
+  EXPECT_EQ(Client(list).bottom, fitted(98, ItemHeight(list)));
+  // Each font fits the height first given, not the one fitted to the font before.
+  for (LONG height : {-27, -11, -19}) {
+    LOGFONT lf;
+    lf.lfHeight = height;
+    HFONT font = CreateFontIndirect(&lf);
+    SendMessage(list, WM_SETFONT, HandleParam(font), FALSE);
+    EXPECT_EQ(Client(list).bottom, fitted(98, ItemHeight(list))) << height;
+    SendMessage(list, WM_SETFONT, 0, FALSE);
+    DeleteObject(font);
+  }
+  MoveWindow(list, 10, 10, 190, 72, TRUE);
+  EXPECT_EQ(Client(list).bottom, fitted(70, ItemHeight(list))) << "a new size is fitted too";
   HWND exact = Make("ListBox", "", WS_BORDER | LBS_NOINTEGRALHEIGHT, {10, 10, 200, 110});
   EXPECT_EQ(Client(exact).bottom, 98);
 }
