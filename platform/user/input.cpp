@@ -322,7 +322,8 @@ void HostKey(int virtualKey, Press press) {
 
 void HostFocus(HWND window) {
   HWND top = internal::TopLevelOf(window);
-  if (top && Find(top)->visible) internal::ActivateWindow(top, WA_ACTIVE);
+  // A window disabled behind a modal dialog does not take the activation from it.
+  if (top && Find(top)->visible && IsWindowEnabled(top)) internal::ActivateWindow(top, WA_ACTIVE);
 }
 
 void HostFocusLost() {
