@@ -1,4 +1,6 @@
 // Global memory blocks: zero-filled allocations behind HGLOBAL handles of the table.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -11,6 +13,16 @@ namespace {
 // Far above anything the program allocates (a picture's bits), far below what would exhaust the
 // machine: a size beyond it is a corrupt size, and its allocation fails.
 constexpr std::size_t kMaxBlockBytes = std::size_t{1} << 30;
+
+// Pictures, their working copies and the bitmaps of their frames come and go in the same large
+// sizes turn after turn. Keeping freed memory in the process for the next turn, instead of
+// handing it back to the system and faulting it in again page by page, makes building a frame
+// several times faster.
+const bool kAllocatorTuned = [] {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  return true;
+}();
 
 std::size_t liveBytes = 0;
 std::size_t limitBytes = 0;  // 0: no limit
