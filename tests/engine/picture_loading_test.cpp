@@ -298,8 +298,10 @@ TEST_F(PictureLoadingTest, PicturesThatCannotBeReadAreMissing) {
   TestPicture valid = QuarteredPicture(4, 4, 8, kQuarters);
   auto withHeader = [&](auto change) {
     std::string bytes = BmpBytes(valid);
-    auto* header = reinterpret_cast<win::BITMAPINFOHEADER*>(bytes.data() + 14);
-    change(*header);
+    win::BITMAPINFOHEADER header;
+    std::memcpy(&header, bytes.data() + 14, sizeof header);
+    change(header);
+    std::memcpy(bytes.data() + 14, &header, sizeof header);
     return bytes;
   };
   struct Case {

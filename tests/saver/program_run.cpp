@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 namespace vistrel::testing {
 
@@ -62,11 +62,17 @@ std::map<std::string, long> DumpCounts(const std::string& dump) {
   std::map<std::string, long> counts;
   std::size_t objects = dump.find("\"objects\"");
   if (objects == std::string::npos) return counts;
-  static const std::regex kCount("\"([A-Za-z]+)\": ([0-9]+)");
-  for (auto it = std::sregex_iterator(dump.begin() + static_cast<std::ptrdiff_t>(objects),
-                                      dump.end(), kCount);
-       it != std::sregex_iterator(); ++it) {
-    counts[(*it)[1]] = std::stol((*it)[2]);
+  // Every "name": number from there on.
+  for (std::size_t at = dump.find('"', objects); at != std::string::npos;
+       at = dump.find('"', at + 1)) {
+    std::size_t end = dump.find('"', at + 1);
+    if (end == std::string::npos) break;
+    std::size_t digits = end + 3;
+    if (dump.compare(end + 1, 2, ": ") == 0 && digits < dump.size() &&
+        std::isdigit(static_cast<unsigned char>(dump[digits]))) {
+      counts[dump.substr(at + 1, end - at - 1)] = std::stol(dump.substr(digits));
+    }
+    at = end;
   }
   return counts;
 }
