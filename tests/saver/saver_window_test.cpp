@@ -36,6 +36,10 @@ class SaverWindowTest : public vistrel::testing::EngineTest {
   }
   void SetUp() override {
     EngineTest::SetUp();
+    // The cursors are loaded once and shared; loaded now, they are not counted as the work of a
+    // test.
+    win::LoadCursor(0, "cursor_1");
+    win::LoadCursor(0, win::IDC_ARROW);
     UsePicture(QuarteredPicture(20, 10, 8, {kRed, kGreen, kBlue, kWhite, 0x000080}));
     CurrentEntry().backRed = 0;
     CurrentEntry().backGreen = 0;
