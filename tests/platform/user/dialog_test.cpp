@@ -80,6 +80,26 @@ LRESULT KeyEaterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// Runs a piece of the test from inside a modal loop, when the virtual clock reaches a time.
+std::vector<std::function<void()>>& Probes() {
+  static std::vector<std::function<void()>> probes;
+  return probes;
+}
+
+LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_TIMER) return DefWindowProc(hwnd, message, wParam, lParam);
+  KillTimer(hwnd, static_cast<UINT>(wParam));
+  std::function<void()> probe = std::move(Probes()[static_cast<std::size_t>(wParam)]);
+  probe();
+  return 0;
+}
+
+void AtTime(DWORD ms, std::function<void()> probe) {
+  HWND probes = CreateWindowEx(0, "Probe", "", WS_POPUP, 0, 0, 1, 1, HWND{}, 0, 0, nullptr);
+  Probes().push_back(std::move(probe));
+  SetTimer(probes, static_cast<UINT>(Probes().size() - 1), ms - GetTickCount(), nullptr);
+}
+
 constexpr char kTestScript[] = R"(
 KEYS DIALOG 10, 10, 200, 100
 STYLE WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
@@ -140,6 +160,10 @@ class DialogTest : public ::testing::Test {
     c.lpfnWndProc = KeyEaterProc;
     c.lpszClassName = "KeyEater";
     ASSERT_TRUE(RegisterClass(&c));
+    c.lpfnWndProc = ProbeProc;
+    c.lpszClassName = "Probe";
+    ASSERT_TRUE(RegisterClass(&c));
+    Probes().clear();
     c.lpfnWndProc = DefWindowProc;
     c.lpszClassName = "Owner";
     c.hbrBackground = HBRUSH{COLOR_WINDOW + 1};
@@ -209,8 +233,7 @@ class DialogTest : public ::testing::Test {
   }
 };
 
-// ---- Creation and dialog units
-// -------------------------------------------------------------------
+// ---- Creation and dialog units ------------------------------------------------------------------
 
 TEST_F(DialogTest, ControlsSitAtTheirTemplatePlacesInTheDialogFontsUnits) {
   for (const char* name : {"ImageSettings", "ConfigDialog", "Password", "ConfirmDelete"}) {
@@ -338,8 +361,7 @@ TEST_F(DialogTest, TheDialogAndItsTextsAreOnTheButtonFace) {
   ReleaseDC(dialog, dc);
 }
 
-// ---- Modal loops
-// ----------------------------------------------------------------------------------
+// ---- Modal loops --------------------------------------------------------------------------------
 
 TEST_F(DialogTest, AModalDialogDisablesItsOwnerUntilEndDialog) {
   HWND owner = Owner();
@@ -452,8 +474,7 @@ TEST_F(DialogTest, AQuitMessageEndsTheModalLoopAndStaysQueued) {
   EXPECT_EQ(m.wParam, 5u);
 }
 
-// ---- The keyboard
-// ------------------------------------------------------------------------------------
+// ---- The keyboard -------------------------------------------------------------------------------
 
 TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsInTemplateOrder) {
   HWND dialog = Keys();
@@ -584,8 +605,7 @@ TEST_F(DialogTest, TheDefaultLookMovesWithTheFocusAmongPushButtons) {
   EXPECT_FALSE(LooksDefault(dialog, IDOK));
 }
 
-// ---- The controls' helpers
-// ---------------------------------------------------------------------------
+// ---- The controls' helpers ----------------------------------------------------------------------
 
 TEST_F(DialogTest, ItemHelpersReachControlsById) {
   HWND dialog = Keys();
@@ -622,8 +642,127 @@ TEST_F(DialogTest, ItemHelpersReachControlsById) {
   EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, 13), FALSE), GetDlgItem(dialog, 11));
 }
 
-// ---- Pictures
-// ------------------------------------------------------------------------------------------
+// ---- Message boxes ------------------------------------------------------------------------------
+
+TEST_F(DialogTest, MessageBoxAnswersFromTheKeyboard) {
+  struct Case {
+    UINT flags;
+    const char* script;
+    int result;
+  };
+  const Case cases[] = {
+      {MB_OK, "at 10 key enter\n", IDOK},
+      {MB_OK, "at 10 key escape\n", IDOK},
+      {MB_OKCANCEL, "at 10 key enter\n", IDOK},
+      {MB_OKCANCEL, "at 10 key escape\n", IDCANCEL},
+      {MB_OKCANCEL, "at 10 key alt+f4\n", IDCANCEL},
+      {MB_OKCANCEL, "at 10 key tab\nat 20 key enter\n", IDCANCEL},
+      {MB_YESNO, "at 10 key enter\n", IDYES},
+      {MB_YESNO, "at 10 key n\n", IDNO},
+      {MB_YESNO, "at 10 key escape\nat 20 key alt+f4\nat 30 key enter\n", IDYES},
+      {MB_YESNO | MB_DEFBUTTON2, "at 10 key enter\n", IDNO},
+      {MB_YESNOCANCEL, "at 10 key escape\n", IDCANCEL},
+      {MB_YESNOCANCEL, "at 10 key alt+n\n", IDNO},
+      {MB_RETRYCANCEL | MB_ICONSTOP, "at 10 key enter\n", IDRETRY},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, "at 10 key enter\n", IDIGNORE},
+      {MB_ABORTRETRYIGNORE, "at 10 key right\nat 20 key space\n", IDRETRY},
+  };
+  for (const Case& c : cases) {
+    Start(c.script);
+    EXPECT_EQ(MessageBox(HWND{}, "Text", "Caption", c.flags), c.result)
+        << c.flags << " " << c.script;
+    EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Window), 1u);
+  }
+}
+
+TEST_F(DialogTest, MessageBoxAnswersAClick) {
+  for (int id : {IDYES, IDNO, IDCANCEL}) {
+    Start("");
+    AtTime(10, [id] { Click(HWND{}, GetDlgItem(GetActiveWindow(), id)); });
+    EXPECT_EQ(MessageBox(HWND{}, "Save?", "Caption", MB_YESNOCANCEL | MB_ICONQUESTION), id);
+  }
+}
+
+TEST_F(DialogTest, MessageBoxLayout) {
+  struct Seen {
+    RECT box, text, icon, first, last;
+    std::string caption, shownText;
+    bool iconRed = false;
+  } seen;
+  AtTime(10, [&seen] {
+    HWND box = GetActiveWindow();
+    GetWindowRect(box, &seen.box);
+    std::vector<HWND> controls = Children(box);
+    ASSERT_EQ(controls.size(), 4u) << "icon, text, two buttons";
+    GetWindowRect(controls[0], &seen.icon);
+    GetWindowRect(controls[1], &seen.text);
+    GetWindowRect(controls[2], &seen.first);
+    GetWindowRect(controls[3], &seen.last);
+    char text[512];
+    GetWindowText(box, text, sizeof text);
+    seen.caption = text;
+    GetWindowText(controls[1], text, sizeof text);
+    seen.shownText = text;
+    auto screen = platform::ComposeScreen(platform::WithCursor::No);
+    seen.iconRed = screen.Row(seen.icon.top + 16)[seen.icon.left + 4] == 0xFF0000u;
+    std::filesystem::create_directories(std::filesystem::path(VISTREL_BINARY_DIR) / "screenshots");
+    ASSERT_TRUE(
+        platform::Screenshot(std::string(VISTREL_BINARY_DIR) + "/screenshots/message_box.png"));
+    EndDialog(box, IDOK);
+  });
+  std::string text =
+      "The values for New Password and Retype New Password do not match.\r\rTry again. This "
+      "sentence is long enough to need a second line in a box that is not wider than five "
+      "eighths of the screen.";
+  EXPECT_EQ(MessageBox(HWND{}, text.c_str(), nullptr, MB_OKCANCEL | MB_ICONSTOP), IDOK);
+  EXPECT_EQ(seen.caption, "Error") << "a box without a caption";
+  EXPECT_EQ(seen.shownText, text);
+  EXPECT_NEAR((seen.box.left + seen.box.right) / 2, 320, 1) << "centred on the screen";
+  EXPECT_NEAR((seen.box.top + seen.box.bottom) / 2, 240, 1);
+  EXPECT_TRUE(seen.iconRed) << "the stop icon";
+  EXPECT_LT(seen.icon.right, seen.text.left) << "the icon is at the left of the text";
+  EXPECT_LE(seen.text.right - seen.text.left, 640 * 5 / 8 + 2);
+  EXPECT_GE(seen.text.bottom - seen.text.top, 4 * 16) << "two lines, an empty one and two more";
+  EXPECT_EQ(seen.first.top, seen.last.top);
+  EXPECT_GT(seen.first.top, seen.text.bottom);
+  int row = (seen.first.left + seen.last.right) / 2;
+  EXPECT_NEAR(row, (seen.box.left + seen.box.right) / 2, 2) << "the buttons are centred";
+}
+
+TEST_F(DialogTest, MessageBoxModality) {
+  HWND owner = Owner();
+  HWND other = CreateWindowEx(0, "Owner", "Other", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, HWND{},
+                              0, 0, nullptr);
+  struct Case {
+    HWND owner;
+    UINT flags;
+    bool ownerDisabled, otherDisabled, topmost;
+  };
+  const Case cases[] = {
+      {owner, MB_OK, true, false, false},
+      {HWND{}, MB_OK, false, false, false},
+      {HWND{}, MB_OK | MB_TASKMODAL, true, true, false},
+      {owner, MB_OK | MB_SYSTEMMODAL, true, true, true},
+  };
+  for (const Case& c : cases) {
+    bool ownerDisabled = false, otherDisabled = false, topmost = false;
+    AtTime(GetTickCount() + 10, [&] {
+      ownerDisabled = !IsWindowEnabled(owner);
+      otherDisabled = !IsWindowEnabled(other);
+      topmost = GetWindowLongPtr(GetActiveWindow(), GWL_EXSTYLE) & WS_EX_TOPMOST;
+      EndDialog(GetActiveWindow(), IDOK);
+    });
+    EXPECT_EQ(MessageBox(c.owner, "Text", "Caption", c.flags), IDOK);
+    EXPECT_EQ(ownerDisabled, c.ownerDisabled) << c.flags;
+    EXPECT_EQ(otherDisabled, c.otherDisabled) << c.flags;
+    EXPECT_EQ(topmost, c.topmost) << c.flags;
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_TRUE(IsWindowEnabled(other));
+  }
+  EXPECT_EQ(MessageBox(owner, "Text", "Caption", 0x7), 0) << "no such set of buttons";
+}
+
+// ---- Pictures -----------------------------------------------------------------------------------
 
 // Draws every owner-drawn control of the configuration dialog as a grey face with a dark frame,
 // so that the picture shows the layout.

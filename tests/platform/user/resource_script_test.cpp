@@ -57,8 +57,7 @@ std::string Describe(const DialogItemTemplate& item) {
   return out;
 }
 
-// ---- The reader
-// ----------------------------------------------------------------------------------
+// ---- The reader ---------------------------------------------------------------------------------
 
 TEST(ResourceScriptTest, ReadsEveryStatementWithItsDefaults) {
   constexpr char kScript[] = R"(#include <windows.h>
@@ -208,7 +207,7 @@ TEST(ResourceScriptTest, RegisteredTemplatesAreFoundByNameInAnyCase) {
   EXPECT_EQ(missing.error(), "no dialog template Second");
 }
 
-// ---- The program's templates -------------------------------------------------------------------
+// ---- The program's templates --------------------------------------------------------------------
 
 struct ItemRow {
   int id;
