@@ -214,9 +214,8 @@ void Invalidate(HWND hwnd) {
 // A change of state shows at once, as the mouse or key makes it.
 void Redraw(HWND hwnd, UINT action) {
   if (!IsWindowVisible(hwnd)) return;
-  HDC hdc = GetDC(hwnd);
-  Paint(hwnd, hdc, action);
-  ReleaseDC(hwnd, hdc);
+  ClientDC dc(hwnd);
+  Paint(hwnd, dc.get(), action);
 }
 
 void SetPushed(HWND hwnd, bool pushed) {

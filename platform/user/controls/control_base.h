@@ -43,6 +43,20 @@ class ControlRecords {
   std::map<std::uint32_t, std::unique_ptr<T>> records_;
 };
 
+// A device context for a window's client area, released with the object.
+class ClientDC {
+ public:
+  explicit ClientDC(HWND hwnd) : hwnd_(hwnd), hdc_(GetDC(hwnd)) {}
+  ClientDC(const ClientDC&) = delete;
+  ClientDC& operator=(const ClientDC&) = delete;
+  ~ClientDC() { ReleaseDC(hwnd_, hdc_); }
+  HDC get() const { return hdc_; }
+
+ private:
+  HWND hwnd_;
+  HDC hdc_;
+};
+
 // Selects a control's font (the system font when it has none) into a device context for the
 // lifetime of the object.
 class FontSelection {

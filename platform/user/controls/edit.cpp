@@ -44,15 +44,11 @@ std::string Shown(const EditRecord& e, std::string_view text) {
 // A device context of the field with its font selected.
 class FieldDC {
  public:
-  FieldDC(HWND hwnd, HFONT font) : hwnd_(hwnd), hdc_(GetDC(hwnd)), font_(hdc_, font) {}
-  FieldDC(const FieldDC&) = delete;
-  FieldDC& operator=(const FieldDC&) = delete;
-  ~FieldDC() { ReleaseDC(hwnd_, hdc_); }
-  HDC get() const { return hdc_; }
+  FieldDC(HWND hwnd, HFONT font) : dc_(hwnd), font_(dc_.get(), font) {}
+  HDC get() const { return dc_.get(); }
 
  private:
-  HWND hwnd_;
-  HDC hdc_;
+  ClientDC dc_;  // released after the font is put back
   FontSelection font_;
 };
 

@@ -139,9 +139,8 @@ void Paint(HWND hwnd, HDC hdc) {
 
 void Redraw(HWND hwnd) {
   if (!IsWindowVisible(hwnd)) return;
-  HDC hdc = GetDC(hwnd);
-  Paint(hwnd, hdc);
-  ReleaseDC(hwnd, hdc);
+  ClientDC dc(hwnd);
+  Paint(hwnd, dc.get());
 }
 
 void SetTop(HWND hwnd, ListRecord& l, int top) {
@@ -194,14 +193,13 @@ void FitWholeRows(HWND hwnd, ListRecord& l) {
 // The height of a row is the font's.
 void TakeFont(HWND hwnd, ListRecord& l, HFONT font) {
   l.font = font;
-  HDC hdc = GetDC(hwnd);
   {
-    FontSelection selected(hdc, font);
+    ClientDC dc(hwnd);
+    FontSelection selected(dc.get(), font);
     TEXTMETRIC tm;
-    GetTextMetrics(hdc, &tm);
+    GetTextMetrics(dc.get(), &tm);
     l.itemHeight = std::max<int>(tm.tmHeight, 1);
   }
-  ReleaseDC(hwnd, hdc);
   FitWholeRows(hwnd, l);
 }
 

@@ -103,6 +103,8 @@ class ControlsTest : public ::testing::Test {
     Drain();
   }
   void TearDown() override {
+    EXPECT_EQ(HandleTable::Get().MisuseCount(), 0u) << "no stale or wrong handle was used";
+    EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::DeviceContext), 0u) << "every DC released";
     platform::ResetUser();
     platform::SetBackend(nullptr);
   }
