@@ -92,13 +92,16 @@ Layout Measure(HWND hwnd, const ListRecord& l) {
   return g;
 }
 
-void DrawArrow(HDC hdc, const RECT& box, bool pointsUp, bool pressed) {
-  DrawFace(hdc, box, pressed ? Face::Pressed : Face::Raised, 1);
+enum class Points { Up, Down };
+
+void DrawArrow(HDC hdc, const RECT& box, Points points, Face face) {
+  DrawFace(hdc, box, face, 1);
+  bool pressed = face == Face::Pressed;
   LONG cx = (box.left + box.right) / 2 + (pressed ? 1 : 0);
   LONG rows = std::max<LONG>((box.right - box.left + 1) / 3, 1);
   LONG top = (box.top + box.bottom - rows) / 2 + (pressed ? 1 : 0);
   for (LONG k = 0; k < rows; ++k) {
-    LONG half = pointsUp ? k : rows - 1 - k;
+    LONG half = points == Points::Up ? k : rows - 1 - k;
     FillSysColor(hdc, {cx - half, top + k, cx + half + 1, top + k + 1}, COLOR_BTNTEXT);
   }
 }
@@ -106,9 +109,11 @@ void DrawArrow(HDC hdc, const RECT& box, bool pointsUp, bool pressed) {
 void PaintBar(HDC hdc, const ListRecord& l, const Layout& g) {
   FillSysColor(hdc, g.strip, COLOR_WINDOWFRAME);
   FillSysColor(hdc, g.track, COLOR_SCROLLBAR);
-  bool held = l.pointerOnPart;
-  DrawArrow(hdc, g.up, true, held && l.drag == Drag::LineUp);
-  DrawArrow(hdc, g.down, false, held && l.drag == Drag::LineDown);
+  auto face = [&](Drag part) {
+    return l.pointerOnPart && l.drag == part ? Face::Pressed : Face::Raised;
+  };
+  DrawArrow(hdc, g.up, Points::Up, face(Drag::LineUp));
+  DrawArrow(hdc, g.down, Points::Down, face(Drag::LineDown));
   if (g.thumbShown) DrawFace(hdc, g.thumb, Face::Raised, 1);
 }
 
@@ -343,6 +348,24 @@ void MouseDown(HWND hwnd, UINT message, POINT p) {
   if (message == WM_LBUTTONDBLCLK && (StyleOf(hwnd) & LBS_NOTIFY)) NotifyParent(hwnd, LBN_DBLCLK);
 }
 
+// A held part of the scroll bar acts while the pointer is on it; the track stops paging once
+// the thumb has reached the pointer.
+void FollowPointer(HWND hwnd, ListRecord& l, POINT p) {
+  bool on = BarPartAt(Measure(hwnd, l), p) == l.drag;
+  if (on == l.pointerOnPart) return;
+  l.pointerOnPart = on;
+  Redraw(hwnd);
+}
+
+void Repeat(HWND hwnd, ListRecord& l) {
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(hwnd, &p);
+  FollowPointer(hwnd, l, p);
+  if (l.pointerOnPart) ScrollStep(hwnd, l);
+  SetTimer(hwnd, kRepeatTimer, kRepeatIntervalMs, nullptr);
+}
+
 void MouseMove(HWND hwnd, ListRecord& l, POINT p) {
   Layout g = Measure(hwnd, l);
   switch (l.drag) {
@@ -358,14 +381,9 @@ void MouseMove(HWND hwnd, ListRecord& l, POINT p) {
     }
     case Drag::None:
       break;
-    default: {
-      bool on = BarPartAt(g, p) == l.drag;
-      if (on != l.pointerOnPart) {
-        l.pointerOnPart = on;
-        Redraw(hwnd);
-      }
+    default:
+      FollowPointer(hwnd, l, p);
       break;
-    }
   }
 }
 
@@ -468,9 +486,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       MouseUp(hwnd, *l);
       return 0;
     case WM_TIMER:
-      if (wParam != kRepeatTimer) break;
-      if (l->pointerOnPart) ScrollStep(hwnd, *l);
-      SetTimer(hwnd, kRepeatTimer, kRepeatIntervalMs, nullptr);
+      if (wParam != kRepeatTimer || l->drag == Drag::None) break;
+      Repeat(hwnd, *l);
       return 0;
     case LB_ADDSTRING: {
       auto at = l->items.end();

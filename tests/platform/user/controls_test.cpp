@@ -1134,6 +1134,20 @@ TEST_F(ControlsTest, TheScrollBarScrollsByArrowsTrackAndThumb) {
   Clock().Advance(1000);
   Drain();
   EXPECT_EQ(top(), 3) << "released: no more";
+  // Held, the track pages until the thumb reaches the pointer.
+  SendMessage(list, LB_SETTOPINDEX, 0, 0);
+  Mouse(list, Press::Down, x, client.bottom / 2);
+  for (int i = 0; i < 10; ++i) {
+    Clock().Advance(400);
+    Drain();
+  }
+  LRESULT reached = top();
+  EXPECT_GT(reached, 0);
+  EXPECT_LT(reached, maxTop) << "stopped under the pointer";
+  Clock().Advance(400);
+  Drain();
+  EXPECT_EQ(top(), reached);
+  Mouse(list, Press::Up, x, client.bottom / 2);
   // The thumb follows the pointer, from the top of the track to its bottom.
   SendMessage(list, LB_SETTOPINDEX, 0, 0);
   Mouse(list, Press::Down, x, 17 + 8);
