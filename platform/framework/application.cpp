@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "platform/framework/dialog.h"
 #include "platform/framework/framework.h"
 
 namespace framework {
@@ -10,8 +11,8 @@ Application::~Application() {
   if (mainWindow_) mainWindow_->Destroy();
 }
 
-bool Application::ProcessAppMsg(win::MSG&) {
-  return false;
+bool Application::ProcessAppMsg(win::MSG& msg) {
+  return Dialog::ProcessModelessMessage(msg);
 }
 
 int& Application::CmdShow() {

@@ -61,7 +61,7 @@ class Window {
   virtual bool CanClose();
 
   // Registers the class when needed and creates the window; false when that failed.
-  bool Create();
+  virtual bool Create();
   // Closes the window when CanClose agrees.
   void CloseWindow();
   void Show(int command);
@@ -82,6 +82,7 @@ class Window {
   static LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   void Dispatch(Message& msg);
   friend class Application;
+  friend class Dialog;
 
   Window* parent_;
   std::string title_;
@@ -102,8 +103,9 @@ class Application {
   virtual std::unique_ptr<Window> InitMainWindow() = 0;
   // Called when the queue is empty; the platform then waits for the next thing to do.
   virtual void IdleAction() {}
-  // A look at each message before it is dispatched (dialog keyboard handling, accelerators);
-  // true when it was consumed.
+  // A look at each message before it is dispatched; true when it was consumed. By default the
+  // modeless dialogs (the main window, when it is one) take their messages through the dialog
+  // manager's keyboard interface.
   virtual bool ProcessAppMsg(win::MSG& msg);
 
   // Chooses, creates and shows the main window, then runs the message loop until the quit
