@@ -1,9 +1,14 @@
 // The state of the window system as JSON, for scripted runs and tests.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/backend/backend.h"
 #include "platform/kernel/clock.h"
+#include "platform/user/controls.h"
+#include "platform/user/controls/control_base.h"
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
 
@@ -31,6 +36,44 @@ void AppendString(std::string& out, const std::string& s) {
   out += '"';
 }
 
+std::string RowText(win::HWND list, win::LRESULT row) {
+  auto index = static_cast<win::WPARAM>(row);
+  win::LRESULT length = win::SendMessage(list, win::LB_GETTEXTLEN, index, 0);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  win::LRESULT got =
+      win::SendMessage(list, win::LB_GETTEXT, index, reinterpret_cast<win::LPARAM>(text.data()));
+  text.resize(got > 0 ? std::min(static_cast<std::size_t>(got), text.size() - 1) : 0);
+  return text;
+}
+
+bool IsClass(const win::internal::WindowObject& w, std::string_view name) {
+  return w.className.size() == name.size() &&
+         std::equal(name.begin(), name.end(), w.className.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// What a control shows, asked through its messages so that any implementation of the classes
+// answers: its text, a button's check state, a list box's rows and selection.
+void AppendControl(std::string& out, win::HWND hwnd) {
+  bool button = IsClass(*Find(hwnd), "Button"), list = IsClass(*Find(hwnd), "ListBox");
+  out += ", \"text\": ";
+  AppendString(out, win::internal::WindowText(hwnd));
+  if (button) {
+    out += ", \"checked\": " + std::to_string(win::SendMessage(hwnd, win::BM_GETCHECK, 0, 0));
+  } else if (list) {
+    out += ", \"rows\": [";
+    win::LRESULT count = win::SendMessage(hwnd, win::LB_GETCOUNT, 0, 0);
+    for (win::LRESULT i = 0; i < count; ++i) {
+      if (i) out += ", ";
+      AppendString(out, RowText(hwnd, i));
+    }
+    out += "], \"selection\": " + std::to_string(win::SendMessage(hwnd, win::LB_GETCURSEL, 0, 0));
+  }
+}
+
 void AppendWindow(std::string& out, win::HWND hwnd, int depth) {
   win::internal::WindowObject& w = *Find(hwnd);
   win::RECT r = win::internal::ScreenRect(w);
@@ -50,6 +93,7 @@ void AppendWindow(std::string& out, win::HWND hwnd, int depth) {
                 State().focus == hwnd ? "true" : "false",
                 State().active == hwnd ? "true" : "false");
   out += buf;
+  if (!w.topLevel()) AppendControl(out, hwnd);
   out += ", \"children\": [";
   bool first = true;
   for (win::HWND child : w.children) {

@@ -95,6 +95,18 @@ void HeadlessBackend::Perform(const ScriptAction& a) {
     case ScriptAction::Kind::Up:
       HostMouseButton(a.button, Press::Up, a.x, a.y);
       break;
+    case ScriptAction::Kind::ClickId: {
+      win::HWND control = win::GetDlgItem(win::GetActiveWindow(), a.controlId);
+      win::RECT r;
+      if (!control || !win::IsWindowVisible(control) || !win::GetWindowRect(control, &r)) {
+        EndRun(2, "script line " + std::to_string(a.line) + ": no control with id " +
+                      std::to_string(a.controlId) + " in the active window");
+      }
+      int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+      HostMouseButton(MouseButton::Left, Press::Down, x, y);
+      HostMouseButton(MouseButton::Left, Press::Up, x, y);
+      break;
+    }
     case ScriptAction::Kind::Key:
     case ScriptAction::Kind::Type:
       for (const KeyStroke& k : a.keys)

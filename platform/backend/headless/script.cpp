@@ -173,6 +173,11 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
           !NextWord(rest).empty()) {
         return fail("expected X Y");
       }
+    } else if (verb == "click-id") {
+      a.kind = ScriptAction::Kind::ClickId;
+      if (!ParseNumber(NextWord(rest), &a.controlId) || !NextWord(rest).empty()) {
+        return fail("expected a control id");
+      }
     } else if (verb == "key") {
       a.kind = ScriptAction::Kind::Key;
       KeyStroke stroke;

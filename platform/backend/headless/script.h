@@ -17,18 +17,31 @@ struct KeyStroke {
 };
 
 struct ScriptAction {
-  enum class Kind { Move, Down, Up, Key, Type, Screenshot, ScreenshotWithCursor, Dump, End };
+  enum class Kind {
+    Move,
+    Down,
+    Up,
+    ClickId,
+    Key,
+    Type,
+    Screenshot,
+    ScreenshotWithCursor,
+    Dump,
+    End
+  };
   std::uint32_t at = 0;  // virtual milliseconds from the start
   Kind kind = Kind::End;
   int x = 0;
   int y = 0;
   MouseButton button = MouseButton::Left;
+  int controlId = 0;            // ClickId
   std::vector<KeyStroke> keys;  // Key: one stroke; Type: one per character
   std::string path;
   int line = 0;
 };
 
-// One action per line: "at MS move X Y", "at MS down|up left|right|middle X Y", "at MS key NAME"
+// One action per line: "at MS move X Y", "at MS down|up left|right|middle X Y", "at MS click-id
+// ID" (a left click at the centre of the active window's control with that id), "at MS key NAME"
 // (NAME a letter, digit, enter, escape, tab, space, backspace, delete, home, end, left, right,
 // up, down, pageup, pagedown, insert, f1..f12, with "alt+", "ctrl+", "shift+" before it),
 // "at MS type TEXT", "at MS screenshot PATH" (a PNG of the screen), "at MS screenshot-cursor

@@ -329,6 +329,7 @@ TEST_F(DialogTest, WmInitDialogGetsTheFirstTabStopAndTheParameter) {
 }
 
 TEST_F(DialogTest, CreationFailsCleanly) {
+  GetStockObject(SYSTEM_FONT);  // the stock objects are made when first used
   std::size_t windows = HandleTable::Get().LiveCount(HandleKind::Window);
   std::size_t fonts = HandleTable::Get().LiveCount(HandleKind::Font);
   EXPECT_FALSE(CreateDialog(0, "NoClass", HWND{}, TestProc));
