@@ -86,8 +86,9 @@ std::array<HGDIOBJ, kStockCount>& Stock() {
 HGDIOBJ GetStockObject(int index) {
   if (index < 0 || index >= kStockCount) return HGDIOBJ{};
   HGDIOBJ h = Stock()[static_cast<std::size_t>(index)];
-  // A platform reset may have dropped the table's objects; make them again.
-  if (!HandleTable::Get().FindAnyRaw(h.raw)) {
+  // A platform reset may have dropped the table's objects, and their handles may name new,
+  // ordinary objects since: make the stock objects again.
+  if (!HandleTable::Get().IsPermanent(h.raw)) {
     Stock() = MakeStockObjects();
     h = Stock()[static_cast<std::size_t>(index)];
   }

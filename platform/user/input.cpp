@@ -42,10 +42,18 @@ HWND MouseTarget(POINT p, LRESULT* hit) {
     *hit = HTCLIENT;
     return capture;
   }
-  HWND target = WindowFromPoint(p);
-  if (!target || target == State().desktop) return HWND{};
-  *hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
-  return Peek(target) ? target : HWND{};
+  // A window answering HTTRANSPARENT (a group box, say) lets the window behind it take the
+  // mouse.
+  std::vector<HWND> transparent;
+  for (int tries = 0; tries < 64; ++tries) {
+    HWND target = internal::WindowAt(p, transparent);
+    if (!target || target == State().desktop) return HWND{};
+    *hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    if (!Peek(target)) return HWND{};
+    if (*hit != HTTRANSPARENT) return target;
+    transparent.push_back(target);
+  }
+  return HWND{};
 }
 
 void PostMouse(HWND target, LRESULT hit, UINT clientMessage, POINT screen) {

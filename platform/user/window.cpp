@@ -150,7 +150,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   WindowObject* created = Find(hwnd);
   created->self = hwnd;
   internal::SizeSurface(*created);
-  Restack(*created, HWND_TOP);
+  // A new top-level window comes in front; a new child goes behind its siblings, so a dialog's
+  // controls stand in the order of their template, the first at the top.
+  Restack(*created, created->topLevel() ? HWND_TOP : HWND_BOTTOM);
 
   CREATESTRUCT cs;
   cs.lpCreateParams = param;
@@ -394,23 +396,28 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
   return TRUE;
 }
 
-HWND WindowFromPoint(POINT p) {
+namespace internal {
+
+HWND WindowAt(POINT p, const std::vector<HWND>& passOver) {
   auto contains = [](const RECT& r, POINT q) {
     return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom;
   };
+  // As in Windows, hidden and disabled windows are never the window at a point.
+  auto candidate = [&](HWND h, POINT q) {
+    WindowObject* w = Find(h);
+    return w->visible && !(w->style & WS_DISABLED) && contains(w->rect, q) &&
+           std::find(passOver.begin(), passOver.end(), h) == passOver.end();
+  };
   for (HWND top : State().topLevel) {
-    WindowObject* w = Find(top);
-    if (!w->visible || !contains(w->rect, p)) continue;
+    if (!candidate(top, p)) continue;
     HWND found = top;
-    // Descend into the front-most visible child under the point.
+    // Descend into the front-most child under the point.
     for (bool descended = true; descended;) {
       descended = false;
-      WindowObject* parent = Find(found);
-      POINT origin = internal::ClientOrigin(*parent);
+      POINT origin = ClientOrigin(*Find(found));
       POINT local{p.x - origin.x, p.y - origin.y};
-      for (HWND child : parent->children) {
-        WindowObject* c = Find(child);
-        if (c->visible && contains(c->rect, local)) {
+      for (HWND child : Find(found)->children) {
+        if (candidate(child, local)) {
           found = child;
           descended = true;
           break;
@@ -420,6 +427,12 @@ HWND WindowFromPoint(POINT p) {
     return found;
   }
   return State().desktop;
+}
+
+}  // namespace internal
+
+HWND WindowFromPoint(POINT p) {
+  return internal::WindowAt(p, {});
 }
 
 // ---- Text and long values ---------------------------------------------------------------------

@@ -104,7 +104,6 @@ TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
       {{}, "", {}, 1, "configuration is not available yet"},
       {{"/c:1234"}, "", {}, 1, "configuration is not available yet"},
       {{"/s"}, "at 0 end\nat 5 fly away\n", {}, 2, "line 2: unknown action"},
-      {{"/s"}, "", {}, 3, "nothing can happen any more"},
       {{"/s"}, "", {"VISTREL_SCREEN=huge"}, 2, "VISTREL_SCREEN"},
       {{"/s"}, "", {"VISTREL_BACKEND=teletype"}, 2, "VISTREL_BACKEND"},
       {{"/s"}, "at 5 screenshot /nonexistent/x.png\n", {}, 2, "line 1: cannot write"},

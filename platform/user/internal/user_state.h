@@ -83,6 +83,9 @@ RECT ScreenRect(const WindowObject& w);
 // Gives a top-level window a surface of its size, keeping what the old one showed.
 void SizeSurface(WindowObject& w);
 
+// The front-most visible, enabled window at a screen point, passing over the ones listed.
+HWND WindowAt(POINT p, const std::vector<HWND>& passOver);
+
 // Top-level window of a window (itself when it has no parent but the desktop).
 HWND TopLevelOf(HWND hwnd);
 // Hides, destroys and removes a window's queued messages and timers.

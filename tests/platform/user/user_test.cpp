@@ -41,8 +41,7 @@ class UserTest : public ::testing::Test {
       WNDCLASS c;
       c.lpfnWndProc = RecordingProc;
       c.lpszClassName = name;
-      if (std::string(name) == "RecordingDbl")
-        c.style = CS_DBLCLKS;
+      if (std::string(name) == "RecordingDbl") c.style = CS_DBLCLKS;
       ASSERT_TRUE(RegisterClass(&c));
     }
     Drain();  // the desktop paints itself first
@@ -65,8 +64,7 @@ class UserTest : public ::testing::Test {
   static std::vector<UINT> Messages(HWND hwnd) {
     std::vector<UINT> out;
     for (const Seen& s : Log()) {
-      if (s.hwnd == hwnd)
-        out.push_back(s.message);
+      if (s.hwnd == hwnd) out.push_back(s.message);
     }
     return out;
   }
@@ -75,8 +73,7 @@ class UserTest : public ::testing::Test {
     std::vector<MSG> out;
     MSG m;
     while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) {
-      if (m.message == WM_QUIT)
-        break;
+      if (m.message == WM_QUIT) break;
       out.push_back(m);
       TranslateMessage(&m);
       DispatchMessage(&m);
@@ -96,8 +93,7 @@ TEST_F(UserTest, CreationAndDestructionSendTheirMessagesInOrder) {
   EXPECT_TRUE(DestroyWindow(parent));
   std::vector<UINT> order;
   for (const Seen& s : Log()) {
-    if (s.message == WM_DESTROY || s.message == WM_NCDESTROY)
-      order.push_back(s.message);
+    if (s.message == WM_DESTROY || s.message == WM_NCDESTROY) order.push_back(s.message);
   }
   EXPECT_EQ(order, (std::vector<UINT>{WM_DESTROY, WM_DESTROY, WM_NCDESTROY, WM_NCDESTROY}));
   EXPECT_EQ(Log().front().hwnd, parent);
@@ -126,8 +122,7 @@ TEST_F(UserTest, QueueOrderIsPostedThenQuitThenPaintThenTimer) {
       EXPECT_EQ(m.wParam, 4u);
     }
     DispatchMessage(&m);
-    if (got.size() > 10)
-      break;
+    if (got.size() > 10) break;
   }
   EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_QUIT, WM_PAINT, WM_TIMER}));
 }
@@ -166,6 +161,11 @@ TEST_F(UserTest, WaitForWorkJumpsTheVirtualClockToTheNextTimer) {
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, WM_TIMER);
+}
+
+TEST_F(UserTest, ARunWithNothingLeftToHappenEnds) {
+  Popup(0, 0, 10, 10);
+  EXPECT_EXIT(platform::WaitForWork(), ::testing::ExitedWithCode(3), "nothing can happen any more");
 }
 
 TEST_F(UserTest, PaintIsDueUntilValidated) {
@@ -221,8 +221,7 @@ TEST_F(UserTest, ShowingActivatesAndFocusesAndLosingTheHostDeactivates) {
   platform::HostFocusLost();
   bool deactivated = false;
   for (const Seen& s : Log()) {
-    if (s.message == WM_ACTIVATEAPP && s.wParam == FALSE)
-      deactivated = true;
+    if (s.message == WM_ACTIVATEAPP && s.wParam == FALSE) deactivated = true;
   }
   EXPECT_TRUE(deactivated);
   EXPECT_EQ(GetActiveWindow(), HWND{});
@@ -241,8 +240,7 @@ TEST_F(UserTest, MouseGoesToTheWindowUnderThePointerInClientCoordinates) {
   Drain();
   std::vector<Seen> mouse;
   for (const Seen& s : Log()) {
-    if (s.message >= WM_MOUSEMOVE && s.message <= WM_MBUTTONDBLCLK)
-      mouse.push_back(s);
+    if (s.message >= WM_MOUSEMOVE && s.message <= WM_MBUTTONDBLCLK) mouse.push_back(s);
   }
   ASSERT_EQ(mouse.size(), 2u);
   EXPECT_EQ(mouse[0].hwnd, child);
@@ -276,8 +274,7 @@ TEST_F(UserTest, DoubleClicksOnlyForClassesThatAskForThem) {
     Drain();
     std::vector<UINT> buttons;
     for (UINT m : Messages(w)) {
-      if (m >= WM_LBUTTONDOWN && m <= WM_LBUTTONDBLCLK)
-        buttons.push_back(m);
+      if (m >= WM_LBUTTONDOWN && m <= WM_LBUTTONDBLCLK) buttons.push_back(m);
     }
     UINT second = std::string(cls) == "RecordingDbl" ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
     EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, second, WM_LBUTTONUP}))
@@ -337,6 +334,19 @@ TEST_F(UserTest, AltF4ClosesTheWindow) {
   platform::HostKey(VK_MENU, platform::Press::Up);
   Drain();
   EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(UserTest, ChildrenStackInCreationOrderAndDisabledOnesAreNotHit) {
+  HWND parent = Popup(0, 0, 100, 100);
+  ShowWindow(parent, SW_SHOWNA);
+  HWND first = Child(parent, 1, 0, 0, 50, 50);
+  HWND second = Child(parent, 2, 0, 0, 50, 50);
+  EXPECT_EQ(WindowFromPoint({10, 10}), first) << "the first child is at the top";
+  EnableWindow(first, FALSE);
+  EXPECT_EQ(WindowFromPoint({10, 10}), second) << "a disabled window is passed over";
+  EnableWindow(second, FALSE);
+  EXPECT_EQ(WindowFromPoint({10, 10}), parent);
+  (void)second;
 }
 
 TEST_F(UserTest, DumpDescribesWindowsAndCounts) {
