@@ -48,6 +48,7 @@ LRESULT ClicksProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 void StartRun(const std::string& script) {
   platform::ResetUser();
+  HandleTable::Get().Reset();
   auto actions = platform::ParseScript(script, "run.txt");
   ASSERT_TRUE(actions) << actions.error();
   platform::SetBackend(std::make_unique<platform::HeadlessBackend>(

@@ -148,6 +148,7 @@ class DialogTest : public ::testing::Test {
 
   void Start(const std::string& script) {
     platform::ResetUser();
+    HandleTable::Get().Reset();
     auto actions = platform::ParseScript(script, "test");
     ASSERT_TRUE(actions) << actions.error();
     platform::SetBackend(std::make_unique<platform::HeadlessBackend>(

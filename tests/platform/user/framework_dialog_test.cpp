@@ -90,6 +90,7 @@ class FrameworkDialogTest : public ::testing::Test {
   }
   void Start(const std::string& script) {
     platform::ResetUser();
+    HandleTable::Get().Reset();
     auto actions = platform::ParseScript(script, "test");
     ASSERT_TRUE(actions) << actions.error();
     platform::SetBackend(std::make_unique<platform::HeadlessBackend>(

@@ -26,9 +26,11 @@ class NonClientTest : public ::testing::Test {
     platform::SetBackend(nullptr);
   }
 
-  // A fresh platform whose headless backend plays the script.
+  // A fresh platform whose headless backend plays the script. The mouse remembers a click
+  // across tests for half a second, so the tests' clicks are seconds apart.
   void Start(const std::string& script) {
     platform::ResetUser();
+    HandleTable::Get().Reset();
     auto actions = platform::ParseScript(script, "test");
     ASSERT_TRUE(actions) << actions.error();
     platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
@@ -196,12 +198,12 @@ TEST_F(NonClientTest, ThinBordersAndResizedFrames) {
 
 TEST_F(NonClientTest, DraggingTheCaptionMovesTheWindow) {
   Start(
-      "at 10 down left 200 110\n"
-      "at 20 move 230 140\n"
-      "at 30 move 250 160\n"
-      "at 40 up left 250 160\n");
+      "at 1010 down left 200 110\n"
+      "at 1020 move 230 140\n"
+      "at 1030 move 250 160\n"
+      "at 1040 up left 250 160\n");
   HWND w = Framed(kDialogCaption, WS_EX_DLGMODALFRAME);
-  RunUntil(50);
+  RunUntil(1050);
   RECT r;
   GetWindowRect(w, &r);
   EXPECT_EQ(r, (RECT{150, 150, 350, 270}));
@@ -212,21 +214,21 @@ TEST_F(NonClientTest, DraggingTheCaptionMovesTheWindow) {
 
 TEST_F(NonClientTest, EscapePutsADraggedWindowBack) {
   Start(
-      "at 10 down left 200 110\n"
-      "at 20 move 300 200\n"
-      "at 30 key escape\n"
-      "at 40 up left 300 200\n");
+      "at 2010 down left 200 110\n"
+      "at 2020 move 300 200\n"
+      "at 2030 key escape\n"
+      "at 2040 up left 300 200\n");
   HWND w = Framed(kDialogCaption, WS_EX_DLGMODALFRAME);
-  RunUntil(50);
+  RunUntil(2050);
   RECT r;
   GetWindowRect(w, &r);
   EXPECT_EQ(r, (RECT{100, 100, 300, 220}));
 }
 
 TEST_F(NonClientTest, PressingAndReleasingAtOnceMovesNothing) {
-  Start("at 10 down left 200 110\nat 10 up left 200 110\n");
+  Start("at 3010 down left 200 110\nat 3010 up left 200 110\n");
   HWND w = Framed(kDialogCaption, WS_EX_DLGMODALFRAME);
-  RunUntil(50);
+  RunUntil(3050);
   RECT r;
   GetWindowRect(w, &r);
   EXPECT_EQ(r, (RECT{100, 100, 300, 220}));
@@ -234,16 +236,16 @@ TEST_F(NonClientTest, PressingAndReleasingAtOnceMovesNothing) {
 
 TEST_F(NonClientTest, AltF4AndADoubleClickOnTheSystemBoxClose) {
   Start(
-      "at 10 key alt+f4\n"
-      "at 20 down left 110 110\nat 20 up left 110 110\n"
-      "at 30 down left 110 110\nat 30 up left 110 110\n");
+      "at 4010 key alt+f4\n"
+      "at 4020 down left 110 110\nat 4020 up left 110 110\n"
+      "at 4030 down left 110 110\nat 4030 up left 110 110\n");
   HWND first = Framed(kDialogCaption, WS_EX_DLGMODALFRAME);
-  RunUntil(15);
+  RunUntil(4015);
   EXPECT_FALSE(IsWindow(first));
   HWND second = Framed(kDialogCaption, WS_EX_DLGMODALFRAME);
-  RunUntil(25);
+  RunUntil(4025);
   EXPECT_TRUE(IsWindow(second)) << "one click on the box does not close";
-  RunUntil(35);
+  RunUntil(4035);
   EXPECT_FALSE(IsWindow(second));
 }
 

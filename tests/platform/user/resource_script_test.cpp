@@ -449,6 +449,7 @@ TEST(ProgramDialogsTest, EveryControlLiesInsideItsDialog) {
 
 TEST(ProgramResourcesTest, LogoBitmapIsA335By40PictureOnTheDialogGrey) {
   platform::ResetUser();
+  HandleTable::Get().Reset();
   platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
       platform::ScreenFormat{}, std::vector<platform::ScriptAction>{}));
   vistrel::RegisterProgramResources();
