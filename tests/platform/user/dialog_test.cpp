@@ -767,12 +767,22 @@ TEST_F(DialogTest, MessageBoxModality) {
 // ---- Pictures -----------------------------------------------------------------------------------
 
 // Draws every owner-drawn control of the configuration dialog as a grey face with a dark frame,
-// so that the picture shows the layout.
+// and the logo band with the logo, so that the picture shows the layout.
 LRESULT PictureProc(HWND, UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_DRAWITEM) return FALSE;
   auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
-  FrameRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNSHADOW));
+  if (item->CtlID == 801) {
+    HBITMAP logo = LoadBitmap(0, "LogoBitmap");
+    HDC memory = CreateCompatibleDC(item->hDC);
+    HGDIOBJ old = SelectObject(memory, logo);
+    BitBlt(item->hDC, 0, 0, 335, 40, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(logo);
+  } else {
+    FrameRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNSHADOW));
+  }
   return TRUE;
 }
 
