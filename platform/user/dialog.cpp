@@ -343,7 +343,13 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!IsChild(dialog, target) || !IsWindowEnabled(target) || !IsWindowVisible(target)) {
         target = GetNextDlgTabItem(dialog, HWND{}, FALSE);
       }
-      if (target && !IsChild(dialog, focus)) internal::SetDialogFocus(dialog, target);
+      if (IsChild(dialog, focus)) return 0;
+      // A dialog without a control that can take the focus keeps it itself.
+      if (target) {
+        internal::SetDialogFocus(dialog, target);
+      } else {
+        SetFocus(dialog);
+      }
       return 0;
     }
     case WM_NCDESTROY:

@@ -126,6 +126,13 @@ BEGIN
   PUSHBUTTON "Yes", 20, 4, 30, 40, 14
 END
 
+BARE DIALOG 0, 0, 80, 40
+STYLE WS_POPUP | WS_CAPTION | DS_MODALFRAME
+CAPTION "Bare"
+BEGIN
+  LTEXT "Nothing to press", -1, 4, 4, 70, 8
+END
+
 NOCLASS DIALOG 0, 0, 50, 50
 CLASS "NoSuchClass"
 BEGIN
@@ -435,17 +442,20 @@ TEST_F(DialogTest, NestedModalDialogsEndInnerFirst) {
 
 TEST_F(DialogTest, EscapeAltF4AndEnterEndAModalDialog) {
   struct Case {
+    const char* dialog;
     const char* script;
     int result;
   };
   const Case cases[] = {
-      {"at 10 key escape\n", IDCANCEL},
-      {"at 10 key alt+f4\n", IDCANCEL},
-      {"at 10 key enter\n", IDOK},
+      {"Keys", "at 10 key escape\n", IDCANCEL},
+      {"Keys", "at 10 key alt+f4\n", IDCANCEL},
+      {"Keys", "at 10 key enter\n", IDOK},
+      {"Bare", "at 10 key escape\n", IDCANCEL},  // the dialog itself has the focus
+      {"Bare", "at 10 key enter\n", IDOK},
   };
   for (const Case& c : cases) {
     Start(c.script);
-    EXPECT_EQ(DialogBox(0, "Keys", HWND{}, TestProc), c.result) << c.script;
+    EXPECT_EQ(DialogBox(0, c.dialog, HWND{}, TestProc), c.result) << c.dialog << " " << c.script;
     EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Window), 1u);
   }
 }
