@@ -82,19 +82,6 @@ RECT PlaceDialog(const platform::DialogTemplate& t, SIZE base, DWORD style, DWOR
   return r;
 }
 
-bool IsMouseMessage(UINT message) {
-  return (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) ||
-         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
-}
-
-// Disabled windows take no mouse input, nor do the windows inside them.
-bool ForDisabledWindow(const MSG& m) {
-  for (HWND h = m.hwnd; h; h = GetParent(h)) {
-    if (!IsWindowEnabled(h)) return true;
-  }
-  return false;
-}
-
 // Disables the windows that a modal dialog stands in front of, and enables them again.
 class ModalDisabling {
  public:
@@ -162,9 +149,6 @@ HWND MakeDialog(const platform::DialogTemplate& t, HWND owner, DLGPROC proc, LPA
       DestroyWindow(dialog);
       return HWND{};
     }
-    // The template's first control is the front one, and the first in the tab order.
-    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     if (font) SendMessage(control, WM_SETFONT, HandleParam(font), FALSE);
     if (!record->defaultId && (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
       record->defaultId = item.id;
@@ -199,7 +183,6 @@ int ModalLoop(HWND dialog) {
       PostQuitMessage(static_cast<int>(m.wParam));
       break;
     }
-    if (IsMouseMessage(m.message) && ForDisabledWindow(m)) continue;
     if (!IsDialogMessage(dialog, &m)) {
       TranslateMessage(&m);
       DispatchMessage(&m);

@@ -10,6 +10,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
+#include "resources/program_resources.h"
 
 namespace {
 
@@ -89,6 +90,37 @@ TEST(ClickIdTest, ClicksTheControlsOfTheActiveWindowAndTheDumpShowsThem) {
            R"("text": "OK", "checked": 0)",
        }) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+  }
+  platform::ResetUser();
+  platform::SetBackend(nullptr);
+}
+
+// The program's dialogs lay grey panels (disabled buttons) and framed texts over their
+// controls; the click reaches the control behind them.
+TEST(ClickIdTest, ReachesControlsBehindPanelsAndTexts) {
+  struct Case {
+    const char* dialog;
+    int id;
+  };
+  const Case cases[] = {{"ConfigDialog", 104}, {"ConfigDialog", 2}, {"ConfirmDelete", 1},
+                        {"ConfirmDelete", 2},  {"SaverSaved", 2},   {"FileExists", 2}};
+  struct Ender {
+    static LRESULT Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+      if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+      }
+      return message == WM_INITDIALOG;
+    }
+  };
+  for (const Case& c : cases) {
+    StartRun("at 10 click-id " + std::to_string(c.id) + "\n");
+    vistrel::RegisterProgramResources();
+    WNDCLASS own;
+    own.lpfnWndProc = DefDlgProc;
+    own.lpszClassName = "VistrelDialog";
+    ASSERT_TRUE(RegisterClass(&own));
+    EXPECT_EQ(DialogBox(0, c.dialog, HWND{}, Ender::Proc), c.id) << c.dialog;
   }
   platform::ResetUser();
   platform::SetBackend(nullptr);
