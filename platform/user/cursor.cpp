@@ -60,8 +60,12 @@ Handle<K> LoadImage(platform::ResourceType type, const char* name) {
     if (!found) return Handle<K>{};
     text = *found;
   }
-  if (auto it = loaded.find(key);
-      it != loaded.end() && HandleTable::Get().FindAnyRaw(it->second.raw)) {
+  // After a platform reset the old handle may name another object: only a permanent one of
+  // the right kind is still the image.
+  HandleKind kind;
+  if (auto it = loaded.find(key); it != loaded.end() &&
+                                  HandleTable::Get().IsPermanent(it->second.raw) &&
+                                  HandleTable::Get().KindOf(it->second.raw, &kind) && kind == K) {
     return it->second;
   }
   auto image = platform::ParseArtImage(text);

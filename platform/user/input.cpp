@@ -18,17 +18,6 @@ namespace {
 constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 2;
 
-struct LastClick {
-  HWND hwnd;
-  UINT message = 0;
-  DWORD time = 0;
-  POINT at;
-};
-LastClick& LastClickState() {
-  static LastClick last;
-  return last;
-}
-
 WPARAM MouseKeyFlags() {
   const bool* k = State().keys;
   return (k[VK_LBUTTON] ? MK_LBUTTON : 0) | (k[VK_RBUTTON] ? MK_RBUTTON : 0) |
@@ -187,7 +176,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 short GetKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 255) return 0;
-  return State().keys[virtualKey] ? static_cast<short>(0x8000) : 0;
+  return State().messageKeys[virtualKey] ? static_cast<short>(0x8000) : 0;
 }
 
 namespace {
@@ -218,7 +207,7 @@ int CharacterOf(int vk, bool shift) {
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  const bool* k = State().keys;
+  const bool* k = State().messageKeys;
   int vk = static_cast<int>(msg->wParam);
   int ch = CharacterOf(vk, k[VK_SHIFT]);
   if (k[VK_CONTROL] && !k[VK_MENU]) {
@@ -289,13 +278,14 @@ void HostMouseButton(MouseButton button, Press press, int x, int y) {
       internal::ActivateWindow(top, WA_CLICKACTIVE);
       if (!Peek(target)) return;
     }
-    LastClick& last = LastClickState();
+    auto& last = State().lastClick;
     DWORD now = GetTickCount();
     bool twice = last.hwnd == target && last.message == kDown[index] &&
                  now - last.time <= kDoubleClickMs &&
                  std::abs(last.at.x - p.x) <= kDoubleClickDistance &&
                  std::abs(last.at.y - p.y) <= kDoubleClickDistance;
-    if (twice && (Find(target)->classStyle & CS_DBLCLKS)) {
+    // The frame and caption always hear double clicks; the client area when its class asks.
+    if (twice && (hit != HTCLIENT || (Find(target)->classStyle & CS_DBLCLKS))) {
       message = kDown[index] + 2;
       last = {};
     } else {

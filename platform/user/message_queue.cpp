@@ -88,6 +88,36 @@ void InvalidateTree(WindowObject& w, const RECT& area, bool erase) {
   }
 }
 
+// The keyboard and mouse buttons as of the input message being taken: what GetKeyState tells
+// and TranslateMessage uses, however far the host has gone on since.
+void TakeInputState(const MSG& m) {
+  bool* keys = State().messageKeys;
+  switch (m.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (m.wParam < 256) keys[m.wParam] = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+      return;
+    default:
+      break;
+  }
+  struct Button {
+    UINT down, nonClientDown;
+    int key;
+  };
+  static constexpr Button kButtons[] = {{WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, VK_LBUTTON},
+                                        {WM_RBUTTONDOWN, WM_NCRBUTTONDOWN, VK_RBUTTON},
+                                        {WM_MBUTTONDOWN, WM_NCMBUTTONDOWN, VK_MBUTTON}};
+  for (const Button& b : kButtons) {
+    // Down, up and double click follow one another for each button.
+    for (UINT first : {b.down, b.nonClientDown}) {
+      if (m.message == first || m.message == first + 2) keys[b.key] = true;
+      if (m.message == first + 1) keys[b.key] = false;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- Posting and sending ----------------------------------------------------------------------
@@ -119,7 +149,10 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     }
     if (ForWindow(it->hwnd, hwnd) && InFilter(it->message, filterMin, filterMax)) {
       *msg = *it;
-      if (remove) s.queue.erase(it);
+      if (remove) {
+        s.queue.erase(it);
+        TakeInputState(*msg);
+      }
       s.messageTime = msg->time;
       return TRUE;
     }

@@ -66,7 +66,14 @@ struct UserState {
   HWND capture;
   bool appActive = false;
   POINT cursor;
-  bool keys[256] = {};
+  bool keys[256] = {};         // as the host reports them, at once
+  bool messageKeys[256] = {};  // as of the input message last taken from the queue
+  struct {
+    HWND hwnd;
+    UINT message = 0;
+    DWORD time = 0;
+    POINT at;
+  } lastClick;
   DWORD messageTime = 0;
 };
 

@@ -324,6 +324,28 @@ TEST_F(UserTest, KeysGoToTheFocusAndTranslateIntoCharacters) {
   }
 }
 
+TEST_F(UserTest, KeysQueuedAtOnceTranslateWithTheShiftOfTheirTime) {
+  HWND w = Popup(0, 0, 100, 100);
+  ShowWindow(w, SW_SHOW);
+  Drain();
+  Log().clear();
+  // The host reports a whole capital at once, as a script types it: shift is up again before
+  // the key's message is taken.
+  platform::HostKey(VK_SHIFT, platform::Press::Down);
+  platform::HostKey('H', platform::Press::Down);
+  platform::HostKey('H', platform::Press::Up);
+  platform::HostKey(VK_SHIFT, platform::Press::Up);
+  platform::HostKey('I', platform::Press::Down);
+  platform::HostKey('I', platform::Press::Up);
+  Drain();
+  std::string typed;
+  for (const Seen& s : Log()) {
+    if (s.message == WM_CHAR) typed += static_cast<char>(s.wParam);
+  }
+  EXPECT_EQ(typed, "Hi");
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "up once its release was taken";
+}
+
 TEST_F(UserTest, AltF4ClosesTheWindow) {
   HWND w = Popup(0, 0, 100, 100);
   ShowWindow(w, SW_SHOW);
