@@ -244,6 +244,16 @@ TEST_F(ChooseColorTest, BadArgumentsGiveFalse) {
   EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Window), 1u);
 }
 
+TEST_F(ChooseColorTest, NothingIsLeftBehind) {
+  // The first run makes what lives for the whole run (stock objects, cursors, the fonts' cache).
+  Start("at 10 key right\nat 20 key enter\nat 110 key right\nat 120 key tab\nat 130 key enter\n");
+  CHOOSECOLOR cc;
+  EXPECT_TRUE(Run(cc));
+  std::vector<std::size_t> before = LiveCounts();
+  EXPECT_TRUE(Run(cc));
+  EXPECT_EQ(LiveCounts(), before);
+}
+
 TEST_F(ChooseColorTest, WithoutCustomColoursTheirSwatchesAreWhite) {
   std::vector<COLORREF> custom;
   AtTime(10, [&] {

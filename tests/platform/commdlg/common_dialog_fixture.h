@@ -86,6 +86,15 @@ class CommonDialogTest : public ::testing::Test {
     return text;
   }
 
+  // The live objects of every kind, to show that a dialog leaves none behind.
+  static std::vector<std::size_t> LiveCounts() {
+    std::vector<std::size_t> counts;
+    for (int kind = 0; kind < static_cast<int>(win::HandleKind::Count); ++kind) {
+      counts.push_back(win::HandleTable::Get().LiveCount(static_cast<win::HandleKind>(kind)));
+    }
+    return counts;
+  }
+
   // Writes a picture of the screen into the build tree's screenshots folder.
   static void Picture(const std::string& name) {
     std::filesystem::path dir = std::filesystem::path(VISTREL_BINARY_DIR) / "screenshots";

@@ -449,6 +449,24 @@ TEST_F(FileDialogTest, TheOwnerIsDisabledMeanwhile) {
   EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
 }
 
+TEST_F(FileDialogTest, NothingIsLeftBehind) {
+  // The first run makes what lives for the whole run (stock objects, cursors, the fonts' cache);
+  // each run enters a folder, is told of a missing file and chooses one.
+  Start(TypeAndEnter(10, "sub") + TypeAndEnter(20, "ghost") + "at 30 key enter\n" +
+        TypeAndEnter(40, "inner") + TypeAndEnter(110, "sub") + TypeAndEnter(120, "ghost") +
+        "at 130 key enter\n" + TypeAndEnter(140, "inner"));
+  auto run = [&] {
+    Buffer buffer(Pics() + "/*.bmp");
+    FileDialog dialog(nullptr, FileDialog::Kind::Open, buffer.bytes.data(), buffer.bytes.size());
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(buffer.Text(), Pics() + "/sub/inner.bmp");
+  };
+  run();
+  std::vector<std::size_t> before = LiveCounts();
+  run();
+  EXPECT_EQ(LiveCounts(), before);
+}
+
 TEST_F(FileDialogTest, PicturesOfTheOpenAndSaveAsDialogs) {
   struct Case {
     FileDialog::Kind kind;
