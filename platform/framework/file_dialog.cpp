@@ -215,11 +215,11 @@ void FileDialog::SetupWindow() {
     folder = start.parent_path();
     name = start.filename().string();
   }
-  // A file name shows the files with its extension, which is also the default one.
-  std::string extension = fs::path(name).extension().string();
   if (HasWildcards(name)) {
     SetPatterns(name);
   } else {
+    // A file name shows the files with its extension, which is also the default one.
+    std::string extension = fs::path(name).extension().string();
     SetPatterns(extension.size() > 1 ? "*" + extension : "*.*");
   }
   folder = FolderPath(folder);

@@ -33,12 +33,12 @@ class FileDialog : public Dialog {
   void SetupWindow() override;
   // What OK does with the name field; true when it names the file to end with, which
   // chosenPath() then gives. A pattern ("*.bmp", "pics/*.avi;*.bmp") or a folder is shown
-  // instead. A name typed without an extension takes the default one: the initial file name's,
-  // or that of the latest pattern of the form "*.ext" (an existing file with that extension in
-  // another case is taken as it is, and Open takes an existing file without extension when
-  // there is no file with one). Patterns match without regard to case, and a name without a dot
-  // matches "*.*". Open needs an existing file, Save As an
-  // existing folder. A full path longer than the buffer can hold is refused. Each refusal is
+  // instead. Patterns match without regard to case, and a name without a dot matches "*.*".
+  // A name typed without an extension takes the default one: that of the latest patterns whose
+  // first is of the form "*.ext" (the initial file name's extension counts as such). An existing
+  // file whose extension differs from it only in case is taken as it is; Open takes an existing
+  // file without an extension when there is none with it. Open needs an existing file, Save As
+  // an existing folder. A full path longer than the buffer can hold is refused. Each refusal is
   // explained in a message box. A derived CanClose may refuse more.
   bool CanClose() override;
   // Enters the selected folder when the folder list has the focus; otherwise ends with IDOK when

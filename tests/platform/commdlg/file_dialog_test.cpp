@@ -388,6 +388,20 @@ TEST_F(FileDialogTest, AStartFolderThatIsGoneGivesWayToTheNearestOneAbove) {
   EXPECT_EQ(seen->files.size(), 5u);
 }
 
+TEST_F(FileDialogTest, TheRootFolderHasNoParentRow) {
+  Start("at 20 key escape\n");
+  Buffer buffer("/*.nothing");
+  FileDialog dialog(nullptr, FileDialog::Kind::Open, buffer.bytes.data(), buffer.bytes.size());
+  std::optional<Seen> seen;
+  AtTime(10, [&] { seen = Look(dialog); });
+  EXPECT_EQ(dialog.Execute(), IDCANCEL);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->folder, fs::path("/"));
+  EXPECT_EQ(seen->path, "/");
+  EXPECT_FALSE(seen->folders.empty());
+  EXPECT_NE(seen->folders.front(), "[..]");
+}
+
 TEST_F(FileDialogTest, ARelativeStartIsTakenFromTheWorkingDirectory) {
   struct WorkingDirectory {
     explicit WorkingDirectory(const fs::path& to) : old(fs::current_path()) {
