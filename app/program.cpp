@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_dialog.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"
 #include "data/settings_store.h"
@@ -28,8 +29,12 @@ class VistrelApplication : public framework::Application {
   std::unique_ptr<framework::Window> InitMainWindow() override {
     SaverMode& mode = AppState().mode;
     if (mode == SaverMode::Configure) {
-      std::fprintf(stderr, "vistrel: configuration is not available yet\n");
-      std::exit(1);
+      if (AppState().generatedSaver) {
+        std::fprintf(stderr,
+                     "vistrel: the setup dialog of a generated saver is not available yet\n");
+        std::exit(1);
+      }
+      return std::make_unique<ConfigDialog>();
     }
     auto window = std::make_unique<SaverWindow>();
     if (mode == SaverMode::TestSaver || mode == SaverMode::TestImage) mode = SaverMode::Configure;

@@ -101,8 +101,8 @@ TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
     const char* message;
   };
   const Case cases[] = {
-      {{}, "", {}, 1, "configuration is not available yet"},
-      {{"/c:1234"}, "", {}, 1, "configuration is not available yet"},
+      {{}, "", {}, 3, "nothing can happen any more"},
+      {{"/c:1234"}, "", {}, 3, "nothing can happen any more"},
       {{"/s"}, "at 0 end\nat 5 fly away\n", {}, 2, "line 2: unknown action"},
       {{"/s"}, "", {"VISTREL_SCREEN=huge"}, 2, "VISTREL_SCREEN"},
       {{"/s"}, "", {"VISTREL_BACKEND=teletype"}, 2, "VISTREL_BACKEND"},
@@ -127,7 +127,7 @@ TEST_F(RunTest, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
   Outcome o = Run({"/s"}, "at 0 dump " + dump + "\nat 100 end\n");
   EXPECT_EQ(o.exitCode, 0) << o.errors;
   EXPECT_TRUE(scratch.Read("state.json").empty()) << "nothing ran";
-  EXPECT_EQ(Run({}, "").exitCode, 1) << "configuration still starts";
+  EXPECT_EQ(Run({}, "").exitCode, 3) << "configuration still starts and waits for the user";
 }
 
 }  // namespace

@@ -1,0 +1,555 @@
+// Whole runs of vistrel.scr in Configure mode on the headless backend: the configuration dialog,
+// the Image Options dialog with the file and colour dialogs, deleting, the tests of one entry and
+// of the list, driven by scripts on the virtual clock and read back from state dumps, screenshots
+// and CONTROL.INI.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/image_entry.h"
+#include "tests/config/config_fixture.h"
+#include "tests/config/window_dump.h"
+#include "tests/engine/test_picture.h"
+#include "tests/saver/program_run.h"
+#include "tests/saver/screenshot.h"
+
+namespace {
+
+using namespace vistrel::testing;
+
+constexpr char kConfigTitle[] = "Vistrel Configuration";
+constexpr char kOptionsTitle[] = "Image Options";
+constexpr char kFileTitle[] = "Select a .BMP (image) or .AVI (movie) file...";
+constexpr char kAddRow[] = "<Click here to add an image to the list>";
+constexpr char kSection[] = "[Screen Saver.Vistrel]";
+
+// Control ids of the two dialogs and of the platform's file dialog.
+constexpr int kExit = 2, kTest = 104, kSave = 105, kStore = 701, kSetup = 702, kList = 501;
+constexpr int kOk = 1, kCancel = 2, kChangeColor = 102, kDelete = 401, kTestOne = 402;
+constexpr int kSeconds = 201, kDelay = 202;
+constexpr int kFlip = 701, kTwirl = 702, kInvert = 703, kFloating = 704, kCentered = 705,
+              kLeftRight = 706, kFadeOut = 707, kWipe = 708, kDropOut = 709;
+constexpr int kFileName = 1152, kFiles = 1120, kFolderPath = 1088;
+
+std::string At(int t, const std::string& action) {
+  return "at " + std::to_string(t) + " " + action + "\n";
+}
+std::string Click(int t, int id) {
+  return At(t, "click-id " + std::to_string(id));
+}
+std::string Key(int t, const std::string& name) {
+  return At(t, "key " + name);
+}
+// Empties an edit control and types the text into it, leading blanks included.
+std::string ReplaceText(int t, int id, const std::string& text) {
+  std::string script = Click(t, id) + Key(t + 10, "end");
+  for (int i = 0; i < 12; ++i)
+    script += Key(t + 20 + i, "backspace");
+  std::size_t blanks = text.find_first_not_of(' ');
+  if (blanks == std::string::npos) blanks = text.size();
+  for (std::size_t i = 0; i < blanks; ++i)
+    script += Key(t + 40 + static_cast<int>(i), "space");
+  if (blanks < text.size()) script += At(t + 60, "type " + text.substr(blanks));
+  return script;
+}
+
+class ConfigRunTest : public ::testing::Test {
+ protected:
+  // CONTROL.INI with the entries as image1, image2, ... and the further lines of the section.
+  void Settings(const std::vector<std::string>& entries, const std::string& more = "") {
+    std::string ini = std::string(kSection) + "\n";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      ini += "image" + std::to_string(i + 1) + "=" + entries[i] + "\n";
+    scratch.Write("CONTROL.INI", ini + more);
+  }
+  std::string Ini() const { return scratch.Read("CONTROL.INI"); }
+  // The value of a key of the saver's section, or nothing when it is not there.
+  std::optional<std::string> Setting(const std::string& key) const {
+    std::string ini = Ini();
+    std::size_t at = ini.find("\n" + key + "=");
+    if (at == std::string::npos) return std::nullopt;
+    at += key.size() + 2;
+    return ini.substr(at, ini.find('\n', at) - at);
+  }
+
+  // Runs vistrel.scr /c on the script; the run must end with the exit code.
+  void Run(const std::string& script, int exitCode = 3) {
+    RunOutcome o = RunProgram(scratch, kProgram, {"/c"}, script);
+    ASSERT_EQ(o.exitCode, exitCode) << o.errors << "\n" << script;
+  }
+  std::string DumpAt(int t, const std::string& name) {
+    return At(t, "dump " + scratch.Path(name + ".json"));
+  }
+  WindowDump Dump(const std::string& name) {
+    auto dump = ReadWindowDump(scratch.Path(name + ".json"));
+    EXPECT_TRUE(dump) << dump.error();
+    return dump ? *dump : WindowDump{};
+  }
+  std::string ShotAt(int t, const std::string& name) {
+    return At(t, "screenshot " + scratch.Path(name + ".png"));
+  }
+  Screenshot Shot(const std::string& name) {
+    auto shot = ReadScreenshot(scratch.Path(name + ".png"));
+    EXPECT_TRUE(shot) << shot.error();
+    return shot ? *shot : Screenshot{};
+  }
+  // A left click on a row of the configuration dialog's list.
+  std::string Row(int t, int row) { return MeasureConfigList(640, 480).Click(t, row); }
+  // A 40 x 30 picture in the scratch directory; its path. The backgrounds the tests choose are
+  // in its palette, so that the saver shows them as they are.
+  std::string Picture(const std::string& name) {
+    std::filesystem::create_directories(std::filesystem::path(scratch.Path(name)).parent_path());
+    const std::vector<std::uint32_t> colors = {0xFF0000, 0x00FF00, 0x0000FF,
+                                               0xFFFF00, 0x000080, 0x808000};
+    return scratch.Write(name, BmpBytes(QuarteredPicture(40, 30, 8, colors)));
+  }
+
+  ScratchDirectory scratch;
+};
+
+// The list box of the configuration dialog in a dump.
+const DumpedWindow* ListOf(const WindowDump& dump) {
+  const DumpedWindow* config = dump.Find(kConfigTitle);
+  return config ? config->Child(kList) : nullptr;
+}
+
+std::string TextOf(const WindowDump& dump, const std::string& title, int id) {
+  const DumpedWindow* w = dump.Find(title);
+  const DumpedWindow* control = w ? w->Child(id) : nullptr;
+  return control ? control->text : "<no control " + std::to_string(id) + ">";
+}
+
+// Whether a file dialog shows the folder; a long path is shown shortened at its start.
+::testing::AssertionResult ShowsFolder(const DumpedWindow& fileDialog,
+                                       const std::filesystem::path& folder) {
+  const DumpedWindow* shown = fileDialog.Child(kFolderPath);
+  if (!shown) return ::testing::AssertionFailure() << "no folder shown";
+  std::string leaf =
+      "/" + folder.parent_path().filename().string() + "/" + folder.filename().string();
+  if (shown->text.ends_with(leaf)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "shows " << shown->text << ", not " << folder;
+}
+
+// Every text of a window and its controls, list rows too, one after the other.
+std::string AllTexts(const DumpedWindow& w) {
+  std::string texts = w.title + "\n" + w.text + "\n";
+  for (const std::string& row : w.rows)
+    texts += row + "\n";
+  for (const DumpedWindow& c : w.children)
+    texts += AllTexts(c);
+  return texts;
+}
+
+// ---- The configuration dialog -------------------------------------------------------------------
+
+TEST_F(ConfigRunTest, AnEmptyListOffersTheAddRowAndTestAsksForAPictureFirst) {
+  Run(DumpAt(500, "start") + Click(1000, kTest) + DumpAt(1500, "asked") + Key(2000, "enter") +
+          DumpAt(2500, "after") + Click(3000, kExit),
+      0);
+  WindowDump start = Dump("start");
+  ASSERT_TRUE(ListOf(start));
+  EXPECT_EQ(ListOf(start)->rows, std::vector<std::string>{kAddRow});
+  EXPECT_EQ(ListOf(start)->selection, -1);
+
+  WindowDump asked = Dump("asked");
+  const DumpedWindow* box = asked.Find("Unable to test new saver");
+  ASSERT_TRUE(box) << "a message box";
+  EXPECT_TRUE(box->active);
+  EXPECT_NE(AllTexts(*box).find("Please select a new image first."), std::string::npos);
+  EXPECT_TRUE(box->Child(kOk));
+  EXPECT_EQ(box->children.size(), 2u) << "the text and only an OK button";
+
+  WindowDump after = Dump("after");
+  EXPECT_FALSE(after.Find("Unable to test new saver"));
+  EXPECT_TRUE(after.Find(kConfigTitle)) << "the dialog stays";
+  // Exit writes both options even though nothing changed.
+  EXPECT_EQ(Setting("MakeSetup"), "0");
+  EXPECT_EQ(Setting("StoreBitmaps"), "1");
+}
+
+TEST_F(ConfigRunTest, TheTwoOptionsFlipOnEveryClickAndAreWrittenWhenTheDialogCloses) {
+  Settings({}, "MakeSetup=0\nStoreBitmaps=1\n");
+  Run(ShotAt(500, "before") + Click(1000, kStore) + Click(2000, kStore) + Click(3000, kSetup) +
+          ShotAt(3500, "after") + DumpAt(3600, "open") + Click(4000, kExit),
+      0);
+  EXPECT_EQ(Setting("StoreBitmaps"), "1") << "clicked twice";
+  EXPECT_EQ(Setting("MakeSetup"), "1");
+  // The tick of a drawn box: its pixel (3, 7) is black when ticked, grey when not.
+  WindowDump open = Dump("open");
+  const DumpedWindow* config = open.Find(kConfigTitle);
+  ASSERT_TRUE(config);
+  Screenshot before = Shot("before"), after = Shot("after");
+  for (auto [id, was, is] : {std::tuple{kStore, true, true}, std::tuple{kSetup, false, true}}) {
+    const DumpedWindow* box = config->Child(id);
+    ASSERT_TRUE(box);
+    int x = box->rect[0] + 3, y = box->rect[1] + 7;
+    EXPECT_EQ(before.At(x, y), was ? 0x000000u : 0xC0C0C0u) << id;
+    EXPECT_EQ(after.At(x, y), is ? 0x000000u : 0xC0C0C0u) << id;
+  }
+}
+
+TEST_F(ConfigRunTest, SavingANewSaverSaysItIsNotAvailableYet) {
+  Run(Click(1000, kSave) + DumpAt(1500, "asked") + At(2000, "end"));
+  WindowDump asked = Dump("asked");
+  const DumpedWindow* box = asked.Active();
+  ASSERT_TRUE(box);
+  EXPECT_NE(AllTexts(*box).find("not available yet"), std::string::npos) << AllTexts(*box);
+}
+
+TEST_F(ConfigRunTest, AGeneratedSaverSaysItsSetupDialogIsNotAvailableYet) {
+  std::string saver = MakeSaver(scratch, "made.scr", {"/pics/a.bmp,0,0,0,5,0,Flip"});
+  ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
+  RunOutcome o = RunProgram(scratch, saver, {"/c"}, "at 1000 end\n");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.errors, "vistrel: the setup dialog of a generated saver is not available yet\n");
+}
+
+// ---- Editing entries ---------------------------------------------------------------------------
+
+TEST_F(ConfigRunTest, EveryOptionOfAnEntryCanBeEdited) {
+  Settings({"/pics/a.bmp,0,0,0,5,0,Flip", "/pics/b.bmp,1,2,3,5,7,Flip,Twirl,Floating",
+            "/pics/c.bmp,0,0,0,5,0,Flip"});
+  std::string script = Row(1000, 2) + DumpAt(1500, "opened");
+  int t = 2000;
+  for (int id : {kFlip, kInvert, kFadeOut, kWipe, kDropOut, kTwirl, kLeftRight}) {
+    script += Click(t, id);
+    t += 1000;
+  }
+  script += ReplaceText(t, kSeconds, "25") + ReplaceText(t + 1000, kDelay, "40000");
+  // The colour dialog starts on no swatch, as 1, 2, 3 is none of them: Right selects the
+  // second basic colour.
+  script += Click(t + 2000, kChangeColor) + Key(t + 2100, "right") + Key(t + 2200, "enter");
+  script += Click(t + 3000, kOk) + DumpAt(t + 3500, "stored");
+  script += Row(t + 4000, 2) + DumpAt(t + 4500, "reopened") + At(t + 5000, "end");
+  Run(script);
+
+  WindowDump opened = Dump("opened");
+  EXPECT_EQ(TextOf(opened, kOptionsTitle, kSeconds), "5");
+  EXPECT_EQ(TextOf(opened, kOptionsTitle, kDelay), "7");
+  EXPECT_EQ(Setting("image2"),
+            "/pics/b.bmp,255,255,128,25,-25536,,Invert,Left-Right,FadeOut,Wipe,DropOut");
+  EXPECT_EQ(Setting("image1"), "/pics/a.bmp,0,0,0,5,0,Flip");
+  EXPECT_EQ(Setting("image3"), "/pics/c.bmp,0,0,0,5,0,Flip");
+  WindowDump stored = Dump("stored");
+  EXPECT_FALSE(stored.Find(kOptionsTitle));
+  ASSERT_TRUE(ListOf(stored));
+  EXPECT_EQ(ListOf(stored)->rows.size(), 4u);
+  EXPECT_EQ(ListOf(stored)->selection, -1) << "the list was filled again";
+  WindowDump reopened = Dump("reopened");
+  EXPECT_EQ(TextOf(reopened, kOptionsTitle, kSeconds), "25");
+  EXPECT_EQ(TextOf(reopened, kOptionsTitle, kDelay), "40000") << "shown unsigned";
+}
+
+TEST_F(ConfigRunTest, OkReadsTheNumbersByTheirRules) {
+  struct Case {
+    const char* entry;
+    const char* seconds;
+    const char* delay;
+    int storedSeconds;
+    int storedDelay;
+  };
+  const Case cases[] = {
+      {"/pics/a.bmp,0,0,0,5,7,Flip", " 12", "0", 12, 0},
+      {"/pics/a.bmp,0,0,0,5,7,Flip", "12s", "x", 5, 7},         // not numbers: kept
+      {"/pics/a.bmp,0,0,0,5,7,Flip", "0", "40000", 5, -25536},  // a picture needs seconds
+      {"/pics/a.bmp,0,0,0,5,7,Flip", "-5", "$10", -5, 16},
+      {"/pics/a.bmp,0,0,0,5,7,Flip", "70000", "", 4464, 7},  // the low 16 bits
+      {"/films/a.avi,0,0,0,5,7", "0", "-3", 0, -3},          // a movie may have 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " / \"" + c.seconds + "\" / \"" + c.delay + "\"");
+    Settings({c.entry});
+    Run(Row(1000, 1) + ReplaceText(2000, kSeconds, c.seconds) + ReplaceText(3000, kDelay, c.delay) +
+        Click(4000, kOk) + At(5000, "end"));
+    std::string stored = Setting("image1").value_or("");
+    EXPECT_EQ(vistrel::EntryField(stored, 4), c.storedSeconds) << stored;
+    EXPECT_EQ(vistrel::EntryField(stored, 5), c.storedDelay) << stored;
+  }
+}
+
+TEST_F(ConfigRunTest, TheMovementOptionsKeepExactlyOneSetWhenClicked) {
+  struct Case {
+    const char* keywords;
+    std::vector<int> clicks;
+    const char* storedKeywords;
+  };
+  const Case cases[] = {
+      {"Flip,Floating", {kCentered}, "Flip,Centered"},
+      {"Flip,Floating", {kCentered, kCentered}, "Flip,Centered"},  // the only one stays set
+      {"Flip,Floating", {kFloating}, "Flip,Floating"},
+      {"Flip,Floating,Centered", {kFloating}, "Flip,Centered"},  // several: just that one goes
+      {"Flip,Floating,Centered", {kLeftRight}, "Flip,Left-Right"},
+      {"Flip", {kCentered}, "Flip,Centered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    Settings({std::string("/pics/m.bmp,0,0,0,5,0,") + c.keywords});
+    std::string script = Row(1000, 1);
+    int t = 2000;
+    for (int id : c.clicks) {
+      script += Click(t, id);
+      t += 1000;
+    }
+    Run(script + Click(t, kOk) + At(t + 1000, "end"));
+    EXPECT_EQ(Setting("image1"), std::string("/pics/m.bmp,0,0,0,5,0,") + c.storedKeywords);
+  }
+}
+
+TEST_F(ConfigRunTest, CancelStoresNothingAndTheSameRowThenOpensNothing) {
+  Settings({"/pics/a.bmp,0,0,0,5,0,Flip", "/pics/b.bmp,0,0,0,6,0,Flip"});
+  std::string before = Ini();
+  Run(Row(1000, 1) + Click(2000, kFlip) + Click(3000, kCancel) + DumpAt(3500, "cancelled") +
+      Row(4000, 1) + DumpAt(4500, "same") + Row(5000, 2) + DumpAt(5500, "other") + At(6000, "end"));
+  EXPECT_EQ(Ini(), before);
+  WindowDump cancelled = Dump("cancelled");
+  EXPECT_FALSE(cancelled.Find(kOptionsTitle));
+  ASSERT_TRUE(ListOf(cancelled));
+  EXPECT_EQ(ListOf(cancelled)->selection, 1) << "not filled again";
+  EXPECT_FALSE(Dump("same").Find(kOptionsTitle)) << "no selection change";
+  EXPECT_EQ(TextOf(Dump("other"), kOptionsTitle, kSeconds), "6");
+}
+
+TEST_F(ConfigRunTest, DeletingEntryTwoOfFourAsksAndRenumbersTheRest) {
+  const std::vector<std::string> entries = {
+      "/pics/1.bmp,0,0,0,1,0,Flip", "/pics/2.bmp,0,0,0,2,0,Flip", "/pics/3.bmp,0,0,0,3,0,Flip",
+      "/pics/4.bmp,0,0,0,4,0,Flip"};
+  // "&No" changes nothing and leaves the options open.
+  Settings(entries);
+  std::string before = Ini();
+  Run(Row(1000, 2) + Click(2000, kDelete) + DumpAt(2500, "asked") + Click(3000, 2) +
+      DumpAt(3500, "kept") + At(4000, "end"));
+  EXPECT_EQ(Ini(), before);
+  WindowDump asked = Dump("asked");
+  const DumpedWindow* confirm = asked.Find("Confirm Deletion");
+  ASSERT_TRUE(confirm);
+  EXPECT_TRUE(confirm->active);
+  EXPECT_NE(AllTexts(*confirm).find("Are you sure you want to delete this image"),
+            std::string::npos);
+  ASSERT_TRUE(asked.Find(kOptionsTitle));
+  EXPECT_FALSE(asked.Find(kOptionsTitle)->enabled) << "the question holds the options dialog";
+  EXPECT_TRUE(Dump("kept").Find(kOptionsTitle));
+
+  // "&Yes" deletes it, rewrites the keys of those that remain and removes the last key.
+  Settings(entries);
+  Run(Row(1000, 2) + Click(2000, kDelete) + Click(3000, 1) + DumpAt(3500, "deleted") +
+      At(4000, "end"));
+  EXPECT_EQ(Setting("image1"), entries[0]);
+  EXPECT_EQ(Setting("image2"), entries[2]);
+  EXPECT_EQ(Setting("image3"), entries[3]);
+  EXPECT_EQ(Setting("image4"), std::nullopt);
+  WindowDump deleted = Dump("deleted");
+  EXPECT_FALSE(deleted.Find(kOptionsTitle));
+  ASSERT_TRUE(ListOf(deleted));
+  EXPECT_EQ(ListOf(deleted)->rows,
+            (std::vector<std::string>{kAddRow, "/pics/1.bmp", "/pics/3.bmp", "/pics/4.bmp"}));
+}
+
+TEST_F(ConfigRunTest, AFullListOfFiftyCannotGrow) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 50; ++i)
+    entries.push_back("/pics/p" + std::to_string(i) + ".bmp,0,0,0,5,0,Flip");
+  Settings(entries);
+  std::string before = Ini();
+  Run(Row(1000, 0) + DumpAt(2000, "waited") + Click(2500, kDelete) + DumpAt(3000, "deleting") +
+      ReplaceText(3500, kSeconds, "20") + Click(4500, kOk) + DumpAt(5000, "stored") +
+      At(6000, "end"));
+  EXPECT_EQ(Ini(), before) << "nothing stored, nothing removed";
+  WindowDump waited = Dump("waited");
+  EXPECT_TRUE(waited.Find(kOptionsTitle));
+  EXPECT_FALSE(waited.Find(kFileTitle)) << "no file dialog for a full list";
+  EXPECT_EQ(TextOf(waited, kOptionsTitle, kSeconds), "10") << "the new-entry defaults";
+  EXPECT_FALSE(Dump("deleting").Find("Confirm Deletion"));
+  WindowDump stored = Dump("stored");
+  ASSERT_TRUE(ListOf(stored));
+  EXPECT_EQ(ListOf(stored)->rows.size(), 51u);
+}
+
+// ---- Tests in the saver ------------------------------------------------------------------------
+
+TEST_F(ConfigRunTest, TestingTheWholeListShowsTheSaverFromEntryOneAndComesBack) {
+  Settings({Picture("one.bmp") + ",0,0,128,5,10,Flip", Picture("two.bmp") + ",128,0,0,5,10,Flip"});
+  Run(Row(1000, 2) + Click(1500, kCancel) + Click(2000, kTest) + DumpAt(2500, "saver") +
+          ShotAt(2500, "saver") + Key(3000, "space") + DumpAt(3100, "back") +
+          DumpAt(4000, "later") + Click(5000, kExit),
+      0);
+  WindowDump saver = Dump("saver");
+  ASSERT_EQ(saver.windows.size(), 1u);
+  EXPECT_EQ(saver.windows[0].className, "WindowScreenSaverClass");
+  EXPECT_EQ(Shot("saver").At(0, 0), 0x000080u) << "entry 1's background";
+  WindowDump back = Dump("back");
+  EXPECT_TRUE(back.Find(kConfigTitle));
+  EXPECT_FALSE(Dump("later").Find(kOptionsTitle)) << "only an image test reopens the options";
+  EXPECT_EQ(Setting("StoreBitmaps"), "1") << "written on every close";
+}
+
+TEST_F(ConfigRunTest, TestingOneEntryShowsItsEditsAndReopensItsOptions) {
+  struct Case {
+    int closeWith;
+    bool stored;
+  };
+  for (Case c : {Case{kCancel, false}, Case{kOk, true}}) {
+    SCOPED_TRACE(c.stored ? "OK" : "Cancel");
+    std::vector<std::string> entries;
+    for (int i = 1; i <= 4; ++i)
+      entries.push_back("/pics/" + std::to_string(i) + ".bmp,0,0,0,5,0,Flip");
+    std::string fifth = Picture("five.bmp") + ",0,0,0,5,10,Flip,Floating";
+    entries.push_back(fifth);
+    Settings(entries);
+    // Black is a basic colour: Right moves on to 128, 128, 0.
+    Run(Row(1000, 5) + Click(2000, kChangeColor) + Key(2100, "right") + Key(2200, "enter") +
+        Click(3000, kFadeOut) + ReplaceText(4000, kSeconds, "33") + Click(5000, kTestOne) +
+        ShotAt(5500, "saver") + DumpAt(5500, "saver") + Key(6000, "space") + DumpAt(6299, "back") +
+        DumpAt(6301, "reopened") + Click(7000, c.closeWith) + DumpAt(7500, "closed") +
+        At(8000, "end"));
+    WindowDump saver = Dump("saver");
+    ASSERT_EQ(saver.windows.size(), 1u);
+    EXPECT_EQ(saver.windows[0].className, "WindowScreenSaverClass");
+    EXPECT_EQ(Shot("saver").At(0, 0), 0x808000u) << "the edited colour, not yet stored";
+    WindowDump back = Dump("back");
+    EXPECT_TRUE(back.Find(kConfigTitle));
+    EXPECT_FALSE(back.Find(kOptionsTitle)) << "300 ms after the dialog is back";
+    WindowDump reopened = Dump("reopened");
+    ASSERT_TRUE(reopened.Find(kOptionsTitle));
+    EXPECT_EQ(TextOf(reopened, kOptionsTitle, kSeconds), "33") << "the tested values";
+    ASSERT_TRUE(ListOf(reopened));
+    EXPECT_EQ(ListOf(reopened)->selection, 5);
+    EXPECT_EQ(Setting("image5"),
+              c.stored ? fifth.substr(0, fifth.find(',')) + ",128,128,0,33,10,Flip,Floating,FadeOut"
+                       : fifth);
+    EXPECT_FALSE(Dump("closed").Find(kOptionsTitle));
+  }
+}
+
+// ---- Adding entries ----------------------------------------------------------------------------
+
+class AddingTest : public ConfigRunTest {
+ protected:
+  void SetUp() override {
+    Settings(kThree);
+    picture = Picture("pics/new.bmp");
+  }
+  // Opens the add row; the file dialog follows after 300 ms. Types the picture's path into it
+  // at t and confirms; the colour dialog, starting on black, gets Right and Enter.
+  std::string ChoosePicture(int t, const std::string& path) {
+    std::string script = ReplaceText(t, kFileName, path) + Key(t + 500, "enter");
+    return script + Key(t + 1000, "right") + Key(t + 1100, "enter");
+  }
+
+  const std::vector<std::string> kThree = {
+      "/pics/1.bmp,0,0,0,5,0,Flip", "/pics/2.bmp,0,0,0,5,0,Flip", "/pics/3.bmp,0,0,0,5,0,Flip"};
+  std::string picture;
+};
+
+TEST_F(AddingTest, APictureIsAddedThroughTheFileAndColourDialogs) {
+  // The list opens the options when the button goes up, 50 ms after it went down.
+  Run(Row(1000, 0) + DumpAt(1349, "early") + DumpAt(1351, "files") + ChoosePicture(2000, picture) +
+      DumpAt(2700, "colours") + DumpAt(3500, "chosen") + Click(4000, kOk) + DumpAt(4500, "added") +
+      At(5000, "end"));
+  EXPECT_FALSE(Dump("early").Find(kFileTitle));
+  WindowDump files = Dump("files");
+  const DumpedWindow* fileDialog = files.Find(kFileTitle);
+  ASSERT_TRUE(fileDialog) << "the file dialog with its title, 300 ms after the options";
+  EXPECT_TRUE(fileDialog->active);
+  // With no "FileOpen" yet it starts in the program's own folder, on the pictures.
+  EXPECT_TRUE(ShowsFolder(*fileDialog, std::filesystem::path(kProgram).parent_path()));
+  EXPECT_EQ(TextOf(files, kFileTitle, kFileName), "*.bmp");
+  EXPECT_TRUE(Dump("colours").Find("Color"));
+  EXPECT_TRUE(Dump("chosen").Find(kOptionsTitle));
+
+  std::string ini = Ini();
+  std::string line = "image4=" + picture + ",128,128,0,10,10,,Floating\n";
+  ASSERT_GE(ini.size(), line.size());
+  EXPECT_EQ(ini.substr(ini.size() - line.size()), line) << ini;
+  EXPECT_EQ(Setting("FileOpen"), scratch.Path("pics/"));
+  WindowDump added = Dump("added");
+  ASSERT_TRUE(ListOf(added));
+  EXPECT_EQ(ListOf(added)->rows.back(), picture);
+  EXPECT_EQ(ListOf(added)->rows.size(), 5u);
+}
+
+TEST_F(AddingTest, TheFileDialogStartsInTheFolderLastUsedWhenItFits) {
+  std::string pics = scratch.Path("pics/");
+  Settings(kThree, "FileOpen=" + pics + "\n");
+  Run(Row(1000, 0) + DumpAt(1500, "files") + At(2000, "end"));
+  WindowDump files = Dump("files");
+  const DumpedWindow* fileDialog = files.Find(kFileTitle);
+  ASSERT_TRUE(fileDialog);
+  EXPECT_TRUE(ShowsFolder(*fileDialog, scratch.Path("pics")));
+  ASSERT_TRUE(fileDialog->Child(kFiles));
+  EXPECT_EQ(fileDialog->Child(kFiles)->rows, std::vector<std::string>{"new.bmp"});
+
+  // A folder that leaves no room for "*.bmp" in the 143 characters gives way to the program's.
+  std::string tooLong = pics + std::string(140 - pics.size(), 'd') + "/";
+  std::filesystem::create_directories(tooLong);
+  Settings(kThree, "FileOpen=" + tooLong + "\n");
+  Run(Row(1000, 0) + DumpAt(1500, "long") + At(2000, "end"));
+  WindowDump longFolder = Dump("long");
+  fileDialog = longFolder.Find(kFileTitle);
+  ASSERT_TRUE(fileDialog);
+  EXPECT_TRUE(ShowsFolder(*fileDialog, std::filesystem::path(kProgram).parent_path()));
+}
+
+TEST_F(AddingTest, CancellingTheFileDialogClosesTheOptionsAndAddsNothing) {
+  std::string before = Ini();
+  Run(Row(1000, 0) + Key(2000, "escape") + DumpAt(2500, "cancelled") + At(3000, "end"));
+  EXPECT_EQ(Ini(), before);
+  WindowDump cancelled = Dump("cancelled");
+  EXPECT_FALSE(cancelled.Find(kOptionsTitle));
+  EXPECT_FALSE(cancelled.Find(kFileTitle));
+  ASSERT_TRUE(ListOf(cancelled));
+  EXPECT_EQ(ListOf(cancelled)->rows.size(), 4u);
+}
+
+TEST_F(AddingTest, ANameAnEntryCannotHoldIsRefusedNeverCut) {
+  std::string comma = Picture("pics/a,b.bmp");
+  std::string root = scratch.Path("pics/");
+  std::string tooLong = Picture("pics/" + std::string(144 - root.size(), 'l') + ".bmp");
+  for (const std::string& path : {comma, tooLong}) {
+    SCOPED_TRACE(path);
+    Settings(kThree);
+    std::string before = Ini();
+    Run(Row(1000, 0) + ReplaceText(2000, kFileName, path) + Key(3000, "enter") +
+        DumpAt(3500, "refused") + Key(4000, "enter") + DumpAt(4500, "again") + Key(5000, "escape") +
+        DumpAt(5500, "cancelled") + At(6000, "end"));
+    WindowDump refused = Dump("refused");
+    const DumpedWindow* box = refused.Active();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->Child(kFileName)) << "a message box over the file dialog";
+    EXPECT_NE(AllTexts(*box).find(path == comma ? "comma" : "long"), std::string::npos)
+        << AllTexts(*box);
+    EXPECT_TRUE(Dump("again").Find(kFileTitle)->active) << "back to choosing";
+    EXPECT_FALSE(Dump("cancelled").Find(kOptionsTitle));
+    EXPECT_EQ(Ini(), before);
+  }
+}
+
+TEST_F(AddingTest, ANewEntryTestedBeforeOkComesBackUnstored) {
+  struct Case {
+    int closeWith;
+    bool added;
+  };
+  for (Case c : {Case{kCancel, false}, Case{kOk, true}}) {
+    SCOPED_TRACE(c.added ? "OK" : "Cancel");
+    Settings(kThree);
+    Run(Row(1000, 0) + ChoosePicture(2000, picture) + Click(4000, kTestOne) +
+        ShotAt(4500, "saver") + Key(5000, "space") + DumpAt(5301, "reopened") +
+        Click(6000, c.closeWith) + DumpAt(6500, "closed") + At(7000, "end"));
+    EXPECT_EQ(Shot("saver").At(0, 0), 0x808000u);
+    WindowDump reopened = Dump("reopened");
+    ASSERT_TRUE(reopened.Find(kOptionsTitle));
+    EXPECT_FALSE(reopened.Find(kFileTitle)) << "the file is chosen already";
+    ASSERT_TRUE(ListOf(reopened));
+    EXPECT_EQ(ListOf(reopened)->selection, -1) << "no row stands for the new entry";
+    EXPECT_EQ(ListOf(reopened)->rows.size(), 4u);
+    EXPECT_EQ(Setting("image4"),
+              c.added ? std::optional<std::string>(picture + ",128,128,0,10,10,,Floating")
+                      : std::nullopt);
+    WindowDump closed = Dump("closed");
+    ASSERT_TRUE(ListOf(closed));
+    EXPECT_EQ(ListOf(closed)->rows.size(), c.added ? 5u : 4u);
+  }
+}
+
+}  // namespace
