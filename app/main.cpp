@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/select.h"
 #include "resources/program_resources.h"
 
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
   vistrel::RegisterProgramResources();
   std::optional<std::string_view> firstParameter;
   if (argc > 1) firstParameter = argv[1];
-  return vistrel::ProgramStart(firstParameter);
+  int exitCode = vistrel::ProgramStart(firstParameter);
+  platform::SetBackend(nullptr);
+  return exitCode;
 }

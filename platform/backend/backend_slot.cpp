@@ -6,9 +6,13 @@
 namespace platform {
 
 namespace {
+// The slot outlives the exit handlers on purpose: when the connection to the display breaks,
+// the host's library ends the process from inside itself, and tearing the backend down then
+// would wait on the dead connection for ever. The program releases the backend itself when it
+// ends normally.
 std::unique_ptr<Backend>& Slot() {
-  static std::unique_ptr<Backend> backend;
-  return backend;
+  static auto* backend = new std::unique_ptr<Backend>;
+  return *backend;
 }
 }  // namespace
 
