@@ -273,11 +273,9 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // The window system's pixels are in memory already: drawing them in software and handing them
-  // to the display costs a few percent of a processor, where a software OpenGL driver (the usual
-  // one without a graphics card) costs half of one. SDL_RENDER_DRIVER still chooses another.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The window system's pixels are in memory already: they go to each window's own pixel
+  // surface, and only the changed rectangles to the display. A framebuffer through a renderer
+  // (software OpenGL on a machine without a graphics card) would cost far more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (auto started = StartVideo(); !started) return std::unexpected(started.error());
   auto c = std::make_unique<Context>();

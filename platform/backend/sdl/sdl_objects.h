@@ -17,8 +17,6 @@ template <typename T, void (*Free)(T*)>
 using Owned = std::unique_ptr<T, Freer<T, Free>>;
 
 using Window = Owned<SDL_Window, SDL_DestroyWindow>;
-using Renderer = Owned<SDL_Renderer, SDL_DestroyRenderer>;
-using Texture = Owned<SDL_Texture, SDL_DestroyTexture>;
 using Cursor = Owned<SDL_Cursor, SDL_FreeCursor>;
 using PixelSurface = Owned<SDL_Surface, SDL_FreeSurface>;
 

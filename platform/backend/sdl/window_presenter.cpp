@@ -17,10 +17,6 @@ int Height(const win::RECT& r) {
   return std::max<int>(r.bottom - r.top, 1);
 }
 
-SDL_Rect ToSdl(const win::RECT& r) {
-  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
 }  // namespace
 
 std::expected<WindowPresenter, std::string> WindowPresenter::Create(win::HWND hwnd,
@@ -32,19 +28,12 @@ std::expected<WindowPresenter, std::string> WindowPresenter::Create(win::HWND hw
   p.screen_ = screen;
   p.placement_ = placement;
   p.title_ = title;
-  // Made hidden and shown once its renderer exists: a renderer that needs other window
-  // properties makes SDL create the window again, which then happens out of sight.
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
   if (placement.coversScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (placement.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   win::RECT r = placement.coversScreen ? screen : p.OnHost(placement.rect);
   p.window_.reset(SDL_CreateWindow(title.c_str(), r.left, r.top, Width(r), Height(r), flags));
   if (!p.window_) return std::unexpected(std::string("cannot make a window: ") + SDL_GetError());
-  // No vsync: presenting must never hold up the program's only thread.
-  p.renderer_.reset(SDL_CreateRenderer(p.window_.get(), -1, 0));
-  if (!p.renderer_) {
-    return std::unexpected(std::string("cannot draw in a window: ") + SDL_GetError());
-  }
   SDL_ShowWindow(p.window_.get());
   return p;
 }
@@ -100,28 +89,7 @@ void WindowPresenter::SetTitle(const std::string& title) {
 
 bool WindowPresenter::Changed() const {
   if (!shown_ || !surface_) return false;
-  return redraw_ || !IsEmpty(surface_->dirty) || textureWidth_ != surface_->width ||
-         textureHeight_ != surface_->height;
-}
-
-bool WindowPresenter::FitTexture() {
-  const win::internal::Surface& s = *surface_;
-  // The size is kept even when SDL refuses it, so that the same size is not tried again.
-  textureWidth_ = s.width;
-  textureHeight_ = s.height;
-  texture_.reset();
-  if (s.width <= 0 || s.height <= 0) return false;
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, s.width, s.height));
-  if (!texture_) {
-    if (!textureFailed_) {
-      std::fprintf(stderr, "vistrel: cannot show a window of %dx%d: %s\n", s.width, s.height,
-                   SDL_GetError());
-    }
-    textureFailed_ = true;
-    return false;
-  }
-  return true;
+  return redraw_ || !IsEmpty(surface_->dirty);
 }
 
 win::RECT WindowPresenter::OnHost(const win::RECT& r) const {
@@ -132,35 +100,38 @@ win::RECT WindowPresenter::OnHost(const win::RECT& r) const {
 void WindowPresenter::Present() {
   if (!shown_ || !surface_) return;
   win::internal::Surface& s = *surface_;
-  win::RECT dirty = Intersection(s.dirty, s.Bounds());
-  if (textureWidth_ != s.width || textureHeight_ != s.height) {
-    if (FitTexture()) dirty = s.Bounds();
+  // The host window's pixel surface, made again by SDL whenever the window's size changed.
+  SDL_Surface* host = SDL_GetWindowSurface(window_.get());
+  if (!host) {
+    s.dirty = {};
+    return;
   }
-  if (texture_ && !IsEmpty(dirty)) {
-    SDL_Rect area = ToSdl(dirty);
-    SDL_UpdateTexture(texture_.get(), &area, s.Row(dirty.top) + dirty.left,
-                      s.width * static_cast<int>(sizeof(std::uint32_t)));
-  }
-  s.dirty = {};
-
-  SDL_Renderer* r = renderer_.get();
-  SDL_SetRenderDrawColor(r, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(r);
-  if (texture_) {
-    // A window that covers the screen shows the part of itself that lies on the screen.
-    win::RECT part = s.Bounds();
-    if (placement_.coversScreen) {
-      win::RECT onScreen{-placement_.rect.left, -placement_.rect.top,
-                         screen_.right - screen_.left - placement_.rect.left,
-                         screen_.bottom - screen_.top - placement_.rect.top};
-      part = Intersection(onScreen, s.Bounds());
-    }
-    SDL_Rect from = ToSdl(part);
-    SDL_Rect to{0, 0, from.w, from.h};
-    SDL_RenderCopy(r, texture_.get(), &from, &to);
-  }
-  SDL_RenderPresent(r);
+  // A window that covers the screen shows the part of itself that lies on the screen: window
+  // pixel (x, y) is surface pixel (x, y) + offset.
+  win::POINT offset{};
+  if (placement_.coversScreen) offset = {-placement_.rect.left, -placement_.rect.top};
+  win::RECT shown{offset.x, offset.y, offset.x + host->w, offset.y + host->h};
+  bool whole = redraw_;
   redraw_ = false;
+  win::RECT part = Intersection(whole ? s.Bounds() : s.dirty, Intersection(shown, s.Bounds()));
+  s.dirty = {};
+  if (whole) SDL_FillRect(host, nullptr, 0);
+  SDL_Rect to{part.left - offset.x, part.top - offset.y, part.right - part.left,
+              part.bottom - part.top};
+  if (!IsEmpty(part) && SDL_LockSurface(host) == 0) {
+    auto* pixels = static_cast<std::uint8_t*>(host->pixels) + to.y * host->pitch +
+                   to.x * host->format->BytesPerPixel;
+    SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_XRGB8888, s.Row(part.top) + part.left,
+                      s.width * static_cast<int>(sizeof(std::uint32_t)), host->format->format,
+                      pixels, host->pitch);
+    SDL_UnlockSurface(host);
+  }
+  // Only what changed goes to the display.
+  if (whole) {
+    SDL_UpdateWindowSurface(window_.get());
+  } else if (!IsEmpty(part)) {
+    SDL_UpdateWindowSurfaceRects(window_.get(), &to, 1);
+  }
 }
 
 }  // namespace platform::sdl

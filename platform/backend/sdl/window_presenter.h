@@ -1,5 +1,5 @@
-// One top-level window on the host: a borderless SDL window with a renderer and a streaming
-// texture that holds a copy of the window's surface.
+// One top-level window on the host: a borderless SDL window whose own pixel surface receives
+// the changed part of the window's surface, and only that part goes to the display.
 #pragma once
 
 #include <expected>
@@ -39,29 +39,20 @@ class WindowPresenter {
 
   // Whether a presentation would show something new.
   bool Changed() const;
-  // Uploads the changed part of the surface, marks the surface as taken and shows the window.
+  // Copies the changed part of the surface to the host window, marks the surface as taken and
+  // hands that part to the display.
   void Present();
 
  private:
   WindowPresenter() = default;
   // A rectangle in the window system's screen coordinates in the host's.
   win::RECT OnHost(const win::RECT& r) const;
-  // Makes a texture of the surface's size; false (said once) when SDL cannot.
-  bool FitTexture();
-
   win::HWND hwnd_;
   win::RECT screen_;
   Placement placement_;
   std::string title_;
   std::shared_ptr<win::internal::Surface> surface_;
-  // Declared in this order so that the texture goes before its renderer and the renderer
-  // before its window.
   Window window_;
-  Renderer renderer_;
-  Texture texture_;
-  int textureWidth_ = 0;
-  int textureHeight_ = 0;
-  bool textureFailed_ = false;
   bool shown_ = true;
   bool redraw_ = true;
 };

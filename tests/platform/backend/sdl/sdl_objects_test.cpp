@@ -14,8 +14,6 @@ constexpr bool kOwnsAlone =
     !std::is_copy_constructible_v<T> && !std::is_copy_assignable_v<T>;
 
 static_assert(kOwnsAlone<sdl::Window>);
-static_assert(kOwnsAlone<sdl::Renderer>);
-static_assert(kOwnsAlone<sdl::Texture>);
 static_assert(kOwnsAlone<sdl::Cursor>);
 static_assert(kOwnsAlone<sdl::PixelSurface>);
 static_assert(kOwnsAlone<sdl::Library>);
