@@ -144,6 +144,40 @@ TEST_F(ConfigDialogTest, CenteringFollowsTheRuleForAnyClientArea) {
   }
 }
 
+TEST_F(ConfigDialogTest, TheDeleteQuestionIsCentredToo) {
+  ConfigScreen screen(800, 600, scratch);
+  ConfigState().screenWidth = 800;
+  ConfigState().screenHeight = 600;
+  vistrel::CenteredDialog confirm(nullptr, "ConfirmDelete");
+  ASSERT_TRUE(confirm.Create());
+  ExpectLayout(confirm.hwnd(), "ConfirmDelete", true);
+}
+
+TEST_F(ConfigDialogTest, AFileDialogTitleIsUsedOnceAndTheDialogIsCentred) {
+  ConfigScreen screen(640, 480, scratch);
+  ConfigState().screenWidth = 640;
+  ConfigState().screenHeight = 480;
+  ConfigState().fileDialogCaption = "Pick one";
+  std::vector<std::string> titles;
+  for (int i = 0; i < 2; ++i) {
+    vistrel::FileNameBuffer buffer{};
+    std::string pattern = scratch.Path("*.bmp");
+    pattern.copy(buffer.data(), buffer.size() - 1);
+    vistrel::CenteredFileDialog dialog(nullptr, vistrel::CenteredFileDialog::Kind::Open, buffer);
+    ASSERT_TRUE(dialog.Create());
+    char title[64];
+    GetWindowText(dialog.hwnd(), title, sizeof title);
+    titles.push_back(title);
+    RECT window, client;
+    GetWindowRect(dialog.hwnd(), &window);
+    GetClientRect(dialog.hwnd(), &client);
+    EXPECT_EQ(window.left, 320 - client.right / 2);
+    EXPECT_EQ(window.top, 209 - client.bottom / 2);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Pick one", "File Open"}));
+  EXPECT_EQ(ConfigState().fileDialogCaption, "");
+}
+
 TEST_F(ConfigDialogTest, TheDialogHasItsOwnClassWithTheProgramIconAndAppearsShown) {
   ConfigScreen screen(640, 480, scratch);
   framework::Application::CmdShow() = SW_HIDE;

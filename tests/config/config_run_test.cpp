@@ -27,7 +27,8 @@ constexpr char kSection[] = "[Screen Saver.Vistrel]";
 
 // Control ids of the two dialogs and of the platform's file dialog.
 constexpr int kExit = 2, kTest = 104, kSave = 105, kStore = 701, kSetup = 702, kList = 501;
-constexpr int kOk = 1, kCancel = 2, kChangeColor = 102, kDelete = 401, kTestOne = 402;
+constexpr int kOk = 1, kCancel = 2, kChangeColor = 102, kChangeImage = 103, kDelete = 401,
+              kTestOne = 402;
 constexpr int kSeconds = 201, kDelay = 202;
 constexpr int kFlip = 701, kTwirl = 702, kInvert = 703, kFloating = 704, kCentered = 705,
               kLeftRight = 706, kFadeOut = 707, kWipe = 708, kDropOut = 709;
@@ -311,6 +312,15 @@ TEST_F(ConfigRunTest, CancelStoresNothingAndTheSameRowThenOpensNothing) {
   EXPECT_EQ(TextOf(Dump("other"), kOptionsTitle, kSeconds), "6");
 }
 
+TEST_F(ConfigRunTest, EachRowReachedWithTheArrowKeysOpensItsOptions) {
+  Settings(
+      {"/pics/a.bmp,0,0,0,5,0,Flip", "/pics/b.bmp,0,0,0,6,0,Flip", "/pics/c.bmp,0,0,0,7,0,Flip"});
+  Run(Row(1000, 1) + Click(2000, kCancel) + Key(3000, "down") + DumpAt(3500, "second") +
+      Click(4000, kCancel) + Key(5000, "down") + DumpAt(5500, "third") + At(6000, "end"));
+  EXPECT_EQ(TextOf(Dump("second"), kOptionsTitle, kSeconds), "6");
+  EXPECT_EQ(TextOf(Dump("third"), kOptionsTitle, kSeconds), "7");
+}
+
 TEST_F(ConfigRunTest, DeletingEntryTwoOfFourAsksAndRenumbersTheRest) {
   const std::vector<std::string> entries = {
       "/pics/1.bmp,0,0,0,1,0,Flip", "/pics/2.bmp,0,0,0,2,0,Flip", "/pics/3.bmp,0,0,0,3,0,Flip",
@@ -372,7 +382,8 @@ TEST_F(ConfigRunTest, TestingTheWholeListShowsTheSaverFromEntryOneAndComesBack) 
   Settings({Picture("one.bmp") + ",0,0,128,5,10,Flip", Picture("two.bmp") + ",128,0,0,5,10,Flip"});
   Run(Row(1000, 2) + Click(1500, kCancel) + Click(2000, kTest) + DumpAt(2500, "saver") +
           ShotAt(2500, "saver") + Key(3000, "space") + DumpAt(3100, "back") +
-          DumpAt(4000, "later") + Click(5000, kExit),
+          DumpAt(4000, "later") + Click(4500, kTest) + Key(5000, "space") + DumpAt(6000, "again") +
+          Click(7000, kExit),
       0);
   WindowDump saver = Dump("saver");
   ASSERT_EQ(saver.windows.size(), 1u);
@@ -380,7 +391,11 @@ TEST_F(ConfigRunTest, TestingTheWholeListShowsTheSaverFromEntryOneAndComesBack) 
   EXPECT_EQ(Shot("saver").At(0, 0), 0x000080u) << "entry 1's background";
   WindowDump back = Dump("back");
   EXPECT_TRUE(back.Find(kConfigTitle));
-  EXPECT_FALSE(Dump("later").Find(kOptionsTitle)) << "only an image test reopens the options";
+  WindowDump later = Dump("later");
+  EXPECT_FALSE(later.Find(kOptionsTitle)) << "only an image test reopens the options";
+  WindowDump again = Dump("again");
+  EXPECT_EQ(again.objects, later.objects) << "a second test and dialog leave nothing behind";
+  EXPECT_EQ(again.handleMisuses, 0);
   EXPECT_EQ(Setting("StoreBitmaps"), "1") << "written on every close";
 }
 
@@ -419,6 +434,42 @@ TEST_F(ConfigRunTest, TestingOneEntryShowsItsEditsAndReopensItsOptions) {
               c.stored ? fifth.substr(0, fifth.find(',')) + ",128,128,0,33,10,Flip,Floating,FadeOut"
                        : fifth);
     EXPECT_FALSE(Dump("closed").Find(kOptionsTitle));
+  }
+}
+
+TEST_F(ConfigRunTest, ARowPickedBeforeTheReopeningOpensTheTestedEntryOnce) {
+  Settings({"/pics/1.bmp,0,0,0,5,0,Flip", Picture("two.bmp") + ",0,0,0,5,10,Flip"});
+  Run(Row(1000, 2) + ReplaceText(2000, kSeconds, "33") + Click(3000, kTestOne) +
+      Key(4000, "space") + Row(4100, 1) + DumpAt(4500, "picked") + Click(5000, kCancel) +
+      DumpAt(5500, "cancelled") + At(6000, "end"));
+  WindowDump picked = Dump("picked");
+  int shown = 0;
+  for (const DumpedWindow& w : picked.windows)
+    shown += w.title == kOptionsTitle;
+  EXPECT_EQ(shown, 1) << "the reopening timer gives way to the click";
+  EXPECT_EQ(TextOf(picked, kOptionsTitle, kSeconds), "33") << "still the tested entry";
+  EXPECT_FALSE(Dump("cancelled").Find(kOptionsTitle));
+}
+
+TEST_F(ConfigRunTest, TheAddRowOfAFullListKeepsItsTestedValues) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 50; ++i)
+    entries.push_back("/pics/p" + std::to_string(i) + ".bmp,0,0,0,5,0,Flip");
+  Settings(entries);
+  std::string picture = Picture("chosen.bmp");
+  Run(Row(1000, 0) + Click(2000, kChangeImage) + ReplaceText(2500, kFileName, picture) +
+      Key(2900, "enter") + ReplaceText(3000, kSeconds, "20") + Click(4000, kCentered) +
+      Click(5000, kTestOne) + Key(6000, "space") + DumpAt(6301, "reopened") +
+      ShotAt(6302, "reopened") + At(7000, "end"));
+  WindowDump reopened = Dump("reopened");
+  const DumpedWindow* options = reopened.Find(kOptionsTitle);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(TextOf(reopened, kOptionsTitle, kSeconds), "20") << "not the new-entry default";
+  Screenshot shot = Shot("reopened");
+  for (auto [id, ticked] : {std::pair{kCentered, true}, std::pair{kFloating, false}}) {
+    const DumpedWindow* box = options->Child(id);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(shot.At(box->rect[0] + 3, box->rect[1] + 7), ticked ? 0x000000u : 0xC0C0C0u) << id;
   }
 }
 
