@@ -34,26 +34,6 @@ int RunningRate() {
   return delay != 0 ? delay : Random(50) + 1;
 }
 
-bool EffectEnabled(int k) {
-  const CurrentEntryRecord& entry = CurrentEntry();
-  switch (k) {
-    case kTwirl:
-      return entry.twirl;
-    case kFlip:
-      return entry.flip;
-    case kInvert:
-      return entry.invert;
-    case kFadeOut:
-      return entry.fadeOut;
-    case kWipe:
-      return entry.wipe;
-    case kDropOut:
-      return entry.dropOut;
-    default:
-      return false;
-  }
-}
-
 // More than five seconds since start, on the tick count as signed 32-bit milliseconds.
 bool LongerThanARun(std::uint32_t start) {
   auto elapsed = static_cast<std::int32_t>(win::GetTickCount() - start);
@@ -119,7 +99,7 @@ void StartCycle() {
     int k;
     do {
       k = Random(kEffectCount) + 1;
-    } while (!EffectEnabled(k));
+    } while (!EntryEnablesEffect(k));
     engine.build.pendingEffect = static_cast<std::int16_t>(k);
     SetAnimationTimer(RunningRate());
   }

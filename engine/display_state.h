@@ -108,6 +108,9 @@ struct DisplayEngineState {
   std::int16_t elapsedSeconds = 0;  // counted by timer 4 for the current entry
 };
 
+// Whether the current entry asks for effect k (1 Twirl ... 6 DropOut).
+bool EntryEnablesEffect(int k);
+
 // The one display engine of the process.
 DisplayEngineState& DisplayEngine();
 // Back to the start values; for tests (the objects it held are not released).

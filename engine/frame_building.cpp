@@ -26,29 +26,9 @@ FrameObserver& Observer() {
   return observer;
 }
 
-bool EntryEnables(int k) {
-  const CurrentEntryRecord& entry = CurrentEntry();
-  switch (k) {
-    case kTwirl:
-      return entry.twirl;
-    case kFlip:
-      return entry.flip;
-    case kInvert:
-      return entry.invert;
-    case kFadeOut:
-      return entry.fadeOut;
-    case kWipe:
-      return entry.wipe;
-    case kDropOut:
-      return entry.dropOut;
-    default:
-      return false;
-  }
-}
-
 // Effect k is enabled in this turn: the entry asks for it, and the turn shows effects at all.
 bool Enabled(int k) {
-  return !DisplayEngine().noEffects && EntryEnables(k);
+  return !DisplayEngine().noEffects && EntryEnablesEffect(k);
 }
 
 // Effect k takes part in the pass: enabled, with its working copy.
