@@ -217,6 +217,27 @@ TEST_F(SdlBackendTest, MouseAndKeysComeBackAsMessages) {
   }
 }
 
+TEST_F(SdlBackendTest, AClickAfterAWindowWentUnderAHeldButtonIsNotLost) {
+  HWND first = ShowProbe(100, 80, 200, 150);
+  Geometry at{100, 80, 200, 150};
+  ASSERT_EQ(StandsAt(at), at);
+  ASSERT_TRUE(Output("xdotool mousemove 130 100 mousedown 1"));
+  ASSERT_EQ(Hears(1).size(), 1u);
+  // The window goes while the button is still down, as a dialog closed by a double click does.
+  DestroyWindow(first);
+  ASSERT_TRUE(Hidden());
+  ASSERT_TRUE(Output("xdotool mouseup 1"));
+  HWND second = ShowProbe(100, 80, 200, 150, "GreenProbe");
+  ASSERT_EQ(StandsAt(at), at);
+  Log().clear();
+  ASSERT_TRUE(Output("xdotool mousemove 140 110 click 1"));
+  std::vector<Seen> seen = Hears(1);
+  ASSERT_EQ(seen.size(), 1u) << "the next click reaches the window";
+  EXPECT_EQ(seen[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(seen[0].lParam, MAKELPARAM(40, 30));
+  DestroyWindow(second);
+}
+
 TEST_F(SdlBackendTest, TheCursorOverAWindowIsTheWindowSystemsOwn) {
   ShowProbe(100, 80, 200, 150);
   Geometry at{100, 80, 200, 150};

@@ -94,6 +94,8 @@ struct SdlBackend::Context {
   sdl::CursorCache cursors;
   bool windowsStale = true;
   bool following = false;
+  // The buttons the window system was told are down (left, right, middle).
+  bool buttonsDown[3] = {};
 
   // The window system's active window when last looked at, and when we last asked the host to
   // give it the keyboard or did what may move the keyboard elsewhere.
@@ -152,6 +154,10 @@ void SdlBackend::Context::Follow() {
       }
       continue;
     }
+    if (action.kind == Kind::Destroy || action.kind == Kind::Hide) {
+      // A button held over a window that goes is never reported released by the host.
+      std::fill(std::begin(buttonsDown), std::end(buttonsDown), false);
+    }
     if (action.kind == Kind::Destroy) {
       std::erase_if(presenters,
                     [&](const sdl::WindowPresenter& p) { return p.hwnd() == action.hwnd; });
@@ -203,8 +209,14 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
       std::optional<MouseButton> button = ButtonOf(e.button.button);
       if (!p || !button) break;
       win::POINT origin = p->Origin();
-      HostMouseButton(*button, e.type == SDL_MOUSEBUTTONDOWN ? Press::Down : Press::Up,
-                      origin.x + e.button.x, origin.y + e.button.y);
+      int x = origin.x + e.button.x, y = origin.y + e.button.y;
+      bool& down = buttonsDown[static_cast<int>(*button)];
+      // When a window goes while a button is held (a double click that closes a dialog), the
+      // host never reports that release, and SDL then drops the next press: a release of a
+      // button not known to be down brings its press first, so that click is not lost.
+      if (e.type == SDL_MOUSEBUTTONUP && !down) HostMouseButton(*button, Press::Down, x, y);
+      down = e.type == SDL_MOUSEBUTTONDOWN;
+      HostMouseButton(*button, down ? Press::Down : Press::Up, x, y);
       break;
     }
     case SDL_KEYDOWN:
