@@ -11,15 +11,16 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/typed_file.h"
+#include "tests/data/scratch_directory.h"
 #include "tests/platform/kernel/profile_round_trip.h"
-#include "tests/platform/kernel/scratch_directory.h"
+#include "tests/platform/kernel/scoped_environment.h"
 
 namespace {
 
 using namespace win;
+using vistrel::testing::ScratchDirectory;
 using vistrel_test::ReadText;
 using vistrel_test::ScopedEnvironment;
-using vistrel_test::ScratchDirectory;
 using vistrel_test::WriteText;
 
 class FileTest : public ::testing::Test {
@@ -33,7 +34,7 @@ class FileTest : public ::testing::Test {
   }
 
   ScratchDirectory scratch_;
-  std::string path_ = scratch_ / "data.bin";
+  std::string path_ = scratch_.Path("data.bin");
 };
 
 TEST_F(FileTest, AccessModesAllowWhatTheyName) {
@@ -65,7 +66,7 @@ TEST_F(FileTest, CreateTruncatesOrMakesAFileOfMode0644) {
   ASSERT_TRUE(file);
   EXPECT_EQ(std::filesystem::file_size(path_), 0u);
   _lclose(file);
-  std::string fresh = scratch_ / "fresh.bin";
+  std::string fresh = scratch_.Path("fresh.bin");
   file = Open(fresh, OF_CREATE | OF_READWRITE);
   ASSERT_TRUE(file);
   EXPECT_EQ(_lwrite(file, "hello", 5), 5u);
@@ -92,8 +93,8 @@ TEST_F(FileTest, ExistAndDeleteAnswerWithAValueThatIsNoHandle) {
     int error;
   } cases[] = {
       {path_, OF_EXIST, ENOENT},          {path_, OF_DELETE, ENOENT},
-      {path_, OF_READ, ENOENT},           {scratch_.Path(), OF_EXIST, EISDIR},
-      {scratch_.Path(), OF_READ, EISDIR}, {scratch_ / "no/such/dir", OF_CREATE, ENOENT},
+      {path_, OF_READ, ENOENT},           {scratch_.Root(), OF_EXIST, EISDIR},
+      {scratch_.Root(), OF_READ, EISDIR}, {scratch_.Path("no/such/dir"), OF_CREATE, ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " " + std::to_string(c.style));
@@ -105,14 +106,14 @@ TEST_F(FileTest, ExistAndDeleteAnswerWithAValueThatIsNoHandle) {
 
 TEST_F(FileTest, ARelativeNameGetsItsFullPath) {
   auto old = std::filesystem::current_path();
-  std::filesystem::current_path(scratch_.Path());
+  std::filesystem::current_path(scratch_.Root());
   WriteText("relative.bin", "x");
   OFSTRUCT info;
   HFILE file = OpenFile("relative.bin", &info, OF_READ);
   std::filesystem::current_path(old);
   ASSERT_TRUE(file);
   EXPECT_EQ(std::filesystem::path(info.szPathName),
-            std::filesystem::canonical(scratch_.Path()) / "relative.bin");
+            std::filesystem::canonical(scratch_.Root()) / "relative.bin");
   _lclose(file);
 }
 
@@ -224,7 +225,7 @@ TEST_F(FileTest, TypedFilesWriteInPlace) {
 }
 
 TEST_F(FileTest, OpeningAMissingFileNamesThePathAndTheReason) {
-  std::string missing = scratch_ / "missing.exe";
+  std::string missing = scratch_.Path("missing.exe");
   auto file = platform::ByteFile::Open(missing, platform::FileAccess::ReadOnly);
   ASSERT_FALSE(file);
   EXPECT_NE(file.error().find(missing), std::string::npos);
@@ -259,11 +260,11 @@ class TempFileTest : public ::testing::Test {
   std::string NameOf(const char* prefix, UINT unique) {
     char name[8];
     std::snprintf(name, sizeof name, "%04X", unique);
-    return scratch_ / (std::string(prefix) + name + ".TMP");
+    return scratch_.Path(std::string(prefix) + name + ".TMP");
   }
 
   ScratchDirectory scratch_;
-  ScopedEnvironment tmpdir_{"TMPDIR", scratch_.Path() + "/"};
+  ScopedEnvironment tmpdir_{"TMPDIR", scratch_.Root() + "/"};
 };
 
 TEST_F(TempFileTest, CreatesANewPrivateEmptyFileNamedWithThePrefix) {
@@ -293,8 +294,7 @@ TEST_F(TempFileTest, AGivenUniqueNumberOnlyMakesTheName) {
 
 TEST_F(TempFileTest, TakenNumbersAreSkippedUntilNoneIsLeft) {
   for (UINT n = 1; n <= 0xFFFF; ++n) {
-    if (n == 0x4242)
-      continue;
+    if (n == 0x4242) continue;
     int fd = ::open(NameOf("T", n).c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);

@@ -11,12 +11,13 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/process.h"
-#include "tests/platform/kernel/scratch_directory.h"
+#include "tests/data/scratch_directory.h"
+#include "tests/platform/kernel/scoped_environment.h"
 
 namespace {
 
+using vistrel::testing::ScratchDirectory;
 using vistrel_test::ScopedEnvironment;
-using vistrel_test::ScratchDirectory;
 
 std::string WindowsDirectory() {
   char buffer[PATH_MAX];
@@ -110,8 +111,8 @@ TEST(RunTimeErrorTest, ReportsOneLineAndExitsWithTheCode) {
 // takes its answer only from the lock.
 TEST(InstanceTest, ASecondProcessSeesTheFirstAndEachKeepsItsAnswer) {
   ScratchDirectory runtime;
-  ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.Path());
-  platform::OverrideModuleFileName(runtime / "instance-test.exe");
+  ScopedEnvironment runtimeDir("XDG_RUNTIME_DIR", runtime.Root());
+  platform::OverrideModuleFileName(runtime.Path("instance-test.exe"));
   int ready[2];
   int answer[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -120,13 +121,11 @@ TEST(InstanceTest, ASecondProcessSeesTheFirstAndEachKeepsItsAnswer) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     char byte;
-    if (::read(ready[0], &byte, 1) != 1)
-      ::_exit(10);
+    if (::read(ready[0], &byte, 1) != 1) ::_exit(10);
     bool first = platform::AnotherInstanceRunning();
     bool second = platform::AnotherInstanceRunning();
     char result = static_cast<char>((first ? 1 : 0) | (second ? 2 : 0));
-    if (::write(answer[1], &result, 1) != 1)
-      ::_exit(11);
+    if (::write(answer[1], &result, 1) != 1) ::_exit(11);
     // Stay until the parent has asked again, so that the lock is still contended.
     ::read(ready[0], &byte, 1);
     ::_exit(0);
@@ -143,7 +142,7 @@ TEST(InstanceTest, ASecondProcessSeesTheFirstAndEachKeepsItsAnswer) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   platform::OverrideModuleFileName("");
   std::size_t lockFiles = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(runtime.Path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(runtime.Root())) {
     EXPECT_EQ(entry.path().filename().string().rfind("vistrel-", 0), 0u);
     ++lockFiles;
   }

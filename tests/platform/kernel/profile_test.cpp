@@ -9,21 +9,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel/kernel.h"
+#include "tests/data/scratch_directory.h"
 #include "tests/platform/kernel/profile_round_trip.h"
-#include "tests/platform/kernel/scratch_directory.h"
+#include "tests/platform/kernel/scoped_environment.h"
 
 namespace {
 
 using namespace win;
+using vistrel::testing::ScratchDirectory;
 using vistrel_test::ReadText;
 using vistrel_test::ScopedEnvironment;
-using vistrel_test::ScratchDirectory;
 using vistrel_test::WriteText;
 
 // Every test has a Windows directory of its own.
 class ProfileTest : public ::testing::Test {
  protected:
-  std::string PathOf(const std::string& name) const { return scratch_ / name; }
+  std::string PathOf(const std::string& name) const { return scratch_.Path(name); }
   void Put(const std::string& content, const std::string& name = "CONTROL.INI") {
     WriteText(PathOf(name), content);
   }
@@ -40,7 +41,7 @@ class ProfileTest : public ::testing::Test {
   }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch_.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.Root())) {
       names.push_back(entry.path().filename());
     }
     std::ranges::sort(names);
@@ -48,7 +49,7 @@ class ProfileTest : public ::testing::Test {
   }
 
   ScratchDirectory scratch_;
-  ScopedEnvironment windowsDirectory_{"VISTREL_WINDOWS_DIR", scratch_.Path()};
+  ScopedEnvironment windowsDirectory_{"VISTREL_WINDOWS_DIR", scratch_.Root()};
 };
 
 TEST_F(ProfileTest, SectionsKeysAndFileNamesMatchWithoutRegardToCase) {
@@ -300,12 +301,12 @@ TEST_F(ProfileTest, WritesReplaceTheFileAndKeepItsPermissions) {
 }
 
 TEST_F(ProfileTest, TheWindowsDirectoryIsCreatedPrivateOnTheFirstWrite) {
-  std::string nested = scratch_ / "a/b/windows";
+  std::string nested = scratch_.Path("a/b/windows");
   ScopedEnvironment windows("VISTREL_WINDOWS_DIR", nested);
   EXPECT_EQ(Get("S", "k"), "Not Found");
-  EXPECT_FALSE(std::filesystem::exists(scratch_ / "a"));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.Path("a")));
   ASSERT_TRUE(Write("S", "k", "v"));
-  for (const std::string& dir : {scratch_ / "a", scratch_ / "a/b", nested}) {
+  for (const std::string& dir : {scratch_.Path("a"), scratch_.Path("a/b"), nested}) {
     struct stat st;
     ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
@@ -316,19 +317,19 @@ TEST_F(ProfileTest, TheWindowsDirectoryIsCreatedPrivateOnTheFirstWrite) {
 }
 
 TEST_F(ProfileTest, ANameWithADirectoryIsUsedAsItIs) {
-  std::string path = scratch_ / "elsewhere.ini";
+  std::string path = scratch_.Path("elsewhere.ini");
   ASSERT_TRUE(Write("S", "k", "v", path.c_str()));
   EXPECT_EQ(ReadText(path), "[S]\nk=v\n");
   EXPECT_EQ(Get("S", "k", path.c_str()), "v");
-  EXPECT_EQ(Get("S", "k", (scratch_ / "ELSEWHERE.INI").c_str()), "Not Found");
+  EXPECT_EQ(Get("S", "k", (scratch_.Path("ELSEWHERE.INI")).c_str()), "Not Found");
 }
 
 TEST_F(ProfileTest, AProfileThatIsALinkIsWrittenWhereItPoints) {
-  WriteText(scratch_ / "real.ini", "[S]\nk=v\n");
+  WriteText(scratch_.Path("real.ini"), "[S]\nk=v\n");
   ASSERT_EQ(::symlink("real.ini", PathOf("CONTROL.INI").c_str()), 0);
   ASSERT_TRUE(Write("S", "k", "w"));
   EXPECT_TRUE(std::filesystem::is_symlink(PathOf("CONTROL.INI")));
-  EXPECT_EQ(ReadText(scratch_ / "real.ini"), "[S]\nk=w\n");
+  EXPECT_EQ(ReadText(scratch_.Path("real.ini")), "[S]\nk=w\n");
 }
 
 TEST_F(ProfileTest, AProfileThatIsNoRegularFileReadsAsMissingAndIsNotWritten) {
@@ -391,7 +392,7 @@ TEST_F(ProfileTest, FuzzerInputsRoundTrip) {
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(inputs)) {
     SCOPED_TRACE(entry.path().filename().string());
-    vistrel_test::ProfileRoundTrip roundTrip(scratch_.Path());
+    vistrel_test::ProfileRoundTrip roundTrip(scratch_.Root());
     EXPECT_EQ(roundTrip.Check(ReadText(entry.path())), "");
     ++count;
   }
