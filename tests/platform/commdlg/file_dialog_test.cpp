@@ -12,7 +12,7 @@
 #include "platform/framework/file_dialog.h"
 #include "platform/user/internal/user_state.h"
 #include "tests/platform/commdlg/common_dialog_fixture.h"
-#include "tests/platform/kernel/scratch_directory.h"
+#include "tests/data/scratch_directory.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class FileDialogTest : public vistrel_test::CommonDialogTest {
     fs::create_directories(Root() / "empty");
   }
 
-  fs::path Root() const { return scratch_.Path(); }
+  fs::path Root() const { return scratch_.Root(); }
   std::string Pics() const { return (Root() / "pics").string(); }
 
   // A buffer of the size a program reads names into, holding the start.
@@ -102,7 +102,7 @@ class FileDialogTest : public vistrel_test::CommonDialogTest {
   }
 
  private:
-  vistrel_test::ScratchDirectory scratch_;
+  vistrel::testing::ScratchDirectory scratch_;
 };
 
 TEST_F(FileDialogTest, ListsTheMatchingFilesAndTheFoldersSortedWithoutHiddenOnes) {
