@@ -17,13 +17,23 @@ using internal::DeviceContextObject;
 
 namespace {
 
+HBITMAP AddBitmap(std::unique_ptr<BitmapObject> object) {
+  return HandleTable::Get().Add<HandleKind::Bitmap>(std::move(object));
+}
+
+HBITMAP AddBitmap(std::shared_ptr<internal::Surface> surface) {
+  auto object = std::make_unique<BitmapObject>();
+  object->width = surface->width;
+  object->height = surface->height;
+  object->surface = std::move(surface);
+  return AddBitmap(std::move(object));
+}
+
 // The bitmap every memory device context starts with: one black pixel, shared by all of them.
 HBITMAP DefaultBitmap() {
   static HBITMAP bitmap;
   if (!HandleTable::Get().FindAnyRaw(bitmap.raw)) {
-    auto object = std::make_unique<BitmapObject>();
-    object->surface = std::make_shared<internal::Surface>(1, 1);
-    bitmap = HandleTable::Get().Add<HandleKind::Bitmap>(std::move(object));
+    bitmap = AddBitmap(std::make_shared<internal::Surface>(1, 1));
     HandleTable::Get().MarkPermanent(bitmap.raw);
   }
   return bitmap;
@@ -46,15 +56,20 @@ BitmapObject* FindBitmap(HBITMAP bitmap) {
   return HandleTable::Get().Find<BitmapObject>(bitmap);
 }
 
-HBITMAP AddBitmap(std::shared_ptr<internal::Surface> surface) {
-  auto object = std::make_unique<BitmapObject>();
-  object->surface = std::move(surface);
-  return HandleTable::Get().Add<HandleKind::Bitmap>(std::move(object));
-}
-
 }  // namespace
 
 namespace internal {
+
+Surface& BitmapObject::Pixels() {
+  if (deferred) {
+    // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
+    auto decoded = DecodeDib(deferred->info, deferred->bits);
+    decoded->dirty = {};
+    surface = std::make_shared<Surface>(std::move(*decoded));
+    deferred.reset();
+  }
+  return *surface;
+}
 
 DeviceContextObject::~DeviceContextObject() {
   if (BitmapObject* b = static_cast<BitmapObject*>(HandleTable::Get().FindAnyRaw(bitmap.raw))) {
@@ -87,7 +102,7 @@ bool CanvasOf(HDC hdc, Canvas* canvas) {
   }
   BitmapObject* b = FindBitmap(dc->bitmap);
   if (!b) return false;
-  canvas->surface = b->surface.get();
+  canvas->surface = &b->Pixels();
   canvas->origin = {};
   canvas->clip = canvas->surface->Bounds();
   return true;
@@ -212,7 +227,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
 }
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT, DWORD bitsBytes) {
+                       const BITMAPINFO* info, UINT, DWORD bitsSize) {
   if (!header) return HBITMAP{};
   if (!(init & CBM_INIT)) {
     LONG height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
@@ -222,15 +237,26 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   // Windows trusts the caller for the header and colour table; the pixel rows are bounded.
   std::span<const std::uint8_t> infoBytes(reinterpret_cast<const std::uint8_t*>(info),
                                           internal::DibInfoSize(info->bmiHeader));
-  auto decoded =
-      internal::DecodeDib(infoBytes, std::span(static_cast<const std::uint8_t*>(bits), bitsBytes));
-  if (!decoded) return HBITMAP{};
+  auto shape = internal::ReadDibShape(infoBytes);
+  if (!shape) return HBITMAP{};
+  std::span<const std::uint8_t> bitsBytes(static_cast<const std::uint8_t*>(bits),
+                                          std::min<std::size_t>(bitsSize, shape->bitsBytes));
   if (internal::ScreenHasPalette()) {
+    // Pixels take the nearest colours of the system palette as it is now.
+    auto decoded = internal::DecodeDib(infoBytes, bitsBytes);
     for (std::uint32_t& pixel : decoded->pixels)
       pixel = internal::ForScreen(pixel);
+    decoded->dirty = {};
+    return AddBitmap(std::make_shared<internal::Surface>(std::move(*decoded)));
   }
-  decoded->dirty = {};
-  return AddBitmap(std::make_shared<internal::Surface>(std::move(*decoded)));
+  // On other screens a pixel's colour depends on nothing but the DIB: decoding waits until the
+  // pixels are needed, and bitmaps that are never drawn are never decoded.
+  auto object = std::make_unique<BitmapObject>();
+  object->width = shape->width;
+  object->height = shape->height;
+  object->deferred = std::make_unique<internal::DeferredDib>(internal::DeferredDib{
+      {infoBytes.begin(), infoBytes.end()}, {bitsBytes.begin(), bitsBytes.end()}});
+  return AddBitmap(std::move(object));
 }
 
 int GetObject(HGDIOBJ object, int size, void* buffer) {
@@ -239,8 +265,8 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
   if (kind == HandleKind::Bitmap) {
     BitmapObject* b = FindBitmap(HBITMAP{object.raw});
     BITMAP bm;
-    bm.bmWidth = b->surface->width;
-    bm.bmHeight = b->surface->height;
+    bm.bmWidth = b->width;
+    bm.bmHeight = b->height;
     bm.bmBitsPixel = static_cast<WORD>(Screen().bitsPerPixel);
     bm.bmWidthBytes = (bm.bmWidth * bm.bmBitsPixel + 15) / 16 * 2;
     int n = std::min<int>(size, sizeof bm);

@@ -350,6 +350,22 @@ Surface DecodeRle(const DibLayout& layout, const PixelTables& tables,
   return surface;
 }
 
+// The layout of an info that DecodeDib accepts.
+std::expected<DibLayout, std::string> AcceptedLayout(std::span<const std::uint8_t> info,
+                                                     std::size_t maxPixels) {
+  if (info.size() < 4) return std::unexpected("DIB header cut short");
+  std::uint32_t headerSize = ReadLittleEndian(info.data(), 4);
+  if (!IsKnownHeaderSize(headerSize))
+    return std::unexpected("unsupported DIB header size " + std::to_string(headerSize));
+  auto layout = ReadLayout(info);
+  if (!layout) return std::unexpected(layout.error());
+  if (auto format = CheckFormat(*layout, maxPixels); !format)
+    return std::unexpected(format.error());
+  if (layout->compression == BI_BITFIELDS && info.size() < kMasksOffset + kMasksSize)
+    return std::unexpected("BI_BITFIELDS masks cut short");
+  return layout;
+}
+
 }  // namespace
 
 std::size_t DibInfoSize(const BITMAPINFOHEADER& header) {
@@ -361,17 +377,25 @@ std::size_t DibInfoSize(const BITMAPINFOHEADER& header) {
   return layout->tableOffset + layout->tableEntries * layout->entrySize;
 }
 
+std::expected<DibShape, std::string> ReadDibShape(std::span<const std::uint8_t> info,
+                                                  std::size_t maxPixels) {
+  auto layout = AcceptedLayout(info, maxPixels);
+  if (!layout) return std::unexpected(layout.error());
+  DibShape shape;
+  shape.width = static_cast<int>(layout->width);
+  shape.height = static_cast<int>(std::abs(layout->height));
+  if (layout->compression == BI_RGB || layout->compression == BI_BITFIELDS) {
+    shape.bitsBytes = (static_cast<std::size_t>(layout->width) * layout->bitCount + 31) / 32 * 4 *
+                      static_cast<std::size_t>(shape.height);
+  }
+  return shape;
+}
+
 std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info,
                                               std::span<const std::uint8_t> bits,
                                               std::size_t maxPixels) {
-  if (info.size() < 4) return std::unexpected("DIB header cut short");
-  std::uint32_t headerSize = ReadLittleEndian(info.data(), 4);
-  if (!IsKnownHeaderSize(headerSize))
-    return std::unexpected("unsupported DIB header size " + std::to_string(headerSize));
-  auto layout = ReadLayout(info);
+  auto layout = AcceptedLayout(info, maxPixels);
   if (!layout) return std::unexpected(layout.error());
-  if (auto format = CheckFormat(*layout, maxPixels); !format)
-    return std::unexpected(format.error());
 
   PixelTables tables;
   if (layout->tableOffset < info.size()) {
@@ -386,8 +410,6 @@ std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info
         layout->bitCount == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
                                : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
     if (layout->compression == BI_BITFIELDS) {
-      if (info.size() < kMasksOffset + kMasksSize)
-        return std::unexpected("BI_BITFIELDS masks cut short");
       for (std::size_t c = 0; c < 3; ++c)
         masks[c] = ReadLittleEndian(info.data() + kMasksOffset + 4 * c, 4);
     }

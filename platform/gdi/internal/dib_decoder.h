@@ -22,6 +22,18 @@ inline constexpr std::size_t kDibMaxPixels = std::size_t{1} << 28;
 // the header's size field covers are looked at (the first 12 for a core header).
 std::size_t DibInfoSize(const BITMAPINFOHEADER& header);
 
+// What an info that DecodeDib accepts says of its pixels.
+struct DibShape {
+  int width = 0;
+  int height = 0;  // rows, whichever way they run
+  // The most bytes of pixel rows decoding reads; SIZE_MAX for compressed rows, whose length only
+  // their codes tell.
+  std::size_t bitsBytes = SIZE_MAX;
+};
+// The shape of a DIB, or why DecodeDib would refuse its info.
+std::expected<DibShape, std::string> ReadDibShape(std::span<const std::uint8_t> info,
+                                                  std::size_t maxPixels = kDibMaxPixels);
+
 // Decodes the pixel rows of a DIB into a surface of its width and height, rows top-down, pixels
 // 0x00RRGGBB.
 //

@@ -28,9 +28,21 @@ struct FontObject : HandleObject {
   std::shared_ptr<const Font> font;  // opened on first use
 };
 
+// The DIB a bitmap was made from, kept until its pixels are first needed.
+struct DeferredDib {
+  std::vector<std::uint8_t> info;
+  std::vector<std::uint8_t> bits;
+};
+
 struct BitmapObject : HandleObject {
-  std::shared_ptr<Surface> surface;
-  HDC selectedInto;  // the memory device context holding it, if any
+  // The pixels, decoded from the deferred DIB the first time they are asked for.
+  Surface& Pixels();
+
+  int width = 0;
+  int height = 0;
+  std::shared_ptr<Surface> surface;       // empty while the DIB is deferred
+  std::unique_ptr<DeferredDib> deferred;  // a DIB on a screen without a palette
+  HDC selectedInto;                       // the memory device context holding it, if any
 };
 
 struct PaletteObject : HandleObject {

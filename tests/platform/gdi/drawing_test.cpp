@@ -1,6 +1,8 @@
 // Drawing rules of GDI, checked pixel by pixel on memory device contexts and windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,79 @@ TEST_F(DrawingTest, AnEightBitScreenShowsColoursOfItsSystemPalette) {
   EXPECT_EQ(RealizePalette(screen), 0u) << "already realised";
   FillRect(dc, &one, Keep(CreateSolidBrush(RGB(250, 10, 5))));
   EXPECT_EQ(GetPixel(dc, 0, 0), RGB(250, 10, 5)) << "now in the system palette";
+  ReleaseDC(HWND{}, screen);
+}
+
+// A bitmap made from a DIB shows the DIB's pixels as they were when it was made, on a deep
+// screen (where decoding waits for the first draw) and on an 8-bit one (nearest colours of the
+// system palette of that moment).
+TEST_F(DrawingTest, ABitmapFromADibShowsItsPixelsAsTheyWereWhenItWasMade) {
+  for (int screenBits : {32, 8}) {
+    SCOPED_TRACE(screenBits);
+    UseScreen(screenBits);
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colors[2];
+    } info{};
+    info.header = {.biSize = sizeof(BITMAPINFOHEADER),
+                   .biWidth = 3,
+                   .biHeight = 2,
+                   .biPlanes = 1,
+                   .biBitCount = 8,
+                   .biClrUsed = 2};
+    info.colors[0] = {.rgbBlue = 255};
+    info.colors[1] = {.rgbBlue = 8, .rgbGreen = 240, .rgbRed = 16};
+    // Bottom-up rows of 4 bytes: the bottom row is 0 0 1, the top row 1 0 1.
+    std::uint8_t bits[8] = {0, 0, 1, 0, 1, 0, 1, 0};
+    HDC screen = GetDC(HWND{});
+    HBITMAP bitmap = Keep(CreateDIBitmap(screen, &info.header, CBM_INIT, bits,
+                                         reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                         sizeof bits));
+    ASSERT_TRUE(bitmap);
+    std::fill(std::begin(bits), std::end(bits), 0);
+    struct {
+      LOGPALETTE header;
+    } palette;
+    palette.header.palNumEntries = 1;
+    palette.header.palPalEntry[0] = {16, 240, 8, 0};
+    SelectPalette(screen, Keep(CreatePalette(&palette.header)), FALSE);
+    RealizePalette(screen);
+    BITMAP size;
+    ASSERT_EQ(GetObject(bitmap, sizeof size, &size), static_cast<int>(sizeof size));
+    EXPECT_EQ(size.bmWidth, 3);
+    EXPECT_EQ(size.bmHeight, 2);
+    HDC dc = CreateCompatibleDC(screen);
+    SelectObject(dc, bitmap);
+    const COLORREF one = screenBits == 8 ? RGB(0, 255, 0) : RGB(16, 240, 8);
+    EXPECT_EQ(GetPixel(dc, 0, 0), one);
+    EXPECT_EQ(GetPixel(dc, 1, 0), kBlue);
+    EXPECT_EQ(GetPixel(dc, 2, 1), one);
+    EXPECT_EQ(GetPixel(dc, 0, 1), kBlue);
+    DeleteDC(dc);
+    ReleaseDC(HWND{}, screen);
+  }
+}
+
+TEST_F(DrawingTest, ADibThatCannotBeDecodedMakesNoBitmap) {
+  BITMAPINFOHEADER header{.biSize = sizeof(BITMAPINFOHEADER),
+                          .biWidth = 2,
+                          .biHeight = 2,
+                          .biPlanes = 1,
+                          .biBitCount = 24};
+  const std::uint8_t bits[16] = {};
+  HDC screen = GetDC(HWND{});
+  auto make = [&] {
+    return CreateDIBitmap(screen, &header, CBM_INIT, bits,
+                          reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                          sizeof bits);
+  };
+  HBITMAP good = Keep(make());
+  EXPECT_TRUE(good);
+  header.biPlanes = 2;
+  EXPECT_FALSE(make());
+  header.biPlanes = 1;
+  header.biCompression = BI_RLE8;
+  EXPECT_FALSE(make()) << "RLE8 at 24 bits";
   ReleaseDC(HWND{}, screen);
 }
 
