@@ -1,8 +1,9 @@
 // One BuildStep, that is one frame of all six effects, for a 447x447 picture at 8 and 24 bits,
-// against a memcpy of the six working copies' bytes. Counters: build_us (the whole step), of it
-// pass_us (the mapping pass) and bitmaps_us (the six frames made into bitmaps), draws_us (what
-// FadeOut's draws alone cost, one per visited pixel), memcpy_us, ratio = build_us / memcpy_us
-// and pass_ratio = pass_us / memcpy_us.
+// against a memcpy of the six working copies' bytes. Counters, each the median of its runs (the
+// machine may be shared): build_us (the whole step), of it pass_us (the mapping pass) and
+// bitmaps_us (the six frames made into bitmaps), draws_us (what FadeOut's draws alone cost, one
+// per visited pixel), memcpy_us, ratio = build_us / memcpy_us and pass_ratio = pass_us /
+// memcpy_us.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +30,13 @@ constexpr char kWindowClass[] = "FrameBenchWindow";
 
 double Microseconds(Clock::duration d) {
   return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 // A turn of a random 447x447 picture with all six effects, its building begun.
@@ -97,31 +105,31 @@ class FrameBench {
   // The draws of one FadeOut frame: one per visited pixel.
   static double DrawsMicroseconds() {
     const int visits = (kSide / 2 + 1) * (kSide / 2 + 1);
-    double best = 1e300;
-    for (int run = 0; run < 20; ++run) {
+    std::vector<double> runs;
+    for (int run = 0; run < 21; ++run) {
       const auto start = Clock::now();
       for (int i = 0; i < visits; ++i)
         benchmark::DoNotOptimize(Random(9));
-      best = std::min(best, Microseconds(Clock::now() - start));
+      runs.push_back(Microseconds(Clock::now() - start));
     }
-    return best;
+    return Median(std::move(runs));
   }
 
-  // The best of many copies of the six working copies' bytes.
+  // Many copies of the six working copies' bytes.
   double MemcpyMicroseconds() const {
     const std::size_t size = win::GlobalSize(DisplayEngine().picture.dibBlock);
     std::vector<std::vector<std::uint8_t>> from(kEffectCount, std::vector<std::uint8_t>(size, 1));
     std::vector<std::vector<std::uint8_t>> to(kEffectCount, std::vector<std::uint8_t>(size));
-    double best = 1e300;
-    for (int run = 0; run < 200; ++run) {
+    std::vector<double> runs;
+    for (int run = 0; run < 201; ++run) {
       const auto start = Clock::now();
       for (int k = 0; k < kEffectCount; ++k) {
         std::memcpy(to[k].data(), from[k].data(), size);
         benchmark::ClobberMemory();
       }
-      best = std::min(best, Microseconds(Clock::now() - start));
+      runs.push_back(Microseconds(Clock::now() - start));
     }
-    return best;
+    return Median(std::move(runs));
   }
 
  private:
@@ -173,25 +181,27 @@ void BuildOneFrame(benchmark::State& state, int bitCount) {
   SetFrameObserver([&](int k, int, const std::uint8_t*) {
     if (k == kTwirl) passEnd = Clock::now();
   });
-  double buildUs = 0, passUs = 0;
+  std::vector<double> builds, passes, bitmaps;
   for (auto _ : state) {
     bench.NextFrame();
     const auto start = Clock::now();
     BuildStep();
     const auto end = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    buildUs += Microseconds(end - start);
-    passUs += Microseconds(passEnd - start);
+    builds.push_back(Microseconds(end - start));
+    passes.push_back(Microseconds(passEnd - start));
+    bitmaps.push_back(Microseconds(end - passEnd));
   }
   SetFrameObserver({});
-  const double steps = static_cast<double>(state.iterations());
-  state.counters["build_us"] = buildUs / steps;
-  state.counters["pass_us"] = passUs / steps;
-  state.counters["bitmaps_us"] = (buildUs - passUs) / steps;
+  const double buildUs = Median(std::move(builds));
+  const double passUs = Median(std::move(passes));
+  state.counters["build_us"] = buildUs;
+  state.counters["pass_us"] = passUs;
+  state.counters["bitmaps_us"] = Median(std::move(bitmaps));
   state.counters["draws_us"] = drawsUs;
   state.counters["memcpy_us"] = memcpyUs;
-  state.counters["ratio"] = buildUs / steps / memcpyUs;
-  state.counters["pass_ratio"] = passUs / steps / memcpyUs;
+  state.counters["ratio"] = buildUs / memcpyUs;
+  state.counters["pass_ratio"] = passUs / memcpyUs;
 }
 
 BENCHMARK_CAPTURE(BuildOneFrame, pal8_447x447, 8)->UseManualTime()->Unit(benchmark::kMillisecond);

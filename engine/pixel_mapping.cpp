@@ -2,6 +2,7 @@
 // keep the low 16 bits of their results.
 #include "engine/pixel_mapping.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -157,27 +158,46 @@ void Copy(std::uint8_t* dest, std::int32_t first, const std::uint8_t* source, st
   }
 }
 
-// Destination columns first .. first + count - 1 from the source columns listed for them.
+// Destination columns first .. first + count - 1 from the source columns listed for them; 8-bit
+// pixels are stored eight at a time, as the stores would otherwise take longer than the loads.
 template <int kBits>
 void Gather(std::uint8_t* dest, std::int32_t first, const std::uint8_t* source,
             const std::int32_t* sources, std::int32_t count) {
-  for (std::int32_t c = first; c < first + count; ++c) {
+  std::int32_t c = first;
+  if constexpr (kBits == 8) {
+    static_assert(std::endian::native == std::endian::little);  // byte i of the word is pixel i
+    for (; c + 8 <= first + count; c += 8) {
+      std::uint64_t eight = 0;
+      for (int i = 0; i < 8; ++i)
+        eight |= std::uint64_t{source[sources[c + i]]} << (8 * i);
+      std::memcpy(dest + c, &eight, sizeof eight);
+    }
+  }
+  for (; c < first + count; ++c) {
     const std::int32_t s = sources[c];
     WritePixel<kBits>(dest + ColumnOffset<kBits>(c), c,
                       ReadPixel<kBits>(source + ColumnOffset<kBits>(s), s));
   }
 }
 
-// The row copied to itself, background where faded is 1. The draws are random, so the choice is
-// made without a branch.
+// The row copied to itself, background where the marks are 0xFF: by bytes for 8 and 24 bits
+// (marks and background row give every byte of a pixel), by pixels for 4 bits. The draws are
+// random, so the choice is made without a branch; rows and marks never overlap, which lets the
+// byte rows be done many at a time.
 template <int kBits>
-void Fade(std::uint8_t* dest, const std::uint8_t* source, const std::uint8_t* faded,
+void Fade(std::uint8_t* __restrict dest, const std::uint8_t* __restrict source,
+          const std::uint8_t* __restrict faded, const std::uint8_t* __restrict backgroundRow,
           std::int32_t count, std::uint32_t background) {
-  for (std::int32_t c = 0; c < count; ++c) {
-    const std::int64_t at = ColumnOffset<kBits>(c);
-    const std::uint32_t mask = 0u - faded[c];
-    WritePixel<kBits>(dest + at, c,
-                      (ReadPixel<kBits>(source + at, c) & ~mask) | (background & mask));
+  if constexpr (kBits == 4) {
+    for (std::int32_t c = 0; c < count; ++c) {
+      const std::int64_t at = ColumnOffset<kBits>(c);
+      const std::uint32_t mask = faded[c];
+      WritePixel<kBits>(dest + at, c,
+                        (ReadPixel<kBits>(source + at, c) & ~mask) | (background & mask));
+    }
+  } else {
+    for (std::int32_t b = 0; b < count * kPixelBytes<kBits>; ++b)
+      dest[b] = static_cast<std::uint8_t>((source[b] & ~faded[b]) | (backgroundRow[b] & faded[b]));
   }
 }
 
@@ -323,17 +343,20 @@ RowMapping::RowMapping() {
   const BuildState& build = DisplayEngine().build;
   const FrameParams& p = build.params;
   const int w = build.pictureWidth;
-  visitColumns_.resize(static_cast<std::size_t>(w));
-  for (int c = 1; c <= w; ++c)
-    visitColumns_[c - 1] = LastWriter(c, w, p.cx, true).x;
   scaledColumns_.resize(static_cast<std::size_t>(p.cx) + 2);
   for (int x = 1; x <= p.cx + 1; ++x)
     scaledColumns_[x] = Scaled(p.cx, static_cast<std::int16_t>(x), p.sxScale);
   scaledRows_.resize(static_cast<std::size_t>(p.cy) + 2);
   for (int y = 1; y <= p.cy + 1; ++y)
     scaledRows_[y] = Scaled(p.cy, static_cast<std::int16_t>(y), p.syScale);
-  draws_.resize(static_cast<std::size_t>(p.cx) + 2);
-  faded_.resize(static_cast<std::size_t>(w));
+  const DisplayEngineState& engine = DisplayEngine();
+  markBytes_ = engine.picture.bitCount == 24 ? 3 : 1;
+  columns_ = static_cast<std::size_t>(w);
+  backgroundRow_.resize(columns_ * markBytes_);
+  faded_.resize(backgroundRow_.size());
+  for (std::size_t b = 0; b < backgroundRow_.size(); ++b)
+    backgroundRow_[b] = markBytes_ == 3 ? engine.device.backgroundRGB[b % 3]
+                                        : static_cast<std::uint8_t>(engine.device.backgroundIndex);
 }
 
 void RowMapping::PlanEffect(int k) {
@@ -386,25 +409,26 @@ void RowMapping::PlanColumns(int k, int kind, RowPlan& plan) const {
     plan.sourceColumns[c - 1] = out ? -1 : source - 1;
   }
 
+  // Columns copied in order become one copy when there are enough of them to beat gathering
+  // them one by one.
+  constexpr std::int32_t kShortestCopy = 32;
+  const std::int32_t* const sources = plan.sourceColumns.data();
   plan.runs.clear();
-  for (std::int32_t i = 0; i < w; ++i) {
-    const std::int32_t s = plan.sourceColumns[i];
-    Run* last = plan.runs.empty() ? nullptr : &plan.runs.back();
-    if (s >= 0 && last && last->kind == RunKind::kCopy && last->source + last->count == s) {
-      ++last->count;
-      continue;
+  for (std::int32_t i = 0; i < w;) {
+    const std::int32_t s = sources[i];
+    std::int32_t count = 1;
+    RunKind kind = RunKind::kFill;
+    if (s >= 0) {
+      while (i + count < w && sources[i + count] == s + count)
+        ++count;
+      kind = count >= kShortestCopy ? RunKind::kCopy : RunKind::kGather;
     }
-    RunKind runKind = RunKind::kGather;
-    if (s < 0) {
-      runKind = RunKind::kFill;
-    } else if (i + 1 < w && plan.sourceColumns[i + 1] == s + 1) {
-      runKind = RunKind::kCopy;
-    }
-    if (last && last->kind == runKind && runKind != RunKind::kCopy) {
-      ++last->count;
+    if (kind != RunKind::kCopy && !plan.runs.empty() && plan.runs.back().kind == kind) {
+      plan.runs.back().count += count;
     } else {
-      plan.runs.push_back({runKind, i, 1, s});
+      plan.runs.push_back({kind, i, count, s});
     }
+    i += count;
   }
 }
 
@@ -412,11 +436,6 @@ void RowMapping::MapRow(int k, int y) {
   const DisplayEngineState& engine = DisplayEngine();
   if (k < 1 || k > kEffectCount) return;
   if (k == kFadeOut) {
-    // One draw per visited pixel, in the order of the pass, whether or not pixels are written.
-    const int cx = engine.build.params.cx;
-    std::uint8_t* const draws = draws_.data();
-    for (int x = 1; x <= cx + 1; ++x)
-      draws[x] = static_cast<std::uint8_t>(Random(9));
     MarkFaded(engine.build.frameBeingBuilt);
   } else if (!planned_[k]) {
     PlanEffect(k);
@@ -426,12 +445,26 @@ void RowMapping::MapRow(int k, int y) {
 }
 
 void RowMapping::MarkFaded(int f) {
-  const std::uint8_t* const draws = draws_.data();
-  const std::int16_t* const visits = visitColumns_.data();
+  // One draw per visited pixel, in the order of the pass, whether or not pixels are written.
+  // Visit x decides columns x and W - x + 1; where two visits share a column, the later one's
+  // copy is the one that stays, as its mark does here.
+  const int cx = DisplayEngine().build.params.cx;
   std::uint8_t* const faded = faded_.data();
-  const std::size_t w = faded_.size();
-  for (std::size_t c = 0; c < w; ++c)
-    faded[c] = f >= draws[visits[c]] ? 1 : 0;
+  std::uint8_t* const mirrors = faded + columns_ - 1;
+  ForEachRandom(9, cx + 1, [&](int i, int draw) {
+    const std::uint8_t mark = f >= draw ? 0xFF : 0;
+    faded[i] = mark;
+    mirrors[-i] = mark;
+  });
+  if (markBytes_ == 3 && columns_ > 0) {
+    // Each mark over its pixel's three bytes, in place from the right: four bytes stored at a
+    // time, the first being the last byte of the pixel on the left, which the next store writes.
+    for (std::size_t c = columns_ - 1; c > 0; --c) {
+      const std::uint32_t spread = faded[c] * 0x01010101u;
+      std::memcpy(faded + 3 * c - 1, &spread, sizeof spread);
+    }
+    faded[1] = faded[2] = faded[0];
+  }
 }
 
 template <int kBits>
@@ -448,7 +481,8 @@ void RowMapping::WriteRows(int k, int y) const {
     const int row = kind == kRows ? y : build.pictureHeight - y + 1;
     std::uint8_t* const dest = engine.frames.workingBits[k] + (row - 1) * stride;
     if (k == kFadeOut) {
-      Fade<kBits>(dest, bits + (row - 1) * stride, faded_.data(), w, background);
+      Fade<kBits>(dest, bits + (row - 1) * stride, faded_.data(), backgroundRow_.data(), w,
+                  background);
       continue;
     }
     const RowPlan& plan = plans_[k][kind];

@@ -47,17 +47,20 @@ class RowMapping {
 
   void PlanEffect(int k);
   void PlanColumns(int k, int kind, RowPlan& plan) const;
+  // FadeOut: draws the row's visits and marks the columns they turn to background.
   void MarkFaded(int f);
   template <int kBits>
   void WriteRows(int k, int y) const;
 
   std::array<std::array<RowPlan, 2>, 7> plans_;  // by effect number, then row kind
   std::array<bool, 7> planned_{};
-  std::vector<std::int16_t> visitColumns_;   // per destination column: its last visit's x
   std::vector<std::int16_t> scaledColumns_;  // sx of each visited column x
   std::vector<std::int16_t> scaledRows_;     // sy of each visited row y
-  std::vector<std::uint8_t> draws_;          // FadeOut's draws of the row, by x
-  std::vector<std::uint8_t> faded_;          // FadeOut: destination column becomes background
+  // FadeOut: 0xFF for each byte (4 bits: each pixel) of the row that becomes background.
+  std::vector<std::uint8_t> faded_;
+  std::vector<std::uint8_t> backgroundRow_;  // the background's bytes along a row (8, 24 bits)
+  std::size_t markBytes_ = 1;                // bytes of faded_ per column
+  std::size_t columns_ = 0;
 };
 
 }  // namespace vistrel
