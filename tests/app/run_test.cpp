@@ -1,54 +1,26 @@
 // Whole runs of the built program on the headless backend, driven by scripts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/process.h"
 #include "tests/data/scratch_directory.h"
+#include "tests/saver/program_run.h"
 
 namespace {
 
+using vistrel::testing::kProgram;
+using vistrel::testing::RunOutcome;
 using vistrel::testing::ScratchDirectory;
-
-const std::string kProgram = VISTREL_BINARY_DIR "/vistrel.scr";
-
-struct Outcome {
-  int exitCode = -1;
-  std::string errors;
-};
 
 class RunTest : public ::testing::Test {
  protected:
-  // Runs vistrel.scr with the arguments and script on the headless backend, with the scratch
-  // directory as its Windows directory.
-  Outcome Run(std::vector<std::string> args, const std::string& script,
-              std::vector<std::string> env = {}) {
-    std::string scriptPath = scratch.Write("script.txt", script);
-    std::string errorsPath = scratch.Path("errors.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("VISTREL_BACKEND", "headless", 1);
-      setenv("VISTREL_WINDOWS_DIR", scratch.Root().c_str(), 1);
-      setenv("VISTREL_SCRIPT", scriptPath.c_str(), 1);
-      // A private place for the instance lock, so runs in parallel do not see each other.
-      setenv("XDG_RUNTIME_DIR", scratch.Root().c_str(), 1);
-      for (const std::string& e : env)
-        putenv(const_cast<char*>(e.c_str()));
-      freopen(errorsPath.c_str(), "w", stderr);
-      std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-      for (std::string& a : args)
-        argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(kProgram.c_str(), argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, scratch.Read("errors.txt")};
+  RunOutcome Run(const std::vector<std::string>& args, const std::string& script,
+                 const std::vector<std::string>& env = {}) {
+    return vistrel::testing::RunProgram(scratch, kProgram, args, script, env);
   }
   ScratchDirectory scratch;
 };
@@ -67,7 +39,7 @@ TEST_F(RunTest, TheSaverEndsOnInputAndOnlyOnRealInput) {
       {"release alone", "at 100 up left 0 0\nat 2000 end\n", 3},
   };
   for (const Case& c : cases) {
-    Outcome o = Run({"/s"}, c.script);
+    RunOutcome o = Run({"/s"}, c.script);
     EXPECT_EQ(o.exitCode, c.exitCode) << c.name << ": " << o.errors;
   }
 }
@@ -83,7 +55,7 @@ TEST_F(RunTest, APasswordInForceKeepsTheSaverUp) {
 
 TEST_F(RunTest, TheSaverCoversTheScreen) {
   std::string dump = scratch.Path("state.json");
-  Outcome o =
+  RunOutcome o =
       Run({"/S"}, "at 10 dump " + dump + "\nat 20 key escape\n", {"VISTREL_SCREEN=800x600"});
   ASSERT_EQ(o.exitCode, 0) << o.errors;
   std::string state = scratch.Read("state.json");
@@ -109,7 +81,7 @@ TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
       {{"/s"}, "at 5 screenshot /nonexistent/x.png\n", {}, 2, "line 1: cannot write"},
   };
   for (const Case& c : cases) {
-    Outcome o = Run(c.args, c.script, c.env);
+    RunOutcome o = Run(c.args, c.script, c.env);
     EXPECT_EQ(o.exitCode, c.exitCode) << c.message << ": " << o.errors;
     EXPECT_NE(o.errors.find(c.message), std::string::npos) << o.errors;
     EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
@@ -124,7 +96,7 @@ TEST_F(RunTest, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
   platform::OverrideModuleFileName(real);
   ASSERT_FALSE(platform::AnotherInstanceRunning());
   std::string dump = scratch.Path("state.json");
-  Outcome o = Run({"/s"}, "at 0 dump " + dump + "\nat 100 end\n");
+  RunOutcome o = Run({"/s"}, "at 0 dump " + dump + "\nat 100 end\n");
   EXPECT_EQ(o.exitCode, 0) << o.errors;
   EXPECT_TRUE(scratch.Read("state.json").empty()) << "nothing ran";
   EXPECT_EQ(Run({}, "").exitCode, 3) << "configuration still starts and waits for the user";

@@ -2,9 +2,6 @@
 // puts it, and clicks sent by xdotool add a picture through the file and colour dialogs. Pictures
 // of both dialogs go into the build tree.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,12 +18,12 @@
 #include "tests/config/config_fixture.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/e2e/x_display.h"
+#include "tests/saver/program_run.h"
 
 namespace {
 
 using namespace vistrel::testing;
 
-const std::string kProgram = VISTREL_BINARY_DIR "/vistrel.scr";
 const std::string kConfigPicture = VISTREL_BINARY_DIR "/e2e-config-dialog.png";
 const std::string kOptionsPicture = VISTREL_BINARY_DIR "/e2e-image-options.png";
 const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
@@ -93,43 +90,6 @@ Layout Measure(const Geometry& screen, const std::string& picturesPattern) {
   return layout;
 }
 
-// The program running in a child process; one the test leaves behind is killed.
-class ProgramRun {
- public:
-  ProgramRun(const std::string& program, const std::vector<std::string>& env,
-             const std::string& errorsPath) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    for (const std::string& e : env)
-      putenv(const_cast<char*>(e.c_str()));
-    if (!freopen(errorsPath.c_str(), "w", stderr) || !freopen("/dev/null", "w", stdout)) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ProgramRun(const ProgramRun&) = delete;
-  ProgramRun& operator=(const ProgramRun&) = delete;
-  ~ProgramRun() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  // The exit code once the program ends within the patience; nothing while it still runs.
-  std::optional<int> Exit() {
-    std::optional<int> code = Poll([] {},
-                                   [&]() -> std::optional<int> {
-                                     int status = 0;
-                                     if (waitpid(pid_, &status, WNOHANG) != pid_)
-                                       return std::nullopt;
-                                     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                                   });
-    if (code) pid_ = 0;
-    return code;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 std::optional<Geometry> WaitForWindow(const std::string& title) {
   return Poll([] {}, [&] { return ShownWindow(title); });
 }
@@ -186,10 +146,9 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
   EXPECT_EQ(layout.config.x, screen->width / 2 - clientW / 2);
   EXPECT_EQ(layout.config.y, static_cast<int>(std::lround(screen->height / 2.3)) - clientH / 2);
 
-  ProgramRun run(program,
-                 {"VISTREL_BACKEND=sdl", "VISTREL_WINDOWS_DIR=" + scratch.Root(),
-                  "XDG_RUNTIME_DIR=" + scratch.Root(), kLeakChecks},
-                 scratch.Path("errors.txt"));
+  std::vector<std::string> env = PrivatePlaces(scratch);
+  env.insert(env.end(), {"VISTREL_BACKEND=sdl", kLeakChecks});
+  ChildProcess run(program, {}, env, {"", "/dev/null", scratch.Path("errors.txt")});
   std::optional<Geometry> config = WaitForWindow(kConfigTitle);
   ASSERT_TRUE(config) << "no configuration dialog; the program said: "
                       << scratch.Read("errors.txt");
@@ -224,7 +183,7 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
       Poll([] {}, [&] { return scratch.Read("CONTROL.INI").find(added) != std::string::npos; }))
       << scratch.Read("CONTROL.INI");
   ASSERT_TRUE(ClickAt(*config, layout.exit));
-  EXPECT_EQ(run.Exit(), 0) << scratch.Read("errors.txt");
+  EXPECT_EQ(run.Exit(kPatience), 0) << scratch.Read("errors.txt");
   EXPECT_NE(scratch.Read("CONTROL.INI").find("StoreBitmaps=1"), std::string::npos);
   EXPECT_EQ(scratch.Read("errors.txt"), "");
 }

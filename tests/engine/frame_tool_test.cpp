@@ -1,9 +1,5 @@
 // vistrel-tool frames end to end: the real loader and builder on a picture of the shared corpus,
 // its frames checked pixel by pixel.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,21 +9,14 @@
 #include <vector>
 
 #include "tests/data/scratch_directory.h"
-
-extern char** environ;
+#include "tests/saver/program_run.h"
 
 namespace vistrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kTool = VISTREL_BINARY_DIR "/vistrel-tool";
 const fs::path kCorpus = VISTREL_SOURCE_DIR "/../shared/corpus/im";
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string err;
-};
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
   std::uint32_t v;
@@ -68,26 +57,7 @@ struct Bitmap8 {
 
 class FramesToolTest : public ::testing::Test {
  protected:
-  ToolRun Run(std::vector<std::string> args) {
-    const std::string err = io.Path("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), kTool);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ToolRun run;
-    int status = 0;
-    if (posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      run.exitCode = WEXITSTATUS(status);
-    posix_spawn_file_actions_destroy(&actions);
-    run.err = ReadWholeFile(err);
-    return run;
-  }
+  ToolRun Run(std::vector<std::string> args) { return RunTool(io, std::move(args)); }
   std::string Out() const { return out.Root(); }
   std::string Written(const std::string& name) const { return out.Read(name); }
 

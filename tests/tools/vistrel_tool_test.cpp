@@ -1,10 +1,4 @@
 // Runs the built vistrel-tool against a small test maker.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,24 +8,19 @@
 
 #include "data/saver_file_layout.h"
 #include "tests/data/scratch_directory.h"
-
-extern char** environ;
+#include "tests/saver/program_run.h"
 
 namespace vistrel {
 namespace {
 
+using testing::kTool;
 using testing::ReadWholeFile;
+using testing::RunTool;
 using testing::ScratchDirectory;
+using testing::ToolRun;
 
-const std::string kTool = VISTREL_BINARY_DIR "/vistrel-tool";
 const std::string kMaker = VISTREL_BINARY_DIR "/tests/tools/test_maker.scr";
 constexpr std::string_view kPicture = "stand-in for the built-in picture";
-
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
 
 class ToolTest : public ::testing::Test {
  protected:
@@ -43,30 +32,10 @@ class ToolTest : public ::testing::Test {
     ASSERT_EQ(makerBytes.size(), layout.imageLength + kPicture.size());
   }
 
-  // Runs the tool with args, input on its standard input; its output is kept outside the
-  // scratch directory so that tests can list what the tool left there.
+  // The tool's streams pass through files outside the scratch directory, so that tests can list
+  // what the tool left there.
   ToolRun Run(std::vector<std::string> args, std::string_view input = "") {
-    const std::string in = io.Write("in", input), out = io.Path("out"), err = io.Path("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    args.insert(args.begin(), kTool);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-      argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    ToolRun run;
-    int status = 0;
-    if (posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-        waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      run.exitCode = WEXITSTATUS(status);
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadWholeFile(out);
-    run.err = ReadWholeFile(err);
-    return run;
+    return RunTool(io, std::move(args), input);
   }
 
   // A failure: exit code 1, nothing on standard output, one line on standard error holding
