@@ -318,30 +318,22 @@ void SetFocused(HWND hwnd, bool focused) {
   Redraw(hwnd, ODA_FOCUS);
 }
 
-}  // namespace
+void PaintWhole(HWND hwnd, HDC hdc) {
+  Paint(hwnd, hdc, ODA_DRAWENTIRE);
+}
 
-LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ButtonRecord* b = Records().Find(hwnd);
-  if (message == WM_NCCREATE) {
-    Records().Create(hwnd);
-  } else if (!b) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
+// A held key repeats its key-down message; only the first one presses.
+void KeyDown(HWND hwnd, ButtonRecord& b, WPARAM key, LPARAM flags) {
+  if (key == static_cast<WPARAM>(VK_SPACE) && !(flags & (1 << 30)) && !b.mouseDown &&
+      KindOf(TypeOf(hwnd)) != Kind::Group) {
+    b.spaceDown = true;
+    SetPushed(hwnd, true);
   }
+}
+
+LRESULT Handle(HWND hwnd, ButtonRecord& b, UINT message, WPARAM wParam, LPARAM lParam) {
   bool enabled = IsWindowEnabled(hwnd);
   switch (message) {
-    case WM_NCDESTROY:
-      Records().Drop(hwnd);
-      break;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
-      Paint(hwnd, paint.hdc, ODA_DRAWENTIRE);
-      EndPaint(hwnd, &paint);
-      DrawBorder(hwnd);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETTEXT:
     case WM_ENABLE: {
       LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
@@ -349,22 +341,14 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return result;
     }
     case WM_SETFONT:
-      b->font = FontFromParam(wParam);
+      b.font = FontFromParam(wParam);
       if (lParam) Invalidate(hwnd);
       return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(b->font.raw);
     case WM_GETDLGCODE:
       return DialogCode(hwnd);
     case WM_NCHITTEST:
       if (KindOf(TypeOf(hwnd)) == Kind::Group) return HTTRANSPARENT;
       break;
-    case WM_SETFOCUS:
-      SetFocused(hwnd, true);
-      return 0;
-    case WM_KILLFOCUS:
-      SetFocused(hwnd, false);
-      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (enabled) MouseDown(hwnd, message);
@@ -375,29 +359,21 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       MouseUp(hwnd);
       return 0;
-    case WM_KEYDOWN:
-      // A held key repeats its key-down message; only the first one presses.
-      if (enabled && wParam == static_cast<WPARAM>(VK_SPACE) && !(lParam & (1 << 30)) &&
-          !b->mouseDown && KindOf(TypeOf(hwnd)) != Kind::Group) {
-        b->spaceDown = true;
-        SetPushed(hwnd, true);
-      }
-      return 0;
     case WM_KEYUP:
-      if (wParam == static_cast<WPARAM>(VK_SPACE) && b->spaceDown) {
-        b->spaceDown = false;
+      if (wParam == static_cast<WPARAM>(VK_SPACE) && b.spaceDown) {
+        b.spaceDown = false;
         SetPushed(hwnd, false);
         Click(hwnd);
       }
       return 0;
     case BM_GETCHECK:
-      return KindOf(TypeOf(hwnd)) == Kind::Check ? static_cast<LRESULT>(b->check) : 0;
+      return KindOf(TypeOf(hwnd)) == Kind::Check ? static_cast<LRESULT>(b.check) : 0;
     case BM_SETCHECK:
       SetCheck(hwnd, wParam);
       return 0;
     case BM_GETSTATE:
-      return static_cast<LRESULT>(b->check) | (b->pushed ? BST_PUSHED : 0) |
-             (b->focused ? BST_FOCUS : 0);
+      return static_cast<LRESULT>(b.check) | (b.pushed ? BST_PUSHED : 0) |
+             (b.focused ? BST_FOCUS : 0);
     case BM_SETSTATE:
       SetPushed(hwnd, wParam != 0);
       return 0;
@@ -415,6 +391,20 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+constexpr ControlClass<ButtonRecord> kButton{
+    .records = Records,
+    .paint = PaintWhole,
+    .setFocused = SetFocused,
+    .keyDown = KeyDown,
+    .handle = Handle,
+};
+
+}  // namespace
+
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ControlProc(kButton, hwnd, message, wParam, lParam);
 }
 
 }  // namespace win::internal

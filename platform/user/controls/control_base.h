@@ -97,4 +97,73 @@ void DrawBorder(HWND hwnd);
 // The text of a window, read through WM_GETTEXT.
 std::string WindowText(HWND hwnd);
 
+// What one control class adds to the procedure all of them share. An empty slot leaves its
+// message to `handle`. Records have an `HFONT font`, the font WM_GETFONT answers.
+template <class Record>
+struct ControlClass {
+  // The records of the class's windows.
+  ControlRecords<Record>& (*records)();
+  // Draws the whole client area (WM_PAINT); the border is drawn after it.
+  void (*paint)(HWND hwnd, HDC hdc) = nullptr;
+  // The control gained (WM_SETFOCUS) or lost (WM_KILLFOCUS) the focus.
+  void (*setFocused)(HWND hwnd, bool focused) = nullptr;
+  // A key went down (WM_KEYDOWN) while the control is enabled.
+  void (*keyDown)(HWND hwnd, Record& record, WPARAM key, LPARAM flags) = nullptr;
+  // A character was typed (WM_CHAR) while the control is enabled.
+  void (*typed)(HWND hwnd, Record& record, unsigned char c) = nullptr;
+  // Every other message to a window that has its record; the class passes what it does not
+  // answer on to DefWindowProc.
+  LRESULT (*handle)(HWND hwnd, Record& record, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+// The window procedure of a control class: it makes the window's record at WM_NCCREATE and
+// drops it at WM_NCDESTROY, leaves a window without one to DefWindowProc, and answers what
+// every control answers alike before it hands the message to the class.
+template <class Record>
+LRESULT ControlProc(const ControlClass<Record>& c, HWND hwnd, UINT message, WPARAM wParam,
+                    LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    c.records().Create(hwnd);
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+  Record* record = c.records().Find(hwnd);
+  if (!record) return DefWindowProc(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_NCDESTROY:
+      c.records().Drop(hwnd);
+      return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_PAINT:
+      if (!c.paint) break;
+      {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        c.paint(hwnd, paint.hdc);
+        EndPaint(hwnd, &paint);
+      }
+      DrawBorder(hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      // A control fills its background when it paints.
+      return 1;
+    case WM_GETFONT:
+      return static_cast<LRESULT>(record->font.raw);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      if (!c.setFocused) break;
+      c.setFocused(hwnd, message == WM_SETFOCUS);
+      return 0;
+    case WM_KEYDOWN:
+      if (!c.keyDown) break;
+      if (IsWindowEnabled(hwnd)) c.keyDown(hwnd, *record, wParam, lParam);
+      return 0;
+    case WM_CHAR:
+      if (!c.typed) break;
+      if (IsWindowEnabled(hwnd)) c.typed(hwnd, *record, static_cast<unsigned char>(wParam));
+      return 0;
+    default:
+      break;
+  }
+  return c.handle(hwnd, *record, message, wParam, lParam);
+}
+
 }  // namespace win::internal

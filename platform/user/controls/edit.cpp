@@ -184,11 +184,11 @@ void MoveCaret(HWND hwnd, std::size_t to, Extend extend) {
   Refresh(hwnd);
 }
 
-void KeyDown(HWND hwnd, EditRecord& e, int key) {
+void KeyDown(HWND hwnd, EditRecord& e, WPARAM key, LPARAM) {
   Extend extend = GetKeyState(VK_SHIFT) < 0 ? Extend::Yes : Extend::No;
   std::size_t low = std::min(e.anchor, e.caret), high = std::max(e.anchor, e.caret);
   bool collapse = extend == Extend::No && low < high;
-  switch (key) {
+  switch (static_cast<int>(key)) {
     case VK_LEFT:
       MoveCaret(hwnd, collapse ? low : e.caret - (e.caret > 0 ? 1 : 0), extend);
       break;
@@ -272,24 +272,12 @@ void SetFocused(HWND hwnd, bool focused) {
   NotifyParent(hwnd, focused ? EN_SETFOCUS : EN_KILLFOCUS);
 }
 
-}  // namespace
-
-LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  EditRecord* e = Records().Find(hwnd);
-  if (message == WM_NCCREATE) {
-    Records().Create(hwnd);
-  } else if (!e) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  bool enabled = IsWindowEnabled(hwnd);
+LRESULT Handle(HWND hwnd, EditRecord& e, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      e->text = WindowText(hwnd);
-      e->passwordChar = (StyleOf(hwnd) & ES_PASSWORD) ? '*' : 0;
+      e.text = WindowText(hwnd);
+      e.passwordChar = (StyleOf(hwnd) & ES_PASSWORD) ? '*' : 0;
       return 0;
-    case WM_NCDESTROY:
-      Records().Drop(hwnd);
-      break;
     case WM_PAINT: {
       PAINTSTRUCT paint;
       BeginPaint(hwnd, &paint);
@@ -299,54 +287,38 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DrawBorder(hwnd);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SIZE:
     case WM_ENABLE:
       Refresh(hwnd);
       return 0;
     case WM_SETTEXT:
-      e->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      e->anchor = e->caret = e->first = 0;
-      StoreText(hwnd, *e);
+      e.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      e.anchor = e.caret = e.first = 0;
+      StoreText(hwnd, e);
       Refresh(hwnd);
       return TRUE;
     case WM_SETFONT:
-      e->font = FontFromParam(wParam);
+      e.font = FontFromParam(wParam);
       if (lParam) Refresh(hwnd);
       return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(e->font.raw);
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-      SetFocused(hwnd, true);
-      return 0;
-    case WM_KILLFOCUS:
-      SetFocused(hwnd, false);
-      return 0;
-    case WM_KEYDOWN:
-      if (enabled) KeyDown(hwnd, *e, static_cast<int>(wParam));
-      return 0;
-    case WM_CHAR:
-      if (enabled) Char(hwnd, *e, static_cast<unsigned char>(wParam));
-      return 0;
     case WM_LBUTTONDOWN:
-      if (enabled) MouseDown(hwnd, lParam);
+      if (IsWindowEnabled(hwnd)) MouseDown(hwnd, lParam);
       return 0;
     case WM_MOUSEMOVE:
-      if (e->mouseDown) MoveCaret(hwnd, IndexAt(hwnd, *e, GET_X_LPARAM(lParam)), Extend::Yes);
+      if (e.mouseDown) MoveCaret(hwnd, IndexAt(hwnd, e, GET_X_LPARAM(lParam)), Extend::Yes);
       return 0;
     case WM_LBUTTONUP:
-      if (e->mouseDown) {
-        e->mouseDown = false;
+      if (e.mouseDown) {
+        e.mouseDown = false;
         ReleaseCapture();
       }
       return 0;
     case EM_GETSEL:
-      return GetSelection(*e, wParam, lParam);
+      return GetSelection(e, wParam, lParam);
     case EM_SETSEL:
-      SetSelection(hwnd, *e, static_cast<std::intptr_t>(wParam), lParam);
+      SetSelection(hwnd, e, static_cast<std::intptr_t>(wParam), lParam);
       return 0;
     case EM_REPLACESEL:
       if (lParam &&
@@ -355,12 +327,12 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case EM_LIMITTEXT:
-      e->limit = wParam ? std::min<std::size_t>(wParam, kNoLimit) : kNoLimit;
+      e.limit = wParam ? std::min<std::size_t>(wParam, kNoLimit) : kNoLimit;
       return 0;
     case EM_SETPASSWORDCHAR: {
-      e->passwordChar = static_cast<char>(wParam & 0xFF);
+      e.passwordChar = static_cast<char>(wParam & 0xFF);
       DWORD style = StyleOf(hwnd);
-      style = e->passwordChar ? style | ES_PASSWORD : style & ~ES_PASSWORD;
+      style = e.passwordChar ? style | ES_PASSWORD : style & ~ES_PASSWORD;
       SetWindowLongPtr(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
       Refresh(hwnd);
       return 0;
@@ -369,6 +341,20 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+constexpr ControlClass<EditRecord> kEdit{
+    .records = Records,
+    .setFocused = SetFocused,
+    .keyDown = KeyDown,
+    .typed = Char,
+    .handle = Handle,
+};
+
+}  // namespace
+
+LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ControlProc(kEdit, hwnd, message, wParam, lParam);
 }
 
 }  // namespace win::internal

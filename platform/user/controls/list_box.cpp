@@ -238,13 +238,13 @@ LRESULT Delete(HWND hwnd, ListRecord& l, int index) {
   return Count(l);
 }
 
-void KeyDown(HWND hwnd, ListRecord& l, int key) {
+void KeyDown(HWND hwnd, ListRecord& l, WPARAM key, LPARAM) {
   if (l.items.empty()) return;
   int page = std::max(Measure(hwnd, l).visible - 1, 1);
   // With no row selected, the first move selects the row with the focus rectangle.
   int step = l.selected < 0 ? 0 : 1;
   int target;
-  switch (key) {
+  switch (static_cast<int>(key)) {
     case VK_UP:
       target = l.caret - step;
       break;
@@ -270,7 +270,7 @@ void KeyDown(HWND hwnd, ListRecord& l, int key) {
 }
 
 // A typed character selects the next row starting with it, going round past the end.
-void Char(HWND hwnd, const ListRecord& l, unsigned char c) {
+void Char(HWND hwnd, ListRecord& l, unsigned char c) {
   if (c < 0x20 || l.items.empty()) return;
   int count = Count(l);
   for (int k = 1; k <= count; ++k) {
@@ -414,100 +414,64 @@ bool ValidIndex(const ListRecord& l, WPARAM wParam) {
   return index >= 0 && index < Count(l);
 }
 
-}  // namespace
-
-LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  ListRecord* l = Records().Find(hwnd);
-  if (message == WM_NCCREATE) {
-    Records().Create(hwnd);
-  } else if (!l) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
-  bool enabled = IsWindowEnabled(hwnd);
+LRESULT Handle(HWND hwnd, ListRecord& l, UINT message, WPARAM wParam, LPARAM lParam) {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   auto index = static_cast<int>(static_cast<std::intptr_t>(wParam));
   switch (message) {
     case WM_CREATE:
-      l->givenHeight = Client(hwnd).bottom;
-      TakeFont(hwnd, *l, HFONT{});
+      l.givenHeight = Client(hwnd).bottom;
+      TakeFont(hwnd, l, HFONT{});
       return 0;
-    case WM_NCDESTROY:
-      Records().Drop(hwnd);
-      break;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
-      Paint(hwnd, paint.hdc);
-      EndPaint(hwnd, &paint);
-      DrawBorder(hwnd);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SIZE:
       // A size the list box did not fit itself to was given by others.
-      if (LONG height = HIWORD(static_cast<std::uintptr_t>(lParam)); height != l->fittedHeight) {
-        l->givenHeight = height;
-        FitWholeRows(hwnd, *l);
+      if (LONG height = HIWORD(static_cast<std::uintptr_t>(lParam)); height != l.fittedHeight) {
+        l.givenHeight = height;
+        FitWholeRows(hwnd, l);
       }
-      if ((l = Records().Find(hwnd))) SetTop(hwnd, *l, l->top);
+      if (ListRecord* now = Records().Find(hwnd)) SetTop(hwnd, *now, now->top);
       return 0;
     case WM_ENABLE:
       Redraw(hwnd);
       return 0;
     case WM_SETFONT:
-      TakeFont(hwnd, *l, FontFromParam(wParam));
+      TakeFont(hwnd, l, FontFromParam(wParam));
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(l->font.raw);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-      SetFocused(hwnd, true);
-      return 0;
-    case WM_KILLFOCUS:
-      SetFocused(hwnd, false);
-      return 0;
-    case WM_KEYDOWN:
-      if (enabled) KeyDown(hwnd, *l, static_cast<int>(wParam));
-      return 0;
-    case WM_CHAR:
-      if (enabled) Char(hwnd, *l, static_cast<unsigned char>(wParam));
-      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (enabled) MouseDown(hwnd, message, p);
+      if (IsWindowEnabled(hwnd)) MouseDown(hwnd, message, p);
       return 0;
     case WM_MOUSEMOVE:
-      MouseMove(hwnd, *l, p);
+      MouseMove(hwnd, l, p);
       return 0;
     case WM_LBUTTONUP:
-      MouseUp(hwnd, *l);
+      MouseUp(hwnd, l);
       return 0;
     case WM_TIMER:
-      if (wParam != kRepeatTimer || l->drag == Drag::None) break;
-      Repeat(hwnd, *l);
+      if (wParam != kRepeatTimer || l.drag == Drag::None) break;
+      Repeat(hwnd, l);
       return 0;
     case LB_ADDSTRING: {
-      auto at = l->items.end();
+      auto at = l.items.end();
       if (StyleOf(hwnd) & LBS_SORT) {
         std::string item = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        at = std::upper_bound(l->items.begin(), l->items.end(), item, LessIgnoringCase);
+        at = std::upper_bound(l.items.begin(), l.items.end(), item, LessIgnoringCase);
       }
-      return Insert(hwnd, *l, static_cast<int>(at - l->items.begin()),
+      return Insert(hwnd, l, static_cast<int>(at - l.items.begin()),
                     reinterpret_cast<const char*>(lParam));
     }
     case LB_INSERTSTRING:
-      if (index == -1) index = Count(*l);
-      if (index < 0 || index > Count(*l)) return LB_ERR;
-      return Insert(hwnd, *l, index, reinterpret_cast<const char*>(lParam));
+      if (index == -1) index = Count(l);
+      if (index < 0 || index > Count(l)) return LB_ERR;
+      return Insert(hwnd, l, index, reinterpret_cast<const char*>(lParam));
     case LB_DELETESTRING:
-      return ValidIndex(*l, wParam) ? Delete(hwnd, *l, index) : LB_ERR;
+      return ValidIndex(l, wParam) ? Delete(hwnd, l, index) : LB_ERR;
     case LB_RESETCONTENT:
-      l->items.clear();
-      l->selected = -1;
-      l->caret = l->top = 0;
+      l.items.clear();
+      l.selected = -1;
+      l.caret = l.top = 0;
       Redraw(hwnd);
       return 0;
     case LB_SETCURSEL:
@@ -515,34 +479,49 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Select(hwnd, -1, Notify::No);
         return LB_ERR;
       }
-      if (!ValidIndex(*l, wParam)) return LB_ERR;
+      if (!ValidIndex(l, wParam)) return LB_ERR;
       Select(hwnd, index, Notify::No);
       return index;
     case LB_GETCURSEL:
-      return l->selected;
+      return l.selected;
     case LB_GETTEXT: {
-      if (!ValidIndex(*l, wParam) || !lParam) return LB_ERR;
-      const std::string& item = l->items[static_cast<std::size_t>(index)];
+      if (!ValidIndex(l, wParam) || !lParam) return LB_ERR;
+      const std::string& item = l.items[static_cast<std::size_t>(index)];
       std::memcpy(reinterpret_cast<char*>(lParam), item.c_str(), item.size() + 1);
       return static_cast<LRESULT>(item.size());
     }
     case LB_GETTEXTLEN:
-      if (!ValidIndex(*l, wParam)) return LB_ERR;
-      return static_cast<LRESULT>(l->items[static_cast<std::size_t>(index)].size());
+      if (!ValidIndex(l, wParam)) return LB_ERR;
+      return static_cast<LRESULT>(l.items[static_cast<std::size_t>(index)].size());
     case LB_GETCOUNT:
-      return Count(*l);
+      return Count(l);
     case LB_GETTOPINDEX:
-      return l->top;
+      return l.top;
     case LB_SETTOPINDEX:
-      if (!ValidIndex(*l, wParam)) return LB_ERR;
-      SetTop(hwnd, *l, index);
+      if (!ValidIndex(l, wParam)) return LB_ERR;
+      SetTop(hwnd, l, index);
       return 0;
     case LB_GETITEMHEIGHT:
-      return l->itemHeight;
+      return l.itemHeight;
     default:
       break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+constexpr ControlClass<ListRecord> kListBox{
+    .records = Records,
+    .paint = Paint,
+    .setFocused = SetFocused,
+    .keyDown = KeyDown,
+    .typed = Char,
+    .handle = Handle,
+};
+
+}  // namespace
+
+LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ControlProc(kListBox, hwnd, message, wParam, lParam);
 }
 
 }  // namespace win::internal

@@ -97,32 +97,11 @@ void Paint(HWND hwnd, HDC hdc) {
   DrawText(hdc, text.c_str(), -1, &client, TextFormat(hwnd));
 }
 
-}  // namespace
-
-LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  StaticRecord* s = Records().Find(hwnd);
-  if (message == WM_NCCREATE) {
-    Records().Create(hwnd);
-  } else if (!s) {
-    return DefWindowProc(hwnd, message, wParam, lParam);
-  }
+LRESULT Handle(HWND hwnd, StaticRecord& s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       if (TypeOf(hwnd) == SS_ICON) TakeIcon(hwnd, LoadIcon(0, WindowText(hwnd).c_str()));
       return 0;
-    case WM_NCDESTROY:
-      Records().Drop(hwnd);
-      break;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
-      Paint(hwnd, paint.hdc);
-      EndPaint(hwnd, &paint);
-      DrawBorder(hwnd);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SETTEXT: {
       LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
       if (TypeOf(hwnd) == SS_ICON) {
@@ -136,13 +115,11 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_SETFONT:
-      s->font = FontFromParam(wParam);
+      s.font = FontFromParam(wParam);
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT:
-      return static_cast<LRESULT>(s->font.raw);
     case STM_SETICON: {
-      HICON old = s->icon;
+      HICON old = s.icon;
       HICON icon = HandleFromParam<HICON>(wParam);
       HandleKind kind;
       bool live = HandleTable::Get().KindOf(icon.raw, &kind) && kind == HandleKind::Icon;
@@ -150,7 +127,7 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(old.raw);
     }
     case STM_GETICON:
-      return static_cast<LRESULT>(s->icon.raw);
+      return static_cast<LRESULT>(s.icon.raw);
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_NCHITTEST:
@@ -159,6 +136,18 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+constexpr ControlClass<StaticRecord> kStatic{
+    .records = Records,
+    .paint = Paint,
+    .handle = Handle,
+};
+
+}  // namespace
+
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ControlProc(kStatic, hwnd, message, wParam, lParam);
 }
 
 }  // namespace win::internal
