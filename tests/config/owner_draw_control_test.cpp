@@ -9,9 +9,9 @@
 
 #include "config/config_state.h"
 #include "config/owner_draw_control.h"
-#include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
 #include "resources/program_resources.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -86,13 +86,10 @@ class Canvas {
   HGDIOBJ previous_;
 };
 
-class OwnerDrawControlTest : public ::testing::Test {
+class OwnerDrawControlTest : public vistrel_test::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::ResetUser();
-    HandleTable::Get().Reset();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::vector<platform::ScriptAction>{}));
+    HeadlessScreenTest::SetUp();
     vistrel::RegisterProgramResources();
     vistrel::ResetConfigState();
     resources.emplace();
@@ -100,8 +97,7 @@ class OwnerDrawControlTest : public ::testing::Test {
   void TearDown() override {
     resources.reset();
     EXPECT_EQ(HandleTable::Get().MisuseCount(), 0u);
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
+    HeadlessScreenTest::TearDown();
   }
   void ExpectPoints(const Canvas& canvas, const std::vector<Point>& points) {
     for (const Point& p : points) {

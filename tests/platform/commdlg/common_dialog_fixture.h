@@ -1,58 +1,34 @@
-// A headless screen on the virtual clock for the common dialogs, with probes: pieces of a test
-// that run inside the dialog's modal loop when the clock reaches their time.
+// A headless screen on the virtual clock for the common dialogs: an owner window and ways to
+// click, read and picture what a dialog shows.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace vistrel_test {
 
-class CommonDialogTest : public ::testing::Test {
+class CommonDialogTest : public HeadlessScreenTest {
  protected:
   void SetUp() override { Start(""); }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
-  }
 
   // A fresh platform whose backend plays the script.
   void Start(const std::string& script) {
-    platform::ResetUser();
-    win::HandleTable::Get().Reset();
-    auto actions = platform::ParseScript(script, "test");
-    ASSERT_TRUE(actions) << actions.error();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::move(*actions)));
-    Probes().clear();
+    ASSERT_NO_FATAL_FAILURE(StartHeadlessScreen(script));
+    RegisterProbes();
     win::WNDCLASS c;
-    c.lpfnWndProc = ProbeProc;
-    c.lpszClassName = "Probe";
-    ASSERT_TRUE(win::RegisterClass(&c));
     c.lpfnWndProc = win::DefWindowProc;
     c.lpszClassName = "Owner";
     c.hbrBackground = win::HBRUSH{win::COLOR_WINDOW + 1};
     ASSERT_TRUE(win::RegisterClass(&c));
-  }
-
-  // Runs the probe when the virtual clock reaches ms.
-  static void AtTime(win::DWORD ms, std::function<void()> probe) {
-    win::HWND window =
-        win::CreateWindowEx(0, "Probe", "", win::WS_POPUP, 0, 0, 1, 1, win::HWND{}, 0, 0, nullptr);
-    Probes().push_back(std::move(probe));
-    win::SetTimer(window, static_cast<win::UINT>(Probes().size() - 1), ms - win::GetTickCount(),
-                  nullptr);
   }
 
   static win::HWND Owner() {
@@ -101,21 +77,6 @@ class CommonDialogTest : public ::testing::Test {
     std::filesystem::create_directories(dir);
     std::string file = (dir / name).string();
     EXPECT_TRUE(platform::Screenshot(file)) << file;
-  }
-
- private:
-  static std::vector<std::function<void()>>& Probes() {
-    static std::vector<std::function<void()>> probes;
-    return probes;
-  }
-
-  static win::LRESULT ProbeProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
-                                win::LPARAM lParam) {
-    if (message != win::WM_TIMER) return win::DefWindowProc(hwnd, message, wParam, lParam);
-    win::KillTimer(hwnd, static_cast<win::UINT>(wParam));
-    std::function<void()> probe = std::move(Probes()[static_cast<std::size_t>(wParam)]);
-    probe();
-    return 0;
   }
 };
 

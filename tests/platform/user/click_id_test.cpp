@@ -11,6 +11,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "resources/program_resources.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -48,12 +49,7 @@ LRESULT ClicksProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void StartRun(const std::string& script) {
-  platform::ResetUser();
-  HandleTable::Get().Reset();
-  auto actions = platform::ParseScript(script, "run.txt");
-  ASSERT_TRUE(actions) << actions.error();
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{640, 480, 32}, std::move(*actions)));
+  ASSERT_NO_FATAL_FAILURE(vistrel_test::StartHeadlessScreen(script));
   ASSERT_TRUE(platform::RegisterResourceScript(kScript, "clicks.rc"));
 }
 
@@ -91,8 +87,7 @@ TEST(ClickIdTest, ClicksTheControlsOfTheActiveWindowAndTheDumpShowsThem) {
        }) {
     EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
   }
-  platform::ResetUser();
-  platform::SetBackend(nullptr);
+  vistrel_test::StopHeadlessScreen();
 }
 
 // The program's dialogs lay grey panels (disabled buttons) and framed texts over their
@@ -122,8 +117,7 @@ TEST(ClickIdTest, ReachesControlsBehindPanelsAndTexts) {
     ASSERT_TRUE(RegisterClass(&own));
     EXPECT_EQ(DialogBox(0, c.dialog, HWND{}, Ender::Proc), c.id) << c.dialog;
   }
-  platform::ResetUser();
-  platform::SetBackend(nullptr);
+  vistrel_test::StopHeadlessScreen();
 }
 
 TEST(ClickIdDeathTest, AnIdThatIsNotThereEndsTheRunNamingTheLine) {

@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
-#include "platform/kernel/clock.h"
 #include "platform/user/controls.h"
 #include "platform/user/host_input.h"
 #include "platform/user/resources.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
 #include "resources/program_resources.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -82,13 +81,10 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public vistrel_test::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::ResetUser();
-    HandleTable::Get().Reset();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::vector<platform::ScriptAction>{}));
+    HeadlessScreenTest::SetUp();
     Log() = {};
     // Clicks of an earlier test are long past, so the first click here is never a double one.
     Clock().Advance(10000);
@@ -100,29 +96,21 @@ class ControlsTest : public ::testing::Test {
     parent_ = CreateWindowEx(0, "ControlParent", "", WS_POPUP | WS_VISIBLE, 20, 10, 600, 440,
                              HWND{}, 0, 0, nullptr);
     ASSERT_TRUE(parent_);
-    Drain();
+    Pump();
   }
   void TearDown() override {
     EXPECT_EQ(HandleTable::Get().MisuseCount(), 0u) << "no stale or wrong handle was used";
     EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::DeviceContext), 0u) << "every DC released";
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
+    HeadlessScreenTest::TearDown();
   }
 
   HWND Make(const char* cls, const char* text, DWORD style, RECT r, int id = 100) {
     HWND hwnd = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
                                r.right - r.left, r.bottom - r.top, parent_, id, 0, nullptr);
-    Drain();
+    Pump();
     return hwnd;
   }
 
-  static void Drain() {
-    MSG m;
-    while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-  }
   static COLORREF Pixel(HWND hwnd, int x, int y) {
     HDC dc = GetDC(hwnd);
     COLORREF c = GetPixel(dc, x, y);
@@ -143,12 +131,12 @@ class ControlsTest : public ::testing::Test {
   static void Mouse(HWND hwnd, Press press, int x, int y) {
     POINT p = OnScreen(hwnd, x, y);
     platform::HostMouseButton(MouseButton::Left, press, p.x, p.y);
-    Drain();
+    Pump();
   }
   static void Hover(HWND hwnd, int x, int y) {
     POINT p = OnScreen(hwnd, x, y);
     platform::HostMouseMove(p.x, p.y);
-    Drain();
+    Pump();
   }
   // A click, and time enough after it that the next one is a click of its own.
   static void Click(HWND hwnd, int x, int y) {
@@ -165,7 +153,7 @@ class ControlsTest : public ::testing::Test {
   }
   static void Key(int vk, Press press) {
     platform::HostKey(vk, press);
-    Drain();
+    Pump();
   }
   static void Tap(int vk) {
     Key(vk, Press::Down);
@@ -260,10 +248,7 @@ class ControlsTest : public ::testing::Test {
       std::string row = "row " + std::to_string(i);
       SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
     }
-    Drain();
-  }
-  static platform::VirtualClock& Clock() {
-    return static_cast<platform::VirtualClock&>(platform::ActiveClock());
+    Pump();
   }
 
   HWND parent_;
@@ -478,11 +463,11 @@ TEST_F(ControlsTest, SetStyleMovesTheDefaultLookAndTheDialogCode) {
   EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
   EXPECT_EQ(Pixel(button, 1, 1), kWhite);
   SendMessage(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  Drain();
+  Pump();
   EXPECT_EQ(Pixel(button, 1, 1), kBlack);
   EXPECT_EQ(SendMessage(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
   SendMessage(button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-  Drain();
+  Pump();
   EXPECT_EQ(Pixel(button, 1, 1), kWhite);
   EXPECT_EQ(GetWindowLongPtr(button, GWL_STYLE) & WS_CHILD, static_cast<LONG_PTR>(WS_CHILD))
       << "the other styles stay";
@@ -627,7 +612,7 @@ TEST_F(ControlsTest, OwnerDrawnButtonsAreDrawnByTheParentWithTheirState) {
   EXPECT_EQ(Pixel(button, 20, 10), RGB(0, 255, 0));
   EXPECT_EQ(Notices(), (std::vector<Notice>{{9, BN_CLICKED}}));
   EnableWindow(button, FALSE);
-  Drain();
+  Pump();
   EXPECT_EQ(Log().drawStates.back(), static_cast<UINT>(ODS_DISABLED));
   Log().notices.clear();
   Click(button, 5, 5);
@@ -692,7 +677,7 @@ TEST_F(ControlsTest, DisabledButtonsDrawGreyText) {
   EXPECT_TRUE(Shows(button, kBlack, face));
   EXPECT_FALSE(Shows(button, kShadow, face));
   EnableWindow(button, FALSE);
-  Drain();
+  Pump();
   EXPECT_FALSE(Shows(button, kBlack, face));
   EXPECT_TRUE(Shows(button, kShadow, face));
   Click(button, 40, 12);
@@ -1125,27 +1110,27 @@ TEST_F(ControlsTest, TheScrollBarScrollsByArrowsTrackAndThumb) {
   Mouse(list, Press::Down, x, client.bottom - 8);
   EXPECT_EQ(top(), 1);
   Clock().Advance(400);
-  Drain();
+  Pump();
   EXPECT_EQ(top(), 2);
   Clock().Advance(50);
-  Drain();
+  Pump();
   EXPECT_EQ(top(), 3);
   Mouse(list, Press::Up, x, client.bottom - 8);
   Clock().Advance(1000);
-  Drain();
+  Pump();
   EXPECT_EQ(top(), 3) << "released: no more";
   // Held, the track pages until the thumb reaches the pointer.
   SendMessage(list, LB_SETTOPINDEX, 0, 0);
   Mouse(list, Press::Down, x, client.bottom / 2);
   for (int i = 0; i < 10; ++i) {
     Clock().Advance(400);
-    Drain();
+    Pump();
   }
   LRESULT reached = top();
   EXPECT_GT(reached, 0);
   EXPECT_LT(reached, maxTop) << "stopped under the pointer";
   Clock().Advance(400);
-  Drain();
+  Pump();
   EXPECT_EQ(top(), reached);
   Mouse(list, Press::Up, x, client.bottom / 2);
   // The thumb follows the pointer, from the top of the track to its bottom.
@@ -1231,7 +1216,7 @@ TEST_F(ControlsTest, ScreenshotOfEveryControl) {
   SetFocus(list);
   SetFocus(all[9]);
   SendMessage(all[9], EM_SETSEL, 0, 4);
-  Drain();
+  Pump();
   std::string path = std::string(VISTREL_BINARY_DIR) + "/controls.png";
   ASSERT_TRUE(platform::Screenshot(path)) << path;
   DeleteObject(font);

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
 #include "platform/gdi/internal/font_engine.h"
 #include "platform/gdi/internal/objects.h"
 #include "platform/user/controls.h"
@@ -20,6 +19,7 @@
 #include "platform/user/internal/user_state.h"
 #include "platform/user/screen.h"
 #include "resources/program_resources.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -80,26 +80,6 @@ LRESULT KeyEaterProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-// Runs a piece of the test from inside a modal loop, when the virtual clock reaches a time.
-std::vector<std::function<void()>>& Probes() {
-  static std::vector<std::function<void()>> probes;
-  return probes;
-}
-
-LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_TIMER) return DefWindowProc(hwnd, message, wParam, lParam);
-  KillTimer(hwnd, static_cast<UINT>(wParam));
-  std::function<void()> probe = std::move(Probes()[static_cast<std::size_t>(wParam)]);
-  probe();
-  return 0;
-}
-
-void AtTime(DWORD ms, std::function<void()> probe) {
-  HWND probes = CreateWindowEx(0, "Probe", "", WS_POPUP, 0, 0, 1, 1, HWND{}, 0, 0, nullptr);
-  Probes().push_back(std::move(probe));
-  SetTimer(probes, static_cast<UINT>(Probes().size() - 1), ms - GetTickCount(), nullptr);
-}
-
 constexpr char kTestScript[] = R"(
 KEYS DIALOG 10, 10, 200, 100
 STYLE WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
@@ -145,21 +125,12 @@ BEGIN
 END
 )";
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public vistrel_test::HeadlessScreenTest {
  protected:
   void SetUp() override { Start(""); }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
-  }
 
   void Start(const std::string& script) {
-    platform::ResetUser();
-    HandleTable::Get().Reset();
-    auto actions = platform::ParseScript(script, "test");
-    ASSERT_TRUE(actions) << actions.error();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::move(*actions)));
+    ASSERT_NO_FATAL_FAILURE(vistrel_test::StartHeadlessScreen(script));
     vistrel::RegisterProgramResources();
     ASSERT_TRUE(platform::RegisterResourceScript(kTestScript, "test.rc"));
     State() = {};
@@ -168,10 +139,7 @@ class DialogTest : public ::testing::Test {
     c.lpfnWndProc = KeyEaterProc;
     c.lpszClassName = "KeyEater";
     ASSERT_TRUE(RegisterClass(&c));
-    c.lpfnWndProc = ProbeProc;
-    c.lpszClassName = "Probe";
-    ASSERT_TRUE(RegisterClass(&c));
-    Probes().clear();
+    RegisterProbes();
     c.lpfnWndProc = DefWindowProc;
     c.lpszClassName = "Owner";
     c.hbrBackground = HBRUSH{COLOR_WINDOW + 1};

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
 #include "platform/framework/dialog.h"
 #include "platform/user/host_input.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -81,20 +81,11 @@ class FramedDialog : public framework::Dialog {
   int storeClicks = 0;
 };
 
-class FrameworkDialogTest : public ::testing::Test {
+class FrameworkDialogTest : public vistrel_test::HeadlessScreenTest {
  protected:
   void SetUp() override { Start(""); }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
-  }
   void Start(const std::string& script) {
-    platform::ResetUser();
-    HandleTable::Get().Reset();
-    auto actions = platform::ParseScript(script, "test");
-    ASSERT_TRUE(actions) << actions.error();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::move(*actions)));
+    ASSERT_NO_FATAL_FAILURE(vistrel_test::StartHeadlessScreen(script));
     ASSERT_TRUE(platform::RegisterResourceScript(kScript, "framework.rc"));
   }
 };

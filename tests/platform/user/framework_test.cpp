@@ -1,9 +1,8 @@
 // The application framework: dispatch, closing, the main window's end and the loop's status.
 #include <gtest/gtest.h>
 
-#include "platform/backend/headless/headless_backend.h"
 #include "platform/framework/framework.h"
-#include "platform/kernel/clock.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -36,18 +35,7 @@ class TestWindow : public framework::Window {
   int closeQueries = 0;
 };
 
-class FrameworkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::ResetUser();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{}, std::vector<platform::ScriptAction>{}));
-  }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
-  }
-};
+class FrameworkTest : public vistrel_test::HeadlessScreenTest {};
 
 TEST_F(FrameworkTest, HandlersByNumberAndByControlId) {
   TestWindow w;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -18,23 +18,14 @@ using namespace win;
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kNavy = 0x000080, kGrey = 0xC0C0C0,
                         kDarkGrey = 0x808080;
 
-class NonClientTest : public ::testing::Test {
+class NonClientTest : public vistrel_test::HeadlessScreenTest {
  protected:
   void SetUp() override { Start(""); }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
-  }
 
   // A fresh platform whose headless backend plays the script. The mouse remembers a click
   // across tests for half a second, so the tests' clicks are seconds apart.
   void Start(const std::string& script) {
-    platform::ResetUser();
-    HandleTable::Get().Reset();
-    auto actions = platform::ParseScript(script, "test");
-    ASSERT_TRUE(actions) << actions.error();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::move(*actions)));
+    ASSERT_NO_FATAL_FAILURE(vistrel_test::StartHeadlessScreen(script));
     WNDCLASS c;
     c.style = CS_DBLCLKS;
     c.lpfnWndProc = DefWindowProc;
@@ -49,15 +40,6 @@ class NonClientTest : public ::testing::Test {
     ShowWindow(w, SW_SHOW);
     Pump();
     return w;
-  }
-
-  // Dispatches until nothing is queued.
-  static void Pump() {
-    MSG m;
-    while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
   }
 
   // Runs the message loop until the virtual clock reaches the time.

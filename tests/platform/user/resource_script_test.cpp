@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/resource_script.h"
 #include "platform/user/resources.h"
 #include "resources/program_resources.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -448,10 +448,7 @@ TEST(ProgramDialogsTest, EveryControlLiesInsideItsDialog) {
 }
 
 TEST(ProgramResourcesTest, LogoBitmapIsA335By40PictureOnTheDialogGrey) {
-  platform::ResetUser();
-  HandleTable::Get().Reset();
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{}, std::vector<platform::ScriptAction>{}));
+  vistrel_test::StartHeadlessScreen();
   vistrel::RegisterProgramResources();
   HBITMAP logo = LoadBitmap(0, "LogoBitmap");
   ASSERT_TRUE(logo);
@@ -474,8 +471,7 @@ TEST(ProgramResourcesTest, LogoBitmapIsA335By40PictureOnTheDialogGrey) {
                              std::string_view(kBroken, sizeof kBroken));
   EXPECT_FALSE(LoadBitmap(0, "Broken"));
   EXPECT_FALSE(LoadBitmap(0, "NoSuchBitmap"));
-  platform::ResetUser();
-  platform::SetBackend(nullptr);
+  vistrel_test::StopHeadlessScreen();
 }
 
 }  // namespace

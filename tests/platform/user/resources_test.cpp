@@ -1,11 +1,12 @@
 // Resources: the text art of cursors and icons, loading them, drawing icons, the class cursor.
 #include <gtest/gtest.h>
 
-#include "platform/backend/headless/headless_backend.h"
+#include "platform/user/host_input.h"
 #include "platform/user/resources.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
 #include "resources/program_resources.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -40,17 +41,11 @@ TEST(ArtImageTest, RefusesBrokenArtWithTheLine) {
   }
 }
 
-class ResourcesTest : public ::testing::Test {
+class ResourcesTest : public vistrel_test::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::ResetUser();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{100, 80, 32}, std::vector<platform::ScriptAction>{}));
+    vistrel_test::StartHeadlessScreen("", {100, 80, 32});
     vistrel::RegisterProgramResources();
-  }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
   }
 };
 

@@ -3,10 +3,9 @@
 
 #include <vector>
 
-#include "platform/backend/headless/headless_backend.h"
-#include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
 #include "platform/user/user.h"
+#include "tests/platform/user/headless_screen.h"
 
 namespace {
 
@@ -29,13 +28,10 @@ LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-class UserTest : public ::testing::Test {
+class UserTest : public vistrel_test::HeadlessScreenTest {
  protected:
   void SetUp() override {
-    platform::ResetUser();
-    HandleTable::Get().Reset();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::vector<platform::ScriptAction>{}));
+    HeadlessScreenTest::SetUp();
     Log().clear();
     for (const char* name : {"Recording", "RecordingDbl"}) {
       WNDCLASS c;
@@ -46,10 +42,6 @@ class UserTest : public ::testing::Test {
     }
     Drain();  // the desktop paints itself first
   }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::SetBackend(nullptr);
-  }
 
   HWND Popup(int x, int y, int w, int h, DWORD exStyle = 0, const char* cls = "Recording") {
     return CreateWindowEx(exStyle, cls, "popup", WS_POPUP, x, y, w, h, HWND{}, 0, 0, nullptr);
@@ -57,9 +49,6 @@ class UserTest : public ::testing::Test {
   HWND Child(HWND parent, int id, int x, int y, int w, int h) {
     return CreateWindowEx(0, "Recording", "child", WS_CHILD | WS_VISIBLE, x, y, w, h, parent, id, 0,
                           nullptr);
-  }
-  static platform::VirtualClock& Clock() {
-    return static_cast<platform::VirtualClock&>(platform::ActiveClock());
   }
   static std::vector<UINT> Messages(HWND hwnd) {
     std::vector<UINT> out;
