@@ -11,25 +11,19 @@
 #include "engine/display_state.h"
 #include "engine/notices.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/notice_band.h"
 
 namespace {
 
 using namespace vistrel;
+using vistrel::testing::ExpectedNoticeBand;
+using vistrel::testing::kBlackAndWhiteNotice;
+using vistrel::testing::kCompressedNotice;
+using vistrel::testing::kTooLargeNotice;
+using vistrel::testing::kTrueColorNotice;
+using vistrel::testing::NoticeLines;
 using vistrel::testing::QuarteredPicture;
 using vistrel::testing::TestPicture;
-
-const std::string kTooLarge =
-    " Bitmap is too large.  Height multiplied by width can not exceed 200,000";
-const std::string kBlackAndWhite =
-    " Image is a black-&-white bitmap.  Convert to a 16- or 256-color bitmap...";
-const std::string kCompressed =
-    " Image is a compressed bitmap.  For spin effect, try converting to 24-bit, then back to "
-    "this type...";
-const std::string kTrueColor =
-    " Image is a 16-million-color (24-bit) bitmap.  Convert to a 16- or 256-color bitmap for "
-    "best results...";
-
-constexpr int kBandHeight = 60;  // the notices' two rows, 10 and 30, and their text
 
 class NoticesTest : public vistrel::testing::EngineTest {
  protected:
@@ -40,28 +34,18 @@ class NoticesTest : public vistrel::testing::EngineTest {
 
   // The top rows of the window, as they are and as the expected lines alone draw them on the
   // window's background colour.
-  void ExpectLines(const std::vector<std::pair<int, std::string>>& lines, const std::string& name) {
+  void ExpectLines(const NoticeLines& lines, const std::string& name) {
     win::HDC screen = win::GetWindowDC(window);
-    win::COLORREF background = win::GetPixel(screen, 639, kBandHeight);
-    win::HDC dc = win::CreateCompatibleDC(screen);
-    win::HBITMAP bitmap = win::CreateCompatibleBitmap(screen, 640, kBandHeight);
-    win::HGDIOBJ previous = win::SelectObject(dc, bitmap);
-    win::HBRUSH brush = win::CreateSolidBrush(background);
-    win::RECT all{0, 0, 640, kBandHeight};
-    win::FillRect(dc, &all, brush);
-    win::SelectObject(dc, win::GetStockObject(win::SYSTEM_FONT));
-    for (const auto& [y, text] : lines)
-      win::TextOut(dc, 0, y, text.data(), static_cast<int>(text.size()));
-    int differences = 0;
-    for (int y = 0; y < kBandHeight; ++y) {
-      for (int x = 0; x < 640; ++x)
-        differences += win::GetPixel(dc, x, y) != win::GetPixel(screen, x, y);
+    {
+      constexpr int kHeight = ExpectedNoticeBand::kHeight;
+      ExpectedNoticeBand expected(screen, win::GetPixel(screen, 639, kHeight), lines);
+      int differences = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < ExpectedNoticeBand::kWidth; ++x)
+          differences += expected.At(x, y) != win::GetPixel(screen, x, y);
+      }
+      EXPECT_EQ(differences, 0) << name;
     }
-    EXPECT_EQ(differences, 0) << name;
-    win::SelectObject(dc, previous);
-    win::DeleteObject(bitmap);
-    win::DeleteObject(brush);
-    win::DeleteDC(dc);
     win::ReleaseDC(window, screen);
   }
 
@@ -86,17 +70,20 @@ TEST_F(NoticesTest, EachProblemHasItsLine) {
     const char* name;
     int screenBits;
     std::optional<TestPicture> picture;
-    std::vector<std::pair<int, std::string>> lines;
+    NoticeLines lines;
   };
   const Case cases[] = {
       {"8 bits", 32, eightBit, {}},
       {"24 bits on a deep screen", 32, trueColor, {}},
-      {"24 bits on 8 bits", 8, trueColor, {{30, kTrueColor}}},
-      {"black-and-white", 32, blackAndWhite, {{30, kBlackAndWhite}}},
-      {"compressed", 32, compressed, {{30, kCompressed}}},
-      {"too large", 32, tooLarge, {{10, kTooLarge}}},
-      {"too large, 24 bits on 8 bits", 8, tooLarge, {{10, kTooLarge}, {30, kTrueColor}}},
-      {"too large, 8 bits on 8 bits", 8, tooLargeEightBit, {{10, kTooLarge}}},
+      {"24 bits on 8 bits", 8, trueColor, {{30, kTrueColorNotice}}},
+      {"black-and-white", 32, blackAndWhite, {{30, kBlackAndWhiteNotice}}},
+      {"compressed", 32, compressed, {{30, kCompressedNotice}}},
+      {"too large", 32, tooLarge, {{10, kTooLargeNotice}}},
+      {"too large, 24 bits on 8 bits",
+       8,
+       tooLarge,
+       {{10, kTooLargeNotice}, {30, kTrueColorNotice}}},
+      {"too large, 8 bits on 8 bits", 8, tooLargeEightBit, {{10, kTooLargeNotice}}},
       {"missing", 32, std::nullopt, {{10, " Can not find: " + scratch.Path("nothing.bmp") + "!"}}},
       {"missing on 8 bits",
        8,

@@ -12,6 +12,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/gdi/gdi.h"
 #include "tests/data/scratch_directory.h"
+#include "tests/engine/notice_band.h"
 #include "tests/engine/test_picture.h"
 #include "tests/saver/program_run.h"
 #include "tests/saver/screenshot.h"
@@ -20,7 +21,13 @@ namespace {
 
 using vistrel::testing::BmpBytes;
 using vistrel::testing::DumpCounts;
+using vistrel::testing::ExpectedNoticeBand;
+using vistrel::testing::kBlackAndWhiteNotice;
+using vistrel::testing::kCompressedNotice;
+using vistrel::testing::kTooLargeNotice;
+using vistrel::testing::kTrueColorNotice;
 using vistrel::testing::MakeSaver;
+using vistrel::testing::NoticeLines;
 using vistrel::testing::QuarteredPicture;
 using vistrel::testing::ReadScreenshot;
 using vistrel::testing::RunProgram;
@@ -241,50 +248,32 @@ TEST_F(SaverRunTest, OneEntryStaysUntilInput) {
 // The notices' band, as this process draws the expected lines on the background colour.
 class NoticeRunTest : public SaverRunTest {
  protected:
-  void ExpectLines(const Screenshot& shot, int bits,
-                   const std::vector<std::pair<int, std::string>>& lines, const std::string& name) {
+  void ExpectLines(const Screenshot& shot, int bits, const NoticeLines& lines,
+                   const std::string& name) {
     platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
         platform::ScreenFormat{640, 480, bits}, std::vector<platform::ScriptAction>{}));
-    constexpr int kBand = 60;
-    win::HDC dc = win::CreateCompatibleDC(win::HDC{});
-    win::HBITMAP bitmap = win::CreateCompatibleBitmap(dc, 640, kBand);
-    win::SelectObject(dc, bitmap);
-    std::uint32_t background = shot.At(639, kBand);
-    win::HBRUSH brush = win::CreateSolidBrush(
-        win::RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF));
-    win::RECT all{0, 0, 640, kBand};
-    win::FillRect(dc, &all, brush);
-    win::SelectObject(dc, win::GetStockObject(win::SYSTEM_FONT));
-    for (const auto& [y, text] : lines)
-      win::TextOut(dc, 0, y, text.data(), static_cast<int>(text.size()));
-    int differences = 0;
-    for (int y = 0; y < kBand; ++y) {
-      for (int x = 0; x < 640; ++x) {
-        win::COLORREF c = win::GetPixel(dc, x, y);
-        std::uint32_t expected =
-            win::GetRValue(c) << 16 | win::GetGValue(c) << 8 | win::GetBValue(c);
-        differences += shot.At(x, y) != expected;
+    {
+      constexpr int kHeight = ExpectedNoticeBand::kHeight;
+      std::uint32_t background = shot.At(639, kHeight);
+      ExpectedNoticeBand expected(
+          win::HDC{}, win::RGB(background >> 16, (background >> 8) & 0xFF, background & 0xFF),
+          lines);
+      int differences = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < ExpectedNoticeBand::kWidth; ++x) {
+          win::COLORREF c = expected.At(x, y);
+          std::uint32_t pixel =
+              win::GetRValue(c) << 16 | win::GetGValue(c) << 8 | win::GetBValue(c);
+          differences += shot.At(x, y) != pixel;
+        }
       }
+      EXPECT_EQ(differences, 0) << name;
     }
-    EXPECT_EQ(differences, 0) << name;
-    win::DeleteDC(dc);
-    win::DeleteObject(bitmap);
-    win::DeleteObject(brush);
     platform::SetBackend(nullptr);
   }
 };
 
 TEST_F(NoticeRunTest, EachProblemIsReportedOnTheScreen) {
-  const std::string kTooLarge =
-      " Bitmap is too large.  Height multiplied by width can not exceed 200,000";
-  const std::string kBlackAndWhite =
-      " Image is a black-&-white bitmap.  Convert to a 16- or 256-color bitmap...";
-  const std::string kCompressed =
-      " Image is a compressed bitmap.  For spin effect, try converting to 24-bit, then back to "
-      "this type...";
-  const std::string kTrueColor =
-      " Image is a 16-million-color (24-bit) bitmap.  Convert to a 16- or 256-color bitmap for "
-      "best results...";
   std::string missing = scratch.Path("missing.bmp");
   TestPicture compressed = QuarteredPicture(40, 30, 8, {kRed, kGreen, kBlue, kYellow, kBackground});
   compressed.compression = 1;  // BI_RLE8: 30 rows of 40 pixels of colour 0
@@ -299,17 +288,17 @@ TEST_F(NoticeRunTest, EachProblemIsReportedOnTheScreen) {
     const char* name;
     std::string picture;
     int screenBits;
-    std::vector<std::pair<int, std::string>> lines;
+    NoticeLines lines;
   };
   const Case cases[] = {
       {"missing", missing, 32, {{10, " Can not find: " + missing + "!"}}},
-      {"too large", tooLarge, 32, {{10, kTooLarge}}},
-      {"black-and-white", Picture("bw.bmp", {0, 0xFFFFFF}, 1), 32, {{30, kBlackAndWhite}}},
-      {"compressed", rle, 32, {{30, kCompressed}}},
+      {"too large", tooLarge, 32, {{10, kTooLargeNotice}}},
+      {"black-and-white", Picture("bw.bmp", {0, 0xFFFFFF}, 1), 32, {{30, kBlackAndWhiteNotice}}},
+      {"compressed", rle, 32, {{30, kCompressedNotice}}},
       {"24 bits on 8 bits",
        Picture("true.bmp", {kRed, kGreen, kBlue, kYellow}, 24),
        8,
-       {{30, kTrueColor}}},
+       {{30, kTrueColorNotice}}},
       {"24 bits on 32 bits", Picture("true.bmp", {kRed, kGreen, kBlue, kYellow}, 24), 32, {}},
   };
   for (const Case& c : cases) {
