@@ -28,7 +28,7 @@ class HeadlessScreenTest : public ::testing::Test {
 
   // Dispatches until nothing is queued.
   static void Pump();
-  // The window class of the probes, registered once after each start.
+  // Registers the window class of the probes; once after each start, before AtTime.
   static void RegisterProbes();
   // Runs the probe when the virtual clock reaches ms.
   static void AtTime(win::DWORD ms, std::function<void()> probe);
