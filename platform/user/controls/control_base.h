@@ -71,6 +71,18 @@ class FontSelection {
   HGDIOBJ old_;
 };
 
+// A device context for a window's client area (the screen's for the null window) with a font
+// selected (the system font for none), both given back with the object.
+class ClientFontDC {
+ public:
+  ClientFontDC(HWND hwnd, HFONT font) : dc_(hwnd), font_(dc_.get(), font) {}
+  HDC get() const { return dc_.get(); }
+
+ private:
+  ClientDC dc_;  // released after the font is put back
+  FontSelection font_;
+};
+
 // The font a WM_SETFONT message names: the null handle for anything that is not a live font.
 HFONT FontFromParam(WPARAM wParam);
 

@@ -41,17 +41,6 @@ std::string Shown(const EditRecord& e, std::string_view text) {
   return e.passwordChar ? std::string(text.size(), e.passwordChar) : std::string(text);
 }
 
-// A device context of the field with its font selected.
-class FieldDC {
- public:
-  FieldDC(HWND hwnd, HFONT font) : dc_(hwnd), font_(dc_.get(), font) {}
-  HDC get() const { return dc_.get(); }
-
- private:
-  ClientDC dc_;  // released after the font is put back
-  FontSelection font_;
-};
-
 // offsets[i]: where character i starts, from the start of the text; one more entry for the end.
 // Text widths are the sums of the characters' advances.
 std::vector<int> Offsets(HDC hdc, const std::string& shown) {
@@ -121,7 +110,7 @@ void Paint(HWND hwnd, HDC hdc, const EditRecord& e, const std::vector<int>& offs
 void Refresh(HWND hwnd) {
   EditRecord* e = Records().Find(hwnd);
   if (!e) return;
-  FieldDC dc(hwnd, e->font);
+  ClientFontDC dc(hwnd, e->font);
   std::vector<int> offsets = Offsets(dc.get(), Shown(*e, e->text));
   KeepCaretVisible(hwnd, *e, offsets);
   if (IsWindowVisible(hwnd)) Paint(hwnd, dc.get(), *e, offsets);
@@ -147,7 +136,7 @@ Change ReplaceSelection(HWND hwnd, std::string_view insert) {
   bool cut = insert.size() > room;
   std::string taken(insert.substr(0, room));
   if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) {
-    FieldDC dc(hwnd, e->font);
+    ClientFontDC dc(hwnd, e->font);
     int width = TextWidth(hwnd);
     auto fits = [&] {
       std::string next = e->text;
@@ -222,7 +211,7 @@ void Char(HWND hwnd, EditRecord& e, unsigned char c) {
 
 // The character boundary nearest to x in client coordinates.
 std::size_t IndexAt(HWND hwnd, const EditRecord& e, int x) {
-  FieldDC dc(hwnd, e.font);
+  ClientFontDC dc(hwnd, e.font);
   std::vector<int> offsets = Offsets(dc.get(), Shown(e, e.text));
   int target = x - kMargin + offsets[e.first];
   auto after = std::lower_bound(offsets.begin(), offsets.end(), target);

@@ -199,8 +199,7 @@ void FitWholeRows(HWND hwnd, ListRecord& l) {
 void TakeFont(HWND hwnd, ListRecord& l, HFONT font) {
   l.font = font;
   {
-    ClientDC dc(hwnd);
-    FontSelection selected(dc.get(), font);
+    ClientFontDC dc(hwnd, font);
     TEXTMETRIC tm;
     GetTextMetrics(dc.get(), &tm);
     l.itemHeight = std::max<int>(tm.tmHeight, 1);
