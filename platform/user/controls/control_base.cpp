@@ -51,6 +51,11 @@ HFONT FontFromParam(WPARAM wParam) {
   return IsLive(font.raw, HandleKind::Font) ? font : HFONT{};
 }
 
+HICON IconFromParam(WPARAM wParam) {
+  HICON icon = HandleFromParam<HICON>(wParam);
+  return IsLive(icon.raw, HandleKind::Icon) ? icon : HICON{};
+}
+
 HBRUSH ControlColors(HWND hwnd, HDC hdc, int ctlColorType, int backgroundColor) {
   SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(hdc, GetSysColor(backgroundColor));

@@ -85,6 +85,8 @@ class ClientFontDC {
 
 // The font a WM_SETFONT message names: the null handle for anything that is not a live font.
 HFONT FontFromParam(WPARAM wParam);
+// The icon an STM_SETICON message names: the null handle for anything that is not a live icon.
+HICON IconFromParam(WPARAM wParam);
 
 // Sets the device context to the control's default colours (window text on the background
 // colour), lets the parent change them with WM_CTLCOLOR, and gives the brush to fill the

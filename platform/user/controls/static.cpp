@@ -120,10 +120,7 @@ LRESULT Handle(HWND hwnd, StaticRecord& s, UINT message, WPARAM wParam, LPARAM l
       return 0;
     case STM_SETICON: {
       HICON old = s.icon;
-      HICON icon = HandleFromParam<HICON>(wParam);
-      HandleKind kind;
-      bool live = HandleTable::Get().KindOf(icon.raw, &kind) && kind == HandleKind::Icon;
-      TakeIcon(hwnd, live ? icon : HICON{});
+      TakeIcon(hwnd, IconFromParam(wParam));
       return static_cast<LRESULT>(old.raw);
     }
     case STM_GETICON:
