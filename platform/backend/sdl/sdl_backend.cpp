@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/backend/sdl/cursor_cache.h"
@@ -96,6 +97,14 @@ struct SdlBackend::Context {
   bool following = false;
   // The buttons the window system was told are down (left, right, middle).
   bool buttonsDown[3] = {};
+  // SDL gives pointer events in the coordinates of their window where it stood when they were
+  // made, gives a button event the coordinates of the last motion, and leaves out a motion that
+  // keeps the coordinates (a window dragged along with the pointer). After one of our windows
+  // moved, the events waiting may be in the coordinates of its old place: until they are taken,
+  // the pointer is read from the host, and once they are, a pointer that moved unreported while
+  // a button is held is told.
+  bool pointerStale = false;
+  win::POINT toldPointer;  // the screen point the window system was last given
 
   // The window system's active window when last looked at, and when we last asked the host to
   // give it the keyboard or did what may move the keyboard elsewhere.
@@ -118,6 +127,28 @@ struct SdlBackend::Context {
 
   void Follow();
   void Handle(const SDL_Event& e);
+  win::POINT HostPointer() const {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {x - screenOnHost.left, y - screenOnHost.top};
+  }
+  // Where an event in the window's coordinates happened on the screen.
+  win::POINT OnScreen(const sdl::WindowPresenter& p, Sint32 x, Sint32 y) const {
+    if (pointerStale) return HostPointer();
+    const win::POINT origin = p.Origin();
+    return {origin.x + x, origin.y + y};
+  }
+  void TellPointer(win::POINT at) {
+    toldPointer = at;
+    HostMouseMove(at.x, at.y);
+  }
+  // After the waiting events are taken.
+  void CatchUpPointer() {
+    if (!pointerStale) return;
+    pointerStale = false;
+    const bool held = std::any_of(std::begin(buttonsDown), std::end(buttonsDown), std::identity());
+    if (const win::POINT at = HostPointer(); held && !(at == toldPointer)) TellPointer(at);
+  }
   void UpdateFocus(std::uint32_t now);
   bool PresentWaiting() const {
     return std::any_of(presenters.begin(), presenters.end(),
@@ -163,6 +194,7 @@ void SdlBackend::Context::Follow() {
                     [&](const sdl::WindowPresenter& p) { return p.hwnd() == action.hwnd; });
       continue;
     }
+    if (action.kind == Kind::Move || action.kind == Kind::Fullscreen) pointerStale = true;
     if (sdl::WindowPresenter* p = Find(action.hwnd)) p->Apply(action);
   }
   for (std::size_t i = 0; i < visible.size(); ++i) {
@@ -199,8 +231,7 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       if (sdl::WindowPresenter* p = FindById(e.motion.windowID)) {
-        win::POINT origin = p->Origin();
-        HostMouseMove(origin.x + e.motion.x, origin.y + e.motion.y);
+        TellPointer(OnScreen(*p, e.motion.x, e.motion.y));
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -208,8 +239,8 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
       sdl::WindowPresenter* p = FindById(e.button.windowID);
       std::optional<MouseButton> button = ButtonOf(e.button.button);
       if (!p || !button) break;
-      win::POINT origin = p->Origin();
-      int x = origin.x + e.button.x, y = origin.y + e.button.y;
+      const win::POINT at = OnScreen(*p, e.button.x, e.button.y);
+      const int x = at.x, y = at.y;
       bool& down = buttonsDown[static_cast<int>(*button)];
       // When a window goes while a button is held (a double click that closes a dialog), the
       // host never reports that release, and SDL then drops the next press: a release of a
@@ -315,9 +346,7 @@ ScreenFormat SdlBackend::Screen() const {
 }
 
 win::POINT SdlBackend::PointerPosition() const {
-  int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
-  return {x - context_->screenOnHost.left, y - context_->screenOnHost.top};
+  return context_->HostPointer();
 }
 
 void SdlBackend::WindowsChanged() {
@@ -330,6 +359,7 @@ void SdlBackend::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e))
     c.Handle(e);
+  c.CatchUpPointer();
   c.UpdateFocus(ActiveClock().NowMs());
   c.cursors.Show(CurrentCursorImage());
   c.PresentIfDue();
@@ -351,6 +381,8 @@ bool SdlBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
       settled(c.focusAwaySince),
   };
   std::optional<std::uint32_t> sleep = sdl::SleepMs(now, wakeAt);
+  // Events made before a window moved are taken, and the pointer caught up, at once.
+  if (c.pointerStale) sleep = 0;
   // With no event pointer SDL leaves the event in its queue for the next PumpEvents.
   if (!sleep) {
     SDL_WaitEvent(nullptr);
