@@ -179,6 +179,11 @@ short GetKeyState(int virtualKey) {
   return State().messageKeys[virtualKey] ? static_cast<short>(0x8000) : 0;
 }
 
+short GetAsyncKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  return State().keys[virtualKey] ? static_cast<short>(0x8000) : 0;
+}
+
 namespace {
 
 // The character a key gives on a US keyboard with the current shift state; 0 for none.

@@ -124,8 +124,14 @@ void TrackMove(HWND hwnd, POINT start) {
   while (IsWindow(hwnd) && GetCapture() == hwnd) {
     MSG m;
     if (!PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) {
-      // The button may have gone up before the move began.
-      if (GetKeyState(VK_LBUTTON) >= 0) break;
+      // The button went up before the move took the mouse, where no window heard it (the
+      // pointer ran ahead of the window): the move ends where the pointer is.
+      if (GetAsyncKeyState(VK_LBUTTON) >= 0) {
+        POINT at;
+        GetCursorPos(&at);
+        moveTo(at);
+        break;
+      }
       platform::WaitForWork();
       continue;
     }

@@ -373,8 +373,10 @@ inline constexpr int VK_OEM_5 = 0xDC;       // \|
 inline constexpr int VK_OEM_6 = 0xDD;       // ]}
 inline constexpr int VK_OEM_7 = 0xDE;       // '"
 
-// The high bit (negative result) is set while the key is down.
+// The high bit (negative result) is set while the key is down: as of the message last taken
+// from the queue (GetKeyState), or now (GetAsyncKeyState).
 short GetKeyState(int virtualKey);
+short GetAsyncKeyState(int virtualKey);
 
 // Resource names are texts, or small numbers passed as MAKEINTRESOURCE(id).
 inline const char* MAKEINTRESOURCE(int id) {

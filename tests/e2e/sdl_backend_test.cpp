@@ -12,6 +12,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/user/user.h"
 #include "tests/e2e/x_display.h"
+#include "tests/saver/program_run.h"
 
 // Leak checks of sanitizer builds read this: the D-Bus library keeps a buffer of the session bus
 // connection that SDL opens until the process ends.
@@ -236,6 +237,52 @@ TEST_F(SdlBackendTest, AClickAfterAWindowWentUnderAHeldButtonIsNotLost) {
   EXPECT_EQ(seen[0].message, WM_LBUTTONDOWN);
   EXPECT_EQ(seen[0].lParam, MAKELPARAM(40, 30));
   DestroyWindow(second);
+}
+
+// A window dragged by its caption ends where the pointer took it: when the pointer moves while
+// the window follows (SDL then reports some motions in the coordinates of the window's old place
+// and leaves out those that keep the window coordinates), and when the whole way comes at once
+// (the button goes up outside the window before the move has begun).
+TEST_F(SdlBackendTest, AWindowDraggedByItsCaptionEndsWhereThePointerTookIt) {
+  HWND hwnd = CreateWindowEx(0, "Probe", kTitle, WS_POPUP | WS_CAPTION, 100, 80, 200, 150, HWND{},
+                             0, 0, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  UpdateWindow(hwnd);
+  Geometry at{100, 80, 200, 150};
+  ASSERT_EQ(StandsAt(at), at);
+  struct Drag {
+    POINT step;
+    bool paced;
+  };
+  for (const Drag drag : {Drag{{5, 3}, true}, Drag{{-5, -3}, false}}) {
+    constexpr int kSteps = 20;
+    int x = at.x + 50, y = at.y + 8;  // on the caption
+    std::vector<std::string> args = {"mousemove", std::to_string(x), std::to_string(y), "mousedown",
+                                     "1"};
+    for (int i = 0; i < kSteps; ++i) {
+      x += drag.step.x;
+      y += drag.step.y;
+      if (drag.paced) args.insert(args.end(), {"sleep", "0.02"});
+      args.insert(args.end(), {"mousemove", std::to_string(x), std::to_string(y)});
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    at.x += kSteps * drag.step.x;
+    at.y += kSteps * drag.step.y;
+    const std::string how = drag.paced ? "step by step" : "at once";
+    if (drag.paced) {
+      // The window system pumps while the pointer goes.
+      ChildProcess xdotool("/usr/bin/xdotool", args, {}, {});
+      EXPECT_EQ(StandsAt(at), at) << how;
+      EXPECT_EQ(xdotool.Wait(), 0);
+    } else {
+      std::string command = "xdotool";
+      for (const std::string& arg : args)
+        command += " " + arg;
+      ASSERT_TRUE(Output(command));
+    }
+    EXPECT_EQ(StandsAt(at), at) << how;
+  }
+  DestroyWindow(hwnd);
 }
 
 TEST_F(SdlBackendTest, TheCursorOverAWindowIsTheWindowSystemsOwn) {

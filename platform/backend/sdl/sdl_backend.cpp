@@ -231,7 +231,9 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       if (sdl::WindowPresenter* p = FindById(e.motion.windowID)) {
-        TellPointer(OnScreen(*p, e.motion.x, e.motion.y));
+        // Leaving a window, the pointer is reported on its edge, not where it went.
+        const bool edge = p->OnEdge(e.motion.x, e.motion.y);
+        TellPointer(edge ? HostPointer() : OnScreen(*p, e.motion.x, e.motion.y));
       }
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -44,6 +44,12 @@ win::POINT WindowPresenter::Origin() const {
   return {x - screen_.left, y - screen_.top};
 }
 
+bool WindowPresenter::OnEdge(int x, int y) const {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  return x <= 0 || y <= 0 || x >= width - 1 || y >= height - 1;
+}
+
 void WindowPresenter::Apply(const WindowAction& action) {
   const Placement& p = action.placement;
   SDL_Window* w = window_.get();

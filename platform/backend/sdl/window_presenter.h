@@ -25,6 +25,8 @@ class WindowPresenter {
   bool shown() const { return shown_; }
   // The screen position of the window's top left corner, as the host has placed it.
   win::POINT Origin() const;
+  // Whether window coordinates lie on the window's edge or beyond it.
+  bool OnEdge(int x, int y) const;
 
   // Everything but Create and Destroy.
   void Apply(const WindowAction& action);
