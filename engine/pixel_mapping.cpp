@@ -1,5 +1,5 @@
 // The six effects' pixel mappings. Coordinates and frame parameters are 16-bit integers that
-// keep the low 16 bits of their results.
+// keep the low 16 bits of their results; scaled source coordinates are kept whole.
 #include "engine/pixel_mapping.h"
 
 #include <bit>
@@ -41,9 +41,10 @@ void Spread(std::int16_t& a, std::int16_t& b) {
   }
 }
 
-// centre - round((centre - v) x scale): the source column (or row) of v.
-std::int16_t Scaled(std::int16_t centre, std::int16_t v, double scale) {
-  return Wrap16(std::int64_t{centre} - Round(Wrap16(centre - v) * scale));
+// centre - round((centre - v) x scale): the source column (or row) of v. It is kept whole, not
+// cut to 16 bits, so that a source far outside a wide picture never comes back inside it.
+std::int64_t Scaled(std::int16_t centre, std::int16_t v, double scale) {
+  return std::int64_t{centre} - Round(Wrap16(centre - v) * scale);
 }
 
 // Pixels of 4, 8 and 24 bits; any depth other than 4 and 24 is handled as 8 bits.
@@ -235,7 +236,7 @@ void MapPixel(int k) {
   const std::int16_t ym = Wrap16(h - y + 1);
   switch (k) {
     case kTwirl: {
-      const std::int16_t sx = Scaled(p.cx, x, p.sxScale);
+      const std::int64_t sx = Scaled(p.cx, x, p.sxScale);
       const std::int16_t sxm = Wrap16(w - sx + 1);
       const bool out = sx < 1 || sx > w;
       CopyPixel(k, sx, y, x, y, out);
@@ -245,7 +246,7 @@ void MapPixel(int k) {
       break;
     }
     case kFlip: {
-      const std::int16_t sy = Scaled(p.cy, y, p.syScale);
+      const std::int64_t sy = Scaled(p.cy, y, p.syScale);
       const std::int16_t sym = Wrap16(h - sy + 1);
       const bool out = sy < 1 || sy > h;
       CopyPixel(k, x, sy, x, y, out);
@@ -255,9 +256,9 @@ void MapPixel(int k) {
       break;
     }
     case kInvert: {
-      const std::int16_t sx = Scaled(p.cx, x, p.sxScale);
+      const std::int64_t sx = Scaled(p.cx, x, p.sxScale);
       const std::int16_t sxm = Wrap16(w - sx + 1);
-      const std::int16_t sy = Scaled(p.cy, y, p.syScale);
+      const std::int64_t sy = Scaled(p.cy, y, p.syScale);
       const std::int16_t sym = Wrap16(h - sy + 1);
       const bool out = sx < 1 || sx > w || sy < 1 || sy > h;
       CopyPixel(k, sx, sy, x, y, out);
@@ -371,8 +372,8 @@ void RowMapping::PlanEffect(int k) {
       const std::int16_t ym = Wrap16(h - y + 1);
       std::int16_t row = kind == kRows ? y : ym;
       if (k == kFlip || k == kInvert) {
-        const std::int16_t sy = scaledRows_[y];
-        row = sy < 1 || sy > h ? 0 : kind == kRows ? sy : Wrap16(h - sy + 1);
+        const std::int64_t sy = scaledRows_[y];
+        row = sy < 1 || sy > h ? 0 : kind == kRows ? Wrap16(sy) : Wrap16(h - sy + 1);
       } else if (k == kDropOut) {
         const std::int16_t y2 = Wrap16(y + p.dropRows);
         const std::int16_t fall = Wrap16(y - y2);
@@ -400,9 +401,9 @@ void RowMapping::PlanColumns(int k, int kind, RowPlan& plan) const {
     int source = c;
     bool out = false;
     if (k == kTwirl || k == kInvert) {
-      const std::int16_t sx = scaledColumns_[writer.x];
+      const std::int64_t sx = scaledColumns_[writer.x];
       out = sx < 1 || sx > w;
-      source = writer.mirror ? w - sx + 1 : sx;
+      source = static_cast<int>(writer.mirror ? w - sx + 1 : sx);
     } else if (k == kWipe) {
       out = f == 9 || (writer.mirror ? Wrap16(w - wipeStep) < writer.x : wipeStep > writer.x);
     }

@@ -54,8 +54,8 @@ class RowMapping {
 
   std::array<std::array<RowPlan, 2>, 7> plans_;  // by effect number, then row kind
   std::array<bool, 7> planned_{};
-  std::vector<std::int16_t> scaledColumns_;  // sx of each visited column x
-  std::vector<std::int16_t> scaledRows_;     // sy of each visited row y
+  std::vector<std::int64_t> scaledColumns_;  // sx of each visited column x
+  std::vector<std::int64_t> scaledRows_;     // sy of each visited row y
   // FadeOut: 0xFF for each byte (4 bits: each pixel) of the row that becomes background.
   std::vector<std::uint8_t> faded_;
   std::vector<std::uint8_t> backgroundRow_;  // the background's bytes along a row (8, 24 bits)

@@ -51,17 +51,35 @@ TEST_F(MappingTest, FrameParametersSpreadTheEndsToTenApart) {
   }
 }
 
-TEST_F(MappingTest, TwirlFrameFiveOfAHundredColumnsIsABandFromAToB) {
-  Load({.width = 100, .height = 6, .bitCount = 24});
-  Enable({kTwirl});
-  Build();
-  for (int c = 1; c <= 100; ++c) {
-    const bool inBand = c >= 45 && c <= 56;
-    for (int r = 1; r <= 6; ++r) {
-      const Source s = SourceOf(kTwirl, 5, c, r);
-      EXPECT_EQ(s.background, !inBand) << c << "," << r;
-      if (!s.background) {
-        EXPECT_EQ(s.r, r);
+// Frame 5 keeps a band about the centre: 45..56 of 100 columns for Twirl, as worked out from the
+// frame's A and B (rows: C and D for Flip). A source far outside a picture over 1143 pixels
+// wide or high must not come back inside it: the band is all that is left there too.
+TEST_F(MappingTest, FrameFiveKeepsABandAboutTheCentre) {
+  struct Case {
+    int effect, width, height;
+    int first, last;  // the band, in columns for Twirl, in rows for Flip
+  };
+  const Case cases[] = {
+      {kTwirl, 100, 6, 45, 56},
+      {kTwirl, 1200, 2, 595, 606},
+      {kFlip, 2, 1200, 596, 605},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    TearDown();
+    SetUp();
+    Load({.width = c.width, .height = c.height, .bitCount = 24});
+    Enable({c.effect});
+    Build();
+    for (int col = 1; col <= c.width; ++col) {
+      for (int r = 1; r <= c.height; ++r) {
+        const int along = c.effect == kTwirl ? col : r;
+        const bool inBand = along >= c.first && along <= c.last;
+        const Source s = SourceOf(c.effect, 5, col, r);
+        ASSERT_EQ(s.background, !inBand) << col << "," << r;
+        if (!s.background && c.effect == kTwirl) {
+          EXPECT_EQ(s.r, r);
+        }
       }
     }
   }
