@@ -6,19 +6,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "resources/indexed_bmp.h"
+
 namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 300;
-
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, unsigned v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 struct Rgb {
   int r, g, b;
@@ -32,28 +25,20 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 // Palette: 0..127 sky from deep blue to orange, 128..191 hills from light to dark green,
 // 192..239 the sun from white to yellow-orange, 240..254 greys, 255 white.
 Rgb PaletteEntry(int i) {
-  if (i < 128)
-    return Mix({20, 40, 140}, {250, 160, 70}, i / 127.0);
-  if (i < 192)
-    return Mix({120, 200, 90}, {20, 70, 30}, (i - 128) / 63.0);
-  if (i < 240)
-    return Mix({255, 255, 230}, {250, 170, 20}, (i - 192) / 47.0);
-  if (i < 255)
-    return Mix({40, 40, 40}, {220, 220, 220}, (i - 240) / 14.0);
+  if (i < 128) return Mix({20, 40, 140}, {250, 160, 70}, i / 127.0);
+  if (i < 192) return Mix({120, 200, 90}, {20, 70, 30}, (i - 128) / 63.0);
+  if (i < 240) return Mix({255, 255, 230}, {250, 170, 20}, (i - 192) / 47.0);
+  if (i < 255) return Mix({40, 40, 40}, {220, 220, 220}, (i - 240) / 14.0);
   return {255, 255, 255};
 }
 
 int PixelAt(int x, int y) {  // y from the top
-  if (x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4)
-    return 255;
-  if (x < 8 || y < 8 || x >= kWidth - 8 || y >= kHeight - 8)
-    return 242;
+  if (x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4) return 255;
+  if (x < 8 || y < 8 || x >= kWidth - 8 || y >= kHeight - 8) return 242;
   double sunDistance = std::hypot(x - 95.0, y - 85.0);
-  if (sunDistance < 48)
-    return 192 + static_cast<int>(sunDistance) * 47 / 48;
+  if (sunDistance < 48) return 192 + static_cast<int>(sunDistance) * 47 / 48;
   double ridge = 190 + 35 * std::sin(x / 37.0) + 20 * std::sin(x / 11.0 + 1.3) - x * 0.12;
-  if (y > ridge)
-    return 128 + std::min(63, static_cast<int>((y - ridge) * 63 / (kHeight - ridge)));
+  if (y > ridge) return 128 + std::min(63, static_cast<int>((y - ridge) * 63 / (kHeight - ridge)));
   return std::min(127, y * 127 / 200);
 }
 
@@ -64,37 +49,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT.BMP\n", argv[0]);
     return 2;
   }
-  constexpr unsigned kHeaderBytes = 14 + 40 + 256 * 4;
-  constexpr unsigned kRowBytes = (kWidth + 3) / 4 * 4;
-  std::vector<std::uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, kHeaderBytes + kRowBytes * kHeight);
-  Put32(out, 0);
-  Put32(out, kHeaderBytes);
-  Put32(out, 40);
-  Put32(out, kWidth);
-  Put32(out, kHeight);
-  Put16(out, 1);
-  Put16(out, 8);
-  Put32(out, 0);
-  Put32(out, kRowBytes * kHeight);
-  Put32(out, 2835);
-  Put32(out, 2835);
-  Put32(out, 256);
-  Put32(out, 0);
+  std::vector<vistrel::resources::Rgb> colours;
   for (int i = 0; i < 256; ++i) {
-    Rgb c = PaletteEntry(i);
-    out.push_back(static_cast<std::uint8_t>(c.b));
-    out.push_back(static_cast<std::uint8_t>(c.g));
-    out.push_back(static_cast<std::uint8_t>(c.r));
-    out.push_back(0);
+    const Rgb c = PaletteEntry(i);
+    colours.push_back({static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                       static_cast<std::uint8_t>(c.b)});
   }
-  for (int row = kHeight - 1; row >= 0; --row) {  // bottom-up
-    for (int x = 0; x < static_cast<int>(kRowBytes); ++x) {
-      out.push_back(static_cast<std::uint8_t>(x < kWidth ? PixelAt(x, row) : 0));
-    }
-  }
+  const std::vector<std::uint8_t> out =
+      vistrel::resources::IndexedBmpFile(kWidth, kHeight, 8, colours, PixelAt);
   std::FILE* f = std::fopen(argv[1], "wb");
   if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
     std::perror(argv[1]);

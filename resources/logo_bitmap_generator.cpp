@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/indexed_bmp.h"
+
 namespace {
 
 constexpr int kWidth = 335;
@@ -140,53 +142,6 @@ Picture Draw() {
   return p;
 }
 
-void Put16(std::vector<std::uint8_t>& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, unsigned v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// A BMP file: file header, 40-byte information header, 16 colours, rows bottom-up.
-std::vector<std::uint8_t> BmpFile(const Picture& p) {
-  constexpr unsigned kRowBytes = ((kWidth * 4 + 31) / 32) * 4;
-  constexpr unsigned kBitsOffset = 14 + 40 + 16 * 4;
-  std::vector<std::uint8_t> out;
-  out.push_back('B');
-  out.push_back('M');
-  Put32(out, kBitsOffset + kRowBytes * kHeight);
-  Put32(out, 0);
-  Put32(out, kBitsOffset);
-  Put32(out, 40);
-  Put32(out, kWidth);
-  Put32(out, kHeight);
-  Put16(out, 1);
-  Put16(out, 4);
-  Put32(out, 0);  // BI_RGB
-  Put32(out, kRowBytes * kHeight);
-  Put32(out, 3780);  // 96 dots per inch
-  Put32(out, 3780);
-  Put32(out, 16);
-  Put32(out, 16);
-  for (const auto& c : kPalette) {
-    out.push_back(c[2]);
-    out.push_back(c[1]);
-    out.push_back(c[0]);
-    out.push_back(0);
-  }
-  for (int y = kHeight - 1; y >= 0; --y) {
-    std::vector<std::uint8_t> row(kRowBytes, 0);
-    for (int x = 0; x < kWidth; ++x) {
-      std::uint8_t c = p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-      row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 ? c : c << 4);
-    }
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,7 +149,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: logo_bitmap_generator OUTPUT.inc\n");
     return 2;
   }
-  std::vector<std::uint8_t> bytes = BmpFile(Draw());
+  const Picture picture = Draw();
+  const std::vector<vistrel::resources::Rgb> colours(kPalette.begin(), kPalette.end());
+  std::vector<std::uint8_t> bytes =
+      vistrel::resources::IndexedBmpFile(kWidth, kHeight, 4, colours, [&](int x, int y) {
+        return picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+      });
   std::FILE* f = std::fopen(argv[1], "w");
   if (!f) {
     std::perror(argv[1]);
