@@ -75,9 +75,9 @@ void TickOnceReady(benchmark::State& state, const char* picture) {
   bench::ReportMemcpyRatio(state, 3 * tileBytes);
 }
 
-BENCHMARK_CAPTURE(TickOnceReady, pal8_447x447, "/work/shared/corpus/im/pal8_447x447.bmp")
+BENCHMARK_CAPTURE(TickOnceReady, pal8_447x447, VISTREL_CORPUS_DIR "/im/pal8_447x447.bmp")
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(TickOnceReady, rgb24_447x447, "/work/shared/corpus/im/rgb24_447x447.bmp")
+BENCHMARK_CAPTURE(TickOnceReady, rgb24_447x447, VISTREL_CORPUS_DIR "/im/rgb24_447x447.bmp")
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

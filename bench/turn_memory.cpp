@@ -19,7 +19,7 @@
 
 int main(int argc, char** argv) {
   using namespace vistrel;
-  const char* picture = argc > 1 ? argv[1] : "/work/shared/corpus/im/rgb24_447x447.bmp";
+  const char* picture = argc > 1 ? argv[1] : VISTREL_CORPUS_DIR "/im/rgb24_447x447.bmp";
   platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
       platform::ScreenFormat{1920, 1080, 32}, std::vector<platform::ScriptAction>{}));
   win::WNDCLASS windowClass;

@@ -1,4 +1,4 @@
-// Every picture of the shared corpus, and every movie file taken for a picture, through loading
+// Every picture of the corpus, and every movie file taken for a picture, through loading
 // and one whole building pass: no fault, nothing left behind.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace vistrel;
 
-const std::filesystem::path kCorpus = "/work/shared/corpus";
+const std::filesystem::path kCorpus = VISTREL_CORPUS_DIR;
 
 std::vector<std::filesystem::path> CorpusFiles() {
   std::vector<std::filesystem::path> files;

@@ -1,4 +1,4 @@
-// vistrel-tool frames end to end: the real loader and builder on a picture of the shared corpus,
+// vistrel-tool frames end to end: the real loader and builder on a picture of the corpus,
 // its frames checked pixel by pixel.
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = VISTREL_SOURCE_DIR "/../shared/corpus/im";
+const fs::path kCorpus = VISTREL_CORPUS_DIR "/im";
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
   std::uint32_t v;

@@ -19,8 +19,8 @@ using vistrel_test::PngPicture;
 using win::internal::DecodeDib;
 using win::internal::Surface;
 
-const fs::path kSuite = VISTREL_SOURCE_DIR "/../shared/corpus/bmpsuite";
-const fs::path kEncoded = VISTREL_SOURCE_DIR "/../shared/corpus/im";
+const fs::path kSuite = VISTREL_CORPUS_DIR "/bmpsuite";
+const fs::path kEncoded = VISTREL_CORPUS_DIR "/im";
 
 std::expected<Surface, std::string> DecodeFile(const fs::path& path) {
   auto file = vistrel_test::ReadBmpFile(path);
