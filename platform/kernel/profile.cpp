@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/atomic_file.h"
 #include "platform/kernel/internal/descriptor.h"
 #include "platform/kernel/kernel.h"
 
@@ -314,49 +315,6 @@ FileDescriptor LockProfile(const ProfileLocation& location) {
   return lock;
 }
 
-// A temporary file that is removed again unless it was renamed into place.
-class PendingFile {
- public:
-  explicit PendingFile(std::string path) : path_(std::move(path)) {}
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile() {
-    if (!path_.empty())
-      ::unlink(path_.c_str());
-  }
-  void Keep() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-// Writes content to a new file beside target and renames it over target, so that a reader sees
-// the old file or the new one and never a part of either.
-bool ReplaceFile(const std::string& target, std::string_view content, mode_t mode) {
-  std::size_t slash = target.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = JoinPath(directory, "." + name + ".XXXXXX");
-  FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file.IsOpen())
-    return false;
-  PendingFile pending(temporary);
-  if (::fchmod(file.Get(), mode) != 0)
-    return false;
-  if (!internal::WriteAll(file.Get(), content.data(), content.size()))
-    return false;
-  if (::fsync(file.Get()) != 0 || file.Close() != 0)
-    return false;
-  if (::rename(temporary.c_str(), target.c_str()) != 0)
-    return false;
-  pending.Keep();
-  // The rename itself reaches the disk with the directory.
-  FileDescriptor dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.IsOpen())
-    ::fsync(dir.Get());
-  return true;
-}
-
 template <class Edit>
 bool EditProfile(const char* fileName, Edit&& edit) {
   auto location = LocateProfile(fileName);
@@ -392,7 +350,7 @@ bool EditProfile(const char* fileName, Edit&& edit) {
   ProfileText text(original);
   edit(text);
   std::string updated = text.Text();
-  return updated == original || ReplaceFile(target, updated, mode);
+  return updated == original || platform::WriteFileAtomically(target, updated, mode).has_value();
 }
 
 bool HasLineBreak(std::string_view s) {
