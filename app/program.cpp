@@ -103,7 +103,8 @@ void RunLoop() {
     app.builtInPicture = CurrentEntry().path.empty();
     VistrelApplication application;
     application.Run();
-  } while (AnotherPassWanted(app.mode));
+    // A termination signal ends the program as a closed saver does, whatever the mode.
+  } while (AnotherPassWanted(app.mode) && !platform::EndRequested());
 }
 
 int ProgramStart(std::optional<std::string_view> firstParameter) {

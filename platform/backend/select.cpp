@@ -6,6 +6,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/kernel/process.h"
 #include "platform/user/host_input.h"
 
 namespace platform {
@@ -30,6 +31,7 @@ int StartHeadless() {
     if (!loaded) return Fail(2, loaded.error());
     script = std::move(*loaded);
   }
+  CatchEndSignals();
   SetBackend(std::make_unique<HeadlessBackend>(screen, std::move(script)));
   return 0;
 }

@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -49,28 +51,77 @@ std::string InstanceLockPath() {
   return directory + name;
 }
 
-// Whether the lock is held elsewhere. The descriptor stays open, and the lock with it, until
-// the process ends.
-bool TakeInstanceLock() {
-  int fd = ::open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return false;  // without a lock file no other instance can be seen
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0)
-    return false;
-  bool heldElsewhere = errno == EWOULDBLOCK;
-  ::close(fd);
-  return heldElsewhere;
-}
+// The instance lock: a lock file held by the running instance, removed again by it when the
+// process ends normally, so that nothing of ours stays behind.
+class InstanceLock {
+ public:
+  InstanceLock() : path_(InstanceLockPath()) {
+    // A holder removes the file while still holding the lock: whoever locked a file that is no
+    // longer under that name locked a file nobody will see, and tries again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0)
+        return;  // without a lock file no other instance can be seen
+      int result;
+      do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+      } while (result != 0 && errno == EINTR);
+      if (result != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        ::close(fd);
+        return;
+      }
+      struct stat opened, named;
+      if (::fstat(fd, &opened) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+          opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+        fd_ = fd;
+        return;
+      }
+      ::close(fd);
+    }
+  }
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  ~InstanceLock() {
+    if (fd_ < 0)
+      return;
+    ::unlink(path_.c_str());
+    ::close(fd_);
+  }
+
+  bool HeldElsewhere() const { return heldElsewhere_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool heldElsewhere_ = false;
+};
 
 }  // namespace
 
 bool AnotherInstanceRunning() {
-  static const bool running = TakeInstanceLock();
-  return running;
+  // Held until the process ends; its destructor runs at a normal end.
+  static const InstanceLock lock;
+  return lock.HeldElsewhere();
+}
+
+namespace {
+volatile std::sig_atomic_t endSignalled = 0;
+void NoteEndSignal(int) {
+  endSignalled = 1;
+}
+}  // namespace
+
+void CatchEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    ::sigaction(signal, &action, nullptr);
+}
+
+bool EndSignalled() {
+  return endSignalled != 0;
 }
 
 void RunTimeError(int code, std::string_view what) {

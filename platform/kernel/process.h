@@ -8,9 +8,15 @@
 namespace platform {
 
 // Whether another copy of this executable is running for this user. The first call takes an
-// advisory lock per user and per executable path, held until the process ends; later calls
-// return the first answer.
+// advisory lock per user and per executable path, held until the process ends (a normal end
+// removes its lock file again); later calls return the first answer.
 bool AnotherInstanceRunning();
+
+// From now on SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are noted for
+// EndSignalled, so that the program can end as after a normal close.
+void CatchEndSignals();
+// Whether one of those signals arrived since CatchEndSignals.
+bool EndSignalled();
 
 // Ends the process at once with a run-time error report on standard error, as the language run
 // time does for an input/output error it was not asked to check. The exit code is the error code.

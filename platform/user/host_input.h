@@ -21,6 +21,9 @@ void HostFocus(win::HWND window);
 void HostFocusLost();
 // The window manager asked to close a top-level window.
 void HostCloseRequest(win::HWND window);
+// The user asked the program to end (a termination signal): the message loops end with
+// WM_QUIT, whatever the windows would say to a close, and EndRequested answers true.
+void HostEndRequest();
 
 // The tree of windows and the live object counts, as JSON: class name, title, control id,
 // styles, screen rectangle, visible, enabled, topmost and focus of each window; live handles by

@@ -337,4 +337,13 @@ void HostCloseRequest(HWND window) {
   if (Peek(window)) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
+void HostEndRequest() {
+  internal::State().endRequested = true;
+  PostQuitMessage(0);
+}
+
+bool EndRequested() {
+  return internal::State().endRequested;
+}
+
 }  // namespace platform

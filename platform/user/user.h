@@ -440,6 +440,10 @@ namespace platform {
 // ever happen again, the run ends (exit code 3) with a message saying so.
 void WaitForWork();
 
+// Whether the host asked the program to end (HostEndRequest): a program that runs its
+// application again and again stops.
+bool EndRequested();
+
 // Back to a platform without windows, classes, timers or queued messages; for tests.
 void ResetUser();
 

@@ -80,31 +80,37 @@ TEST_F(RealWindowTest, TheSaverCoversTheScreenAndAKeyEndsIt) {
   EXPECT_EQ(scratch.Read("errors.txt"), "");
 }
 
-TEST_F(RealWindowTest, ATerminationSignalAsksTheSaverToClose) {
+// The user's own signal ends the run, also while a password is owed: the password keeps the
+// screen covered against the keyboard and the mouse only. The run ends as a closed saver ends,
+// and leaves nothing of its own behind.
+TEST_F(RealWindowTest, ATerminationSignalEndsTheSaverCleanly) {
   if (!HaveDisplay()) {
     GTEST_SKIP() << "no X display: set DISPLAY, or run scripts/test, which starts Xvfb";
   }
   struct Case {
     const char* name;
     const char* controlIni;
-    bool closes;
+    int signal;
   };
   const Case cases[] = {
-      {"without a password", "[Screen Saver.Vistrel]\nPWProtected=0\n", true},
-      {"a password in force refuses",
-       "[Screen Saver.Vistrel]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n", false},
+      {"without a password, SIGTERM", "[Screen Saver.Vistrel]\nPWProtected=0\n", SIGTERM},
+      {"a password in force, SIGTERM",
+       "[Screen Saver.Vistrel]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n", SIGTERM},
+      {"a password in force, SIGINT",
+       "[Screen Saver.Vistrel]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n", SIGINT},
   };
   for (const Case& c : cases) {
     scratch.Write("CONTROL.INI", c.controlIni);
     std::optional<ChildProcess> run;
     ASSERT_EQ(StartSaver(run), "") << c.name;
-    run->Signal(SIGTERM);
-    if (c.closes) {
-      EXPECT_EQ(run->Exit(kPatience), 0) << c.name << ": " << scratch.Read("errors.txt");
-    } else {
-      // Still running after a while.
-      EXPECT_FALSE(run->Exit(kPatience / 5)) << c.name << ": " << scratch.Read("errors.txt");
-    }
+    run->Signal(c.signal);
+    EXPECT_EQ(run->Exit(kPatience), 0) << c.name << ": " << scratch.Read("errors.txt");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Root()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"CONTROL.INI", "errors.txt", "vistrel.scr"}))
+        << c.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/kernel/clock.h"
+#include "platform/kernel/process.h"
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 
@@ -65,6 +66,10 @@ HeadlessBackend::HeadlessBackend(ScreenFormat screen, std::vector<ScriptAction> 
 void HeadlessBackend::PumpEvents() {
   // Input played here may send messages that pump again; each action runs once.
   if (performing_) return;
+  if (EndSignalled() && !endRequested_) {
+    endRequested_ = true;
+    HostEndRequest();
+  }
   performing_ = true;
   while (next_ < script_.size() &&
          static_cast<std::int32_t>(ActiveClock().NowMs() - script_[next_].at) >= 0) {

@@ -33,6 +33,7 @@ class HeadlessBackend final : public Backend {
   std::vector<ScriptAction> script_;
   std::size_t next_ = 0;
   bool performing_ = false;
+  bool endRequested_ = false;  // an end signal was handed on
 };
 
 }  // namespace platform

@@ -209,7 +209,8 @@ void SdlBackend::Context::Follow() {
 void SdlBackend::Context::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      if (win::HWND front = follower.Front()) HostCloseRequest(front);
+      // SDL reports a termination signal (SIGTERM, SIGINT) this way.
+      HostEndRequest();
       break;
     case SDL_WINDOWEVENT: {
       sdl::WindowPresenter* p = FindById(e.window.windowID);

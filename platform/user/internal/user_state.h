@@ -60,6 +60,7 @@ struct UserState {
   std::vector<HWND> topLevel;  // front first; topmost windows before the others
   std::deque<MSG> queue;
   std::optional<int> quitCode;
+  bool endRequested = false;
   std::vector<Timer> timers;
   HWND focus;
   HWND active;
