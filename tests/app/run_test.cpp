@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,24 @@
 
 namespace {
 
+using vistrel::testing::ChildProcess;
 using vistrel::testing::kProgram;
 using vistrel::testing::RunOutcome;
 using vistrel::testing::ScratchDirectory;
+using vistrel::testing::ToolRun;
 
 class RunTest : public ::testing::Test {
  protected:
   RunOutcome Run(const std::vector<std::string>& args, const std::string& script,
                  const std::vector<std::string>& env = {}) {
     return vistrel::testing::RunProgram(scratch, kProgram, args, script, env);
+  }
+  // A run whose standard streams are kept: the program's own output is what is tested.
+  ToolRun RunWithOutput(const std::vector<std::string>& args) {
+    ChildProcess run(kProgram, args, vistrel::testing::PrivatePlaces(scratch),
+                     {"", scratch.Path("out.txt"), scratch.Path("err.txt")});
+    int code = run.Wait();
+    return {code, scratch.Read("out.txt"), scratch.Read("err.txt")};
   }
   ScratchDirectory scratch;
 };
@@ -100,6 +110,36 @@ TEST_F(RunTest, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
   EXPECT_EQ(o.exitCode, 0) << o.errors;
   EXPECT_TRUE(scratch.Read("state.json").empty()) << "nothing ran";
   EXPECT_EQ(Run({}, "").exitCode, 3) << "configuration still starts and waits for the user";
+}
+
+TEST_F(RunTest, HelpIsAskedForByItsOwnParametersOnly) {
+  for (const char* parameter : {"--help", "-h"}) {
+    ToolRun run = RunWithOutput({parameter});
+    EXPECT_EQ(run.exitCode, 0) << parameter << ": " << run.err;
+    for (const char* text : {"/s", "/c", "VISTREL_WINDOWS_DIR", "VISTREL_BACKEND", "CONTROL.INI",
+                             scratch.Root().c_str()}) {
+      EXPECT_NE(run.out.find(text), std::string::npos) << parameter << " lacks " << text;
+    }
+  }
+  // Every other parameter still runs the saver, which the script then ends.
+  for (const char* parameter : {"--helpful", "-H", "help"}) {
+    EXPECT_EQ(Run({parameter}, "at 10 key space\n").exitCode, 0) << parameter;
+  }
+}
+
+// Runs of every mode leave nothing of the program's own beside the settings or in the runtime
+// folder, however many there were.
+TEST_F(RunTest, RunsLeaveNothingBehind) {
+  scratch.Write("CONTROL.INI", "[Screen Saver.Vistrel]\nPWProtected=0\n");
+  for (int run = 0; run < 3; ++run) {
+    EXPECT_EQ(Run({"/s"}, "at 10 key space\n").exitCode, 0);
+    EXPECT_EQ(Run({"/c"}, "at 10 key escape\n").exitCode, 0);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Root()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"CONTROL.INI", "errors.txt", "script.txt"}));
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "app/help.h"
+
+#include <vector>
+
+#include "platform/kernel/kernel.h"
+
+namespace vistrel {
+
+bool AsksForHelp(std::optional<std::string_view> firstParameter) {
+  return firstParameter == "--help" || firstParameter == "-h";
+}
+
+std::string HelpText(std::string_view programName) {
+  std::vector<char> directory(4096);
+  win::GetWindowsDirectory(directory.data(), static_cast<win::UINT>(directory.size()));
+  std::string name(programName);
+  return "usage: " + name +
+         " [/c | /s]\n"
+         "\n"
+         "A screen saver that shows a list of pictures (.BMP) and movies (.AVI).\n"
+         "\n"
+         "  (no parameter), /c, -c  the configuration (any first parameter with /C or -C in\n"
+         "                          it, in either case)\n"
+         "  /s                      the screen saver, full screen (any other first parameter)\n"
+         "  --help, -h              this text\n"
+         "\n"
+         "A saver ends on a key press, a mouse button or real mouse movement, behind the\n"
+         "screen-saver password when protection is on, and on SIGTERM or SIGINT.\n"
+         "\n"
+         "Settings live in CONTROL.INI and WIN.INI in the settings directory, here\n"
+         "  " +
+         std::string(directory.data()) +
+         "\n"
+         "\n"
+         "Environment:\n"
+         "  VISTREL_WINDOWS_DIR  the settings directory (default $XDG_CONFIG_HOME/vistrel,\n"
+         "                       else ~/.config/vistrel)\n"
+         "  VISTREL_BACKEND      sdl (real windows, the default) or headless (no display)\n"
+         "  VISTREL_SCREEN       headless only: WIDTHxHEIGHT or WIDTHxHEIGHTx8\n"
+         "  VISTREL_SCRIPT       headless only: a script of timed actions that drives the run\n";
+}
+
+}  // namespace vistrel

@@ -1,0 +1,17 @@
+// What `--help` prints: the modes, the platform's environment variables and where this saver's
+// settings live.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+// Whether the first command-line parameter asks for the help text ("--help" or "-h"); every
+// other parameter chooses a mode.
+bool AsksForHelp(std::optional<std::string_view> firstParameter);
+
+std::string HelpText(std::string_view programName);
+
+}  // namespace vistrel
