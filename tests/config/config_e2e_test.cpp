@@ -171,13 +171,14 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
                                            return ShownWindow(kOptionsTitle);
                                          });
   ASSERT_TRUE(options) << "the options dialog does not come back";
-  // The click waits until the dialog shows itself active again, with the pointer on OK.
+  // The dialog that becomes active again gets the keyboard by itself, also without a window
+  // manager and with the pointer over none of the program's windows: its caption turns active
+  // and its OK takes a key.
   Offset caption{options->width - 10, 10};
-  ASSERT_TRUE(Output("xdotool mousemove " + std::to_string(options->x + layout.ok.x) + " " +
-                     std::to_string(options->y + layout.ok.y)));
+  ASSERT_TRUE(Output("xdotool mousemove 1 1"));
   EXPECT_TRUE(WaitForColour(*options, caption, kActiveCaption, probe)) << "active again";
   EXPECT_TRUE(Picture(*options, kOptionsPicture));
-  ASSERT_TRUE(Output("xdotool click 1"));
+  ASSERT_TRUE(Output("xdotool key alt+o"));
   std::string added = "image2=" + scratch.Path("pics/sunrise.bmp") + ",128,128,0,10,10,,Floating";
   EXPECT_TRUE(
       Poll([] {}, [&] { return scratch.Read("CONTROL.INI").find(added) != std::string::npos; }))

@@ -87,6 +87,11 @@ void WindowPresenter::Apply(const WindowAction& action) {
   placement_ = p;
 }
 
+void WindowPresenter::Activate() {
+  SDL_RaiseWindow(window_.get());
+  if (shown_) SDL_SetWindowInputFocus(window_.get());
+}
+
 void WindowPresenter::SetTitle(const std::string& title) {
   if (title == title_) return;
   title_ = title;

@@ -30,8 +30,9 @@ class WindowPresenter {
 
   // Everything but Create and Destroy.
   void Apply(const WindowAction& action);
-  // Asks the host to put the window in front and give it the keyboard.
-  void Activate() { SDL_RaiseWindow(window_.get()); }
+  // Asks the host to put the window in front and give it the keyboard. A window manager takes
+  // the request to raise it; without one nobody would move the keyboard, so it is moved here.
+  void Activate();
   void SetTitle(const std::string& title);
   void SetSurface(std::shared_ptr<win::internal::Surface> surface) {
     surface_ = std::move(surface);
