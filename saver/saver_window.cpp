@@ -192,20 +192,15 @@ void SaverWindow::WMInputSeen(framework::Message&) {
   AppStateRecord& app = AppState();
   if (app.promptActive) return;
   // Protection is read afresh, so that switching it off takes effect during a run.
-  if (ReadSettingInt(kPWProtected, 0) == 0) {
-    // A password read at start no longer holds: without this the close would be refused.
-    app.closeAllowed = true;
-    app.closing = true;
-    if (CurrentEntry().isMovie) {
-      StopMovie();
-      FillBackground();
-    }
-    win::PostMessage(hwnd(), win::WM_CLOSE, 0, 0);
-    return;
-  }
-  if (AskPassword(hwnd()) != PromptAnswer::Right) return;
+  bool protection = ReadSettingInt(kPWProtected, 0) != 0;
+  if (protection && AskPassword(hwnd()) != PromptAnswer::Right) return;
+  // The password has been given, or none is owed now, even when one was in force at start.
   app.closeAllowed = true;
   app.closing = true;
+  if (!protection && CurrentEntry().isMovie) {
+    StopMovie();
+    FillBackground();
+  }
   win::PostMessage(hwnd(), win::WM_CLOSE, 0, 0);
 }
 
