@@ -272,7 +272,8 @@ TEST_F(ChangePasswordDialogTest, TheNewFieldsWaitForTheOldPasswordAndStayEnabled
   ChangePasswordDialog dialog;
   EXPECT_EQ(dialog.Execute(), win::IDCANCEL);
   for (auto [name, enabled] : {std::pair{"open", false}, {"typed", true}, {"emptied", true}}) {
-    const DumpedWindow* d = Dump(name).Find(kCaption);
+    WindowDump dump = Dump(name);
+    const DumpedWindow* d = dump.Find(kCaption);
     ASSERT_TRUE(d) << name;
     EXPECT_TRUE(d->Child(kOldField)->focus) << name;
     for (int id : {kNewLabel, kNewField, kRetypeLabel, kRetypeField})
