@@ -1,12 +1,11 @@
 #include "app/program.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/config_dialog.h"
+#include "config/setup_dialog.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"
 #include "data/settings_store.h"
@@ -29,11 +28,7 @@ class VistrelApplication : public framework::Application {
   std::unique_ptr<framework::Window> InitMainWindow() override {
     SaverMode& mode = AppState().mode;
     if (mode == SaverMode::Configure) {
-      if (AppState().generatedSaver) {
-        std::fprintf(stderr,
-                     "vistrel: the setup dialog of a generated saver is not available yet\n");
-        std::exit(1);
-      }
+      if (AppState().generatedSaver) return std::make_unique<SetupDialog>();
       return std::make_unique<ConfigDialog>();
     }
     auto window = std::make_unique<SaverWindow>();

@@ -1,6 +1,7 @@
 #include "config/centered_dialogs.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "config/config_state.h"
@@ -28,6 +29,14 @@ ClientSize ClientSizeOf(win::HWND window) {
 }
 
 }  // namespace
+
+void TakeScreenSize(win::HWND window) {
+  ConfigStateRecord& config = ConfigState();
+  win::HDC dc = win::GetDC(window);
+  config.screenWidth = static_cast<std::int16_t>(win::GetDeviceCaps(dc, win::HORZRES));
+  config.screenHeight = static_cast<std::int16_t>(win::GetDeviceCaps(dc, win::VERTRES));
+  win::ReleaseDC(window, dc);
+}
 
 win::POINT CenteredOrigin(int w, int h) {
   const ConfigStateRecord& config = ConfigState();

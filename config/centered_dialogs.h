@@ -12,6 +12,10 @@
 
 namespace vistrel {
 
+// Takes the display's size (HORZRES and VERTRES of a device context of window) into
+// ConfigState(), where the placement below finds it.
+void TakeScreenSize(win::HWND window);
+
 // The top-left corner that places a client area of w x h pixels by the rule, for the screen size
 // in ConfigState().
 win::POINT CenteredOrigin(int w, int h);

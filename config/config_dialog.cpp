@@ -80,11 +80,7 @@ void ConfigDialog::GetWindowClass(win::WNDCLASS& wndClass) {
 
 void ConfigDialog::SetupWindow() {
   Dialog::SetupWindow();
-  ConfigStateRecord& config = ConfigState();
-  win::HDC dc = win::GetDC(hwnd());
-  config.screenWidth = static_cast<std::int16_t>(win::GetDeviceCaps(dc, win::HORZRES));
-  config.screenHeight = static_cast<std::int16_t>(win::GetDeviceCaps(dc, win::VERTRES));
-  win::ReleaseDC(hwnd(), dc);
+  TakeScreenSize(hwnd());
   win::RECT client;
   win::GetClientRect(hwnd(), &client);
   int w = std::abs(client.right - client.left), h = std::abs(client.bottom - client.top);

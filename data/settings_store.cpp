@@ -83,6 +83,12 @@ bool WritePasswordCode(const std::string& code) {
   return FlushProfile(kControlIni) && written;
 }
 
+bool ReadsBackWhole(std::string_view value) {
+  constexpr std::string_view kTrimmed = " \t";
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+  return value.empty() || (!kTrimmed.contains(value.front()) && !kTrimmed.contains(value.back()));
+}
+
 void LoadListFromSettings() {
   AppStateRecord& app = AppState();
   if (app.entryCount > 0) return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vistrel {
 
@@ -70,6 +71,9 @@ std::string ImageKey(int index);
 std::string ReadPasswordCode();
 // Writes the code and flushes the profile at once.
 bool WritePasswordCode(const std::string& code);
+// Whether a value reads back from a profile file exactly as it was written: the profile functions
+// trim blanks and tabs around a value, and a line break or a zero byte would end it.
+bool ReadsBackWhole(std::string_view value);
 
 // ---- The image list --------------------------------------------------------------------------
 

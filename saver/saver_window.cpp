@@ -4,11 +4,14 @@
 
 #include "app/app_state.h"
 #include "data/image_entry.h"
+#include "data/settings_store.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
 #include "engine/frame_building.h"
 #include "engine/notices.h"
 #include "engine/picture_loading.h"
+#include "movie/movie_run.h"
+#include "password/password_prompt.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/process.h"
 
@@ -19,7 +22,6 @@ constexpr char kSaverClassName[] = "WindowScreenSaverClass";
 constexpr char kSaverTitle[] = "Vistrel";
 constexpr char kSaverCursor[] = "cursor_1";
 constexpr win::WPARAM kAnimationTimer = 1;
-constexpr win::WPARAM kPromptGuardTimer = 3;
 constexpr win::WPARAM kSecondsTimer = 4;
 }  // namespace
 
@@ -139,7 +141,8 @@ void SaverWindow::WMTimer(framework::Message& msg) {
       if (app.promptActive && win::GetActiveWindow() != app.promptWindow) {
         win::BringWindowToTop(hwnd());
         FillBackground();
-        win::BringWindowToTop(app.promptWindow);
+        // The prompt's window is forgotten once it has closed, during the guard time.
+        if (app.promptWindow) win::BringWindowToTop(app.promptWindow);
       }
       Tick();
       break;
@@ -186,10 +189,18 @@ void SaverWindow::WMPaint(framework::Message&) {
 }
 
 void SaverWindow::WMInputSeen(framework::Message&) {
-  if (AppState().promptActive) return;
-  // Without the password prompt a saver that owes a password keeps running.
-  if (!AppState().passwordCode.empty()) return;
-  AppState().closing = true;
+  AppStateRecord& app = AppState();
+  if (app.promptActive) return;
+  // Protection is read afresh, so that switching it off takes effect during a run.
+  bool protection = ReadSettingInt(kPWProtected, 0) != 0;
+  if (protection && AskPassword(hwnd()) != PromptAnswer::Right) return;
+  // The password has been given, or none is owed now, even when one was in force at start.
+  app.closeAllowed = true;
+  app.closing = true;
+  if (!protection && CurrentEntry().isMovie) {
+    StopMovie();
+    FillBackground();
+  }
   win::PostMessage(hwnd(), win::WM_CLOSE, 0, 0);
 }
 

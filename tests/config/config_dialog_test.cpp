@@ -12,6 +12,7 @@
 #include "config/config_dialog.h"
 #include "config/config_state.h"
 #include "config/image_options_dialog.h"
+#include "config/setup_dialog.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
 #include "platform/framework/framework.h"
@@ -236,6 +237,31 @@ TEST_F(ConfigDialogTest, GoingAwayWritesBothOptionsAndReleasesItsDrawingResource
     EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Bitmap), bitmaps);
     EXPECT_EQ(HandleTable::Get().MisuseCount(), 0u);
   }
+}
+
+TEST_F(ConfigDialogTest, TheSetupDialogOfAGeneratedSaverStaysWhereItsTemplatePutsIt) {
+  ConfigScreen screen(800, 600, scratch);
+  framework::Application::CmdShow() = SW_HIDE;
+  AppState().mode = vistrel::SaverMode::Configure;
+  AppState().saverDescription = "My Pictures";
+  vistrel::SetupDialog dialog;
+  EXPECT_EQ(AppState().mode, vistrel::SaverMode::Saver) << "closing it ends the program";
+  ASSERT_TRUE(dialog.Create());
+  EXPECT_EQ(framework::Application::CmdShow(), SW_SHOW);
+  EXPECT_EQ(ConfigState().screenWidth, 800);
+  EXPECT_EQ(ConfigState().screenHeight, 600);
+  auto t = platform::LoadDialogTemplate("CorpDialog");
+  ASSERT_TRUE(t) << t.error();
+  SIZE base = BaseUnits(dialog.hwnd());
+  // The template places the client area; the frame and caption bar go around it.
+  POINT origin{};
+  ClientToScreen(dialog.hwnd(), &origin);
+  EXPECT_EQ(origin, (POINT{Pixels(t->x, base.cx, 4), Pixels(t->y, base.cy, 8)}));
+  HWND description = GetDlgItem(dialog.hwnd(), 105);
+  EXPECT_TRUE(GetWindowLongPtr(description, GWL_STYLE) & SS_CENTER) << "centred in its line";
+  char text[64];
+  GetWindowText(description, text, sizeof text);
+  EXPECT_STREQ(text, "My Pictures");
 }
 
 }  // namespace

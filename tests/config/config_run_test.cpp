@@ -199,14 +199,6 @@ TEST_F(ConfigRunTest, SavingANewSaverSaysItIsNotAvailableYet) {
   EXPECT_NE(AllTexts(*box).find("not available yet"), std::string::npos) << AllTexts(*box);
 }
 
-TEST_F(ConfigRunTest, AGeneratedSaverSaysItsSetupDialogIsNotAvailableYet) {
-  std::string saver = MakeSaver(scratch, "made.scr", {"/pics/a.bmp,0,0,0,5,0,Flip"});
-  ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
-  RunOutcome o = RunProgram(scratch, saver, {"/c"}, "at 1000 end\n");
-  EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.errors, "vistrel: the setup dialog of a generated saver is not available yet\n");
-}
-
 // ---- Editing entries ---------------------------------------------------------------------------
 
 TEST_F(ConfigRunTest, EveryOptionOfAnEntryCanBeEdited) {

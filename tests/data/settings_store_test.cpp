@@ -129,6 +129,28 @@ TEST_F(SettingsStoreTest, PasswordCodeIsCutToForty) {
   EXPECT_EQ(ReadProfileText(kControlIni, kScreenSaverWriteSection, kPassword, ""), "kiC");
 }
 
+// A code must read back exactly as written, or its password can never be typed right again.
+// ReadsBackWhole says which values do; here they are written and read back to prove it.
+TEST_F(SettingsStoreTest, APasswordCodeReadsBackWholeUnlessTheProfileWouldTrimIt) {
+  struct Case {
+    std::string code;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"kiC", true}, {"\"R}b@\"", true},  // the code of ZYWYEG: quotes at both ends stay
+      {"\"", true},  {"'ab'", true},      {"a;b", true},        {"\x91\x92\xC8", true},
+      {"", true},    {" ;YW(o!q", false}, {"3(<9, (J ", false}, {"\tx", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(ReadsBackWhole(c.code), c.whole);
+    ASSERT_TRUE(WritePasswordCode(c.code));
+    EXPECT_EQ(ReadPasswordCode() == c.code, c.whole) << ReadPasswordCode();
+  }
+  EXPECT_FALSE(ReadsBackWhole("a\nb"));
+  EXPECT_FALSE(ReadsBackWhole(std::string("a\0b", 3)));
+}
+
 TEST_F(SettingsStoreTest, FolderKeysHoldThePathUpToItsLastSeparator) {
   EXPECT_TRUE(WriteSettingFolder(kFileSave, "/home/me/savers/new.scr"));
   EXPECT_EQ(ReadSettingText(kFileSave), "/home/me/savers/");

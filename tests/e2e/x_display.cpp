@@ -76,6 +76,21 @@ std::optional<CursorPicture> DisplayTurn::Cursor() const {
   return c;
 }
 
+bool DisplayTurn::AskToClose(const std::string& name) const {
+  std::optional<std::string> ids = Output("xdotool search --onlyvisible --name '^" + name + "$'");
+  if (!display_ || !ids || ids->empty()) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::strtoul(ids->c_str(), nullptr, 10);
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  bool sent = XSendEvent(display_, event.xclient.window, False, NoEventMask, &event) != 0;
+  XFlush(display_);
+  return sent;
+}
+
 std::optional<std::string> Output(const std::string& command) {
   FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
   if (!pipe) return std::nullopt;

@@ -46,6 +46,9 @@ class DisplayTurn {
   // The size of the screen; nothing when the display did not answer.
   std::optional<Geometry> Screen() const;
   std::optional<CursorPicture> Cursor() const;
+  // Asks the first shown window whose title is exactly the name to close, as a window manager
+  // does (WM_DELETE_WINDOW); false when there is no such window or the display did not answer.
+  bool AskToClose(const std::string& name) const;
 
  private:
   void Release();

@@ -113,10 +113,12 @@ ToolRun RunTool(const ScratchDirectory& io, std::vector<std::string> args, std::
 }
 
 std::string MakeSaver(const ScratchDirectory& scratch, const std::string& name,
-                      const std::vector<std::string>& entries, Store store) {
+                      const std::vector<std::string>& entries, Store store,
+                      const std::string& description) {
   std::string out = scratch.Path(name);
   std::vector<std::string> args{"make", "--out", out, "--force"};
   if (store == Store::Yes) args.push_back("--store");
+  if (!description.empty()) args.insert(args.end(), {"--description", description});
   args.push_back("--");
   args.insert(args.end(), entries.begin(), entries.end());
   int code = ChildProcess(kTool, args, {}, {"", "", scratch.Path("make-errors.txt")}).Wait();

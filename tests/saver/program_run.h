@@ -76,11 +76,12 @@ ToolRun RunTool(const ScratchDirectory& io, std::vector<std::string> args,
                 std::string_view input = "");
 
 // Writes the generated saver name into the scratch directory with vistrel-tool make, storing the
-// entries' files inside it when asked; its path, or empty when the tool failed, which then says
-// why in make-errors.txt.
+// entries' files inside it when asked, with the description when one is given; its path, or empty
+// when the tool failed, which then says why in make-errors.txt.
 enum class Store { No, Yes };
 std::string MakeSaver(const ScratchDirectory& scratch, const std::string& name,
-                      const std::vector<std::string>& entries, Store store = Store::No);
+                      const std::vector<std::string>& entries, Store store = Store::No,
+                      const std::string& description = "");
 
 // The live object counts of a state dump ("window": 1, "bitmap": 3, ...), and its
 // "globalMemoryBlocks", "timers" and "handleMisuses".

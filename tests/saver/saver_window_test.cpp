@@ -10,10 +10,12 @@
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/handles.h"
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 #include "resources/program_resources.h"
 #include "saver/saver_window.h"
+#include "tests/config/window_dump.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -36,6 +38,9 @@ class SaverWindowTest : public vistrel::testing::EngineTest {
   }
   void SetUp() override {
     EngineTest::SetUp();
+    // The saver reads its protection from CONTROL.INI on every input.
+    setenv("VISTREL_WINDOWS_DIR", scratch.Root().c_str(), 1);
+    AppState().settingsSection = "Screen Saver.Vistrel";
     // The cursors are loaded once and shared; loaded now, they are not counted as the work of a
     // test.
     win::LoadCursor(0, "cursor_1");
@@ -49,6 +54,7 @@ class SaverWindowTest : public vistrel::testing::EngineTest {
   void TearDown() override {
     if (saver) saver->Destroy();
     saver.reset();
+    unsetenv("VISTREL_WINDOWS_DIR");
     EngineTest::TearDown();
   }
 
@@ -241,6 +247,43 @@ TEST_F(SaverWindowTest, InputClosesASaverThatOwesNoPassword) {
   RunFor(2);
   EXPECT_FALSE(win::IsWindow(saver->hwnd()));
   EXPECT_TRUE(AppState().closing);
+}
+
+TEST_F(SaverWindowTest, ProtectionSwitchedOffDuringTheRunLetsTheNextInputClose) {
+  // Protection was on when the run started, so a password is in force.
+  scratch.Write("CONTROL.INI", "[Screen Saver.Vistrel]\nPWProtected=0\n");
+  AppState().passwordCode = "kiC";
+  Open();
+  TickUntilShown();
+  platform::HostKey(win::VK_SPACE, platform::Press::Down);
+  RunFor(2);
+  EXPECT_FALSE(win::IsWindow(saver->hwnd()));
+  EXPECT_TRUE(AppState().closing);
+}
+
+TEST_F(SaverWindowTest, WhileThePromptIsUpTheAnimationTimerPutsItBackInFront) {
+  Open();
+  TickUntilShown();
+  // Topmost, as the prompt is; so is the saver.
+  win::HWND prompt =
+      win::CreateWindowEx(win::WS_EX_TOPMOST, "Static", "prompt", win::WS_POPUP | win::WS_VISIBLE,
+                          100, 100, 50, 20, win::HWND{}, 0, 0, nullptr);
+  AppState().promptActive = true;
+  AppState().promptWindow = prompt;
+  win::SetActiveWindow(saver->hwnd());
+  auto front = [] {
+    auto dump = vistrel::testing::ParseWindowDump(platform::WindowTreeJson());
+    return dump && !dump->windows.empty() ? dump->windows.front().title : "";
+  };
+  ASSERT_EQ(front(), "Vistrel");
+  Timer(1);
+  EXPECT_EQ(front(), "prompt");
+  // In the guard time after the prompt has gone there is nothing to bring forward.
+  win::DestroyWindow(prompt);
+  AppState().promptWindow = win::HWND{};
+  Timer(1);
+  EXPECT_EQ(front(), "Vistrel");
+  EXPECT_EQ(win::HandleTable::Get().MisuseCount(), 0u);
 }
 
 // Five small pictures of one second each, 2,000 turns: after every turn the live objects and

@@ -1,0 +1,153 @@
+// Whole runs of a protected generated saver on the headless backend, driven by scripts on the
+// virtual clock: the prompt that input brings up, its guard time, the password that ends the
+// run, and a password set through the setup dialog that must end a later run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/config/window_dump.h"
+#include "tests/engine/test_picture.h"
+#include "tests/saver/program_run.h"
+
+namespace {
+
+using namespace vistrel::testing;
+
+constexpr char kDescription[] = "My Pictures";
+constexpr char kSection[] = "[Screen Saver.My Pictures]\n";
+constexpr char kSaverTitle[] = "Vistrel";
+constexpr char kPromptText[] =
+    "The screen saver you are using is password protected.  You must type in the screen saver "
+    "password to turn off the screen saver.";
+
+std::string At(int t, const std::string& action) {
+  return "at " + std::to_string(t) + " " + action + "\n";
+}
+
+class PasswordPromptRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string picture = scratch.Write(
+        "picture.bmp", BmpBytes(QuarteredPicture(40, 30, 8, {0xFF0000, 0x00FF00, 0x0000FF})));
+    saver = MakeSaver(scratch, "protected.scr", {picture + ",0,0,128,5,0,Flip"}, Store::No,
+                      kDescription);
+    ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
+  }
+  int Run(const std::vector<std::string>& args, const std::string& script) {
+    RunOutcome o = RunProgram(scratch, saver, args, script);
+    EXPECT_TRUE(o.exitCode == 0 || o.exitCode == 3) << o.errors;
+    return o.exitCode;
+  }
+  std::string DumpAt(int t, const std::string& name) {
+    return At(t, "dump " + scratch.Path(name + ".json"));
+  }
+  WindowDump Dump(const std::string& name) {
+    auto dump = ReadWindowDump(scratch.Path(name + ".json"));
+    EXPECT_TRUE(dump) << dump.error();
+    return dump ? *dump : WindowDump{};
+  }
+
+  ScratchDirectory scratch;
+  std::string saver;
+};
+
+// The prompt in a dump: the active window, titled with the description, in front of the saver.
+::testing::AssertionResult PromptUp(const WindowDump& dump) {
+  const DumpedWindow* prompt = dump.Active();
+  if (!prompt) return ::testing::AssertionFailure() << "no active window";
+  if (prompt->title != kDescription)
+    return ::testing::AssertionFailure() << "the active window is " << prompt->title;
+  if (!dump.Find(kSaverTitle)) return ::testing::AssertionFailure() << "the saver is gone";
+  if (dump.windows.front().title != kDescription)
+    return ::testing::AssertionFailure() << "in front: " << dump.windows.front().title;
+  bool text = false;
+  for (const DumpedWindow& c : prompt->children)
+    text = text || c.text == kPromptText;
+  if (!text || !prompt->Child(101) || !prompt->Child(101)->focus)
+    return ::testing::AssertionFailure() << "not the password prompt with its field in focus";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(PasswordPromptRunTest, InputBringsThePromptAndOnlyTheRightPasswordEndsTheRun) {
+  scratch.Write("CONTROL.INI",
+                std::string(kSection) + "PWProtected=1\n[ScreenSaver]\nPassword=kiC\n");
+  std::string script = At(100, "move 10 10") + DumpAt(200, "swallowed") +   // the first move
+                       At(300, "move 20 10") + DumpAt(400, "asked") +       // the second
+                       At(500, "type xyz") + At(600, "key enter") +         // wrong
+                       At(650, "key space") + DumpAt(690, "guarded") +      // inside 100 ms
+                       At(720, "key space") + DumpAt(800, "again") +        // after them
+                       At(900, "key escape") + At(1100, "down left 5 5") +  // Cancel, a click
+                       DumpAt(1200, "third") + At(1300, "type abc") +       // in lower case
+                       At(1400, "key enter") + At(5000, "end");
+  EXPECT_EQ(Run({"/s"}, script), 0);
+
+  WindowDump swallowed = Dump("swallowed");
+  EXPECT_EQ(swallowed.windows.size(), 1u);
+  EXPECT_TRUE(swallowed.Find(kSaverTitle));
+  WindowDump asked = Dump("asked");
+  EXPECT_TRUE(PromptUp(asked));
+  EXPECT_NE(scratch.Read("asked.json").find("\"cursor\": [320, 240]"), std::string::npos)
+      << "the pointer is put at the screen's centre";
+  WindowDump guarded = Dump("guarded");
+  EXPECT_EQ(guarded.windows.size(), 1u) << "input within 100 ms of the prompt is ignored";
+  EXPECT_TRUE(PromptUp(Dump("again")));
+  EXPECT_TRUE(PromptUp(Dump("third")));
+}
+
+TEST_F(PasswordPromptRunTest, TheRunEndsExactlyWhenTheTypedPasswordsCodeMatches) {
+  struct Case {
+    const char* name;
+    std::string settings;  // the saver's section and the password after it
+    std::string typed;     // typed into the prompt, then Enter
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"the password", "PWProtected=1\n[ScreenSaver]\nPassword=kiC\n", "abc", 0},
+      {"in capitals", "PWProtected=1\n[ScreenSaver]\nPassword=kiC\n", "ABC", 0},
+      {"a wrong one", "PWProtected=1\n[ScreenSaver]\nPassword=kiC\n", "abd", 3},
+      {"the code itself", "PWProtected=1\n[ScreenSaver]\nPassword=kiC\n", "kiC", 3},
+      {"a code in quotes", "PWProtected=1\n[ScreenSaver]\nPassword=\"R}b@\"\n", "zywyeg", 0},
+      {"the quoted code itself", "PWProtected=1\n[ScreenSaver]\nPassword=\"R}b@\"\n", "R}b@", 3},
+      {"no password stored: an entry", "PWProtected=1\n", "x", 3},
+      {"no password stored: nothing", "PWProtected=1\n", "", 0},
+      {"a password, protection off at start", "PWProtected=0\n[ScreenSaver]\nPassword=kiC\n", "",
+       0},
+  };
+  for (const Case& c : cases) {
+    scratch.Write("CONTROL.INI", kSection + c.settings);
+    std::string script = At(100, "key space") + DumpAt(200, "prompt");
+    if (!c.typed.empty()) script += At(300, "type " + c.typed);
+    script += At(400, "key enter") + At(5000, "end");
+    EXPECT_EQ(Run({"/s"}, script), c.exitCode) << c.name;
+  }
+}
+
+TEST_F(PasswordPromptRunTest, ACloseFromElsewhereIsRefusedWhileProtected) {
+  // Alt+F4 asks the saver to close; it is also a key, which brings the prompt.
+  scratch.Write("CONTROL.INI",
+                std::string(kSection) + "PWProtected=1\n[ScreenSaver]\nPassword=kiC\n");
+  EXPECT_EQ(Run({"/s"}, At(100, "key alt+f4") + DumpAt(200, "asked") + At(300, "key escape") +
+                            DumpAt(500, "after") + At(1000, "end")),
+            3);
+  EXPECT_TRUE(PromptUp(Dump("asked")));
+  WindowDump after = Dump("after");
+  ASSERT_EQ(after.windows.size(), 1u);
+  EXPECT_EQ(after.windows.front().title, kSaverTitle);
+}
+
+TEST_F(PasswordPromptRunTest, APasswordSetInTheSetupDialogEndsTheNextRun) {
+  // "ZYWYEG" has a code that begins and ends with a quote, which must come back whole.
+  std::string setup = At(300, "click-id 601") + At(400, "click-id 602") + At(500, "click-id 105") +
+                      At(510, "type zywyeg") + At(600, "click-id 106") + At(610, "type zywyeg") +
+                      At(700, "click-id 1") + At(800, "click-id 1") + At(5000, "end");
+  ASSERT_EQ(Run({"/c"}, setup), 0);
+  // The password is written when its dialog closes, protection when the setup dialog does.
+  EXPECT_EQ(scratch.Read("CONTROL.INI"),
+            "[Screensaver]\nPassword=\"R}b@\"\n" + std::string(kSection) + "PWProtected=1\n");
+  EXPECT_EQ(Run({"/s"}, At(100, "key space") + At(300, "type zywyeg") + At(400, "key enter") +
+                            At(5000, "end")),
+            0);
+}
+
+}  // namespace
