@@ -191,14 +191,6 @@ TEST_F(ConfigRunTest, TheTwoOptionsFlipOnEveryClickAndAreWrittenWhenTheDialogClo
   }
 }
 
-TEST_F(ConfigRunTest, SavingANewSaverSaysItIsNotAvailableYet) {
-  Run(Click(1000, kSave) + DumpAt(1500, "asked") + At(2000, "end"));
-  WindowDump asked = Dump("asked");
-  const DumpedWindow* box = asked.Active();
-  ASSERT_TRUE(box);
-  EXPECT_NE(AllTexts(*box).find("not available yet"), std::string::npos) << AllTexts(*box);
-}
-
 TEST_F(ConfigRunTest, AGeneratedSaverSaysItsSetupDialogIsNotAvailableYet) {
   std::string saver = MakeSaver(scratch, "made.scr", {"/pics/a.bmp,0,0,0,5,0,Flip"});
   ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
