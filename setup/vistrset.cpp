@@ -1,7 +1,7 @@
 // vistrset.exe, the setup program beside the maker: installs the saver that its two fields name
 // (the maker writes them when it saves a saver with "Make Install Program" on). The saver is taken
-// from this program's own folder and copied, executable, into the user's savers folder:
-// $XDG_DATA_HOME/vistrel/savers, by default ~/.local/share/vistrel/savers.
+// from this program's own folder and copied under its own name, executable, into the user's
+// savers folder: $XDG_DATA_HOME/vistrel/savers, by default ~/.local/share/vistrel/savers.
 #include <unistd.h>
 
 #include <array>
@@ -80,6 +80,20 @@ std::filesystem::path SaversFolder() {
   return std::filesystem::path(home ? home : "") / ".local" / "share" / "vistrel" / "savers";
 }
 
+// The saver in folder that the name field names: the file of that name, or else one whose name
+// is it once its blanks are taken out (the maker writes the name without blanks).
+std::filesystem::path SaverIn(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::path exact = folder / name;
+  std::error_code error;
+  if (std::filesystem::exists(exact, error)) return exact;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string candidate = entry.path().filename().string();
+    std::erase(candidate, ' ');
+    if (candidate == name) return entry.path();
+  }
+  return exact;
+}
+
 int Install() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -93,13 +107,14 @@ int Install() {
   if (fields->name.find('/') != std::string::npos || fields->name == "." || fields->name == "..")
     return Fail("the saver's name \"" + fields->name + "\" is not a file name");
 
-  std::string source = (self.parent_path() / fields->name).string();
+  std::filesystem::path found = SaverIn(self.parent_path(), fields->name);
+  std::string source = found.string();
   auto saver = platform::ReadableFile::Open(source);
   if (!saver) return Fail("cannot read the saver " + source + ": " + saver.error());
   std::filesystem::path folder = SaversFolder();
   std::filesystem::create_directories(folder, error);
   if (error) return Fail("cannot make the folder " + folder.string() + ": " + error.message());
-  std::string target = (folder / fields->name).string();
+  std::string target = (folder / found.filename()).string();
   auto cannotWrite = [&](int errorNumber) {
     return Fail("cannot write " + target + ": " + std::strerror(errorNumber));
   };
