@@ -16,28 +16,8 @@
 namespace platform {
 namespace {
 
-// The most one call hands to the kernel, so that a huge count never overflows its arguments.
-constexpr std::uint64_t kMaxChunk = std::uint64_t{1} << 30;
+// Large enough that the calls cost nothing beside the bytes, small enough to stay in the caches.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-
-// The copy through a buffer, where the kernel cannot copy between the two files itself or where
-// a failure must be told apart into reading and writing.
-std::expected<std::uint64_t, CopyError> CopyThroughBuffer(int from, int to, std::uint64_t count) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize)));
-  std::uint64_t done = 0;
-  while (done < count) {
-    std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count - done, buffer.size()));
-    auto n = win::internal::ReadAll(from, buffer.data(), want);
-    if (!n) return std::unexpected(CopyError{CopySide::Reading, n.error()});
-    if (*n == 0) break;
-    if (auto written = win::internal::WriteAll(to, buffer.data(), *n); !written)
-      return std::unexpected(CopyError{CopySide::Writing, written.error()});
-    done += *n;
-    if (*n < want) break;
-  }
-  return done;
-}
 
 }  // namespace
 
@@ -70,20 +50,16 @@ ReadableFile::~ReadableFile() {
 }
 
 std::expected<std::uint64_t, CopyError> CopyFileBytes(int from, int to, std::uint64_t count) {
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize)));
   std::uint64_t done = 0;
   while (done < count) {
-    auto want = static_cast<std::size_t>(std::min(count - done, kMaxChunk));
-    ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, want, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      // The kernel cannot copy between these two files, or something failed: the buffer copy
-      // goes on from where the kernel stopped and says which side a failure is on.
-      auto rest = CopyThroughBuffer(from, to, count - done);
-      if (!rest) return rest;
-      return done + *rest;
-    }
-    if (n == 0) break;
-    done += static_cast<std::uint64_t>(n);
+    auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, buffer.size()));
+    auto n = win::internal::ReadAll(from, buffer.data(), want);
+    if (!n) return std::unexpected(CopyError{CopySide::Reading, n.error()});
+    if (auto written = win::internal::WriteAll(to, buffer.data(), *n); !written)
+      return std::unexpected(CopyError{CopySide::Writing, written.error()});
+    done += *n;
+    if (*n < want) break;
   }
   return done;
 }

@@ -1,5 +1,6 @@
-// Copying bytes from one file into another: a source that is sure to be a regular file, and a
-// copy that lets the kernel move the bytes (copy_file_range) where it can.
+// Copying bytes from one file into another: a source that is sure to be a regular file, and the
+// copy through a large buffer. (copy_file_range was measured slower here for a saver's stored
+// files, which lie at offsets no block boundary fixes, so that nothing could be shared anyway.)
 #pragma once
 
 #include <cstdint>
