@@ -63,14 +63,14 @@ std::string DefaultMaker() {
   return (self.parent_path() / kDefaultMaker).string();
 }
 
-// Why out must not be written, if it must not; the writer refuses the maker and anything that is
-// not a regular file itself.
+// Why out must not be written, if it must not; the writer itself refuses the maker and anything
+// that is not a regular file, with or without --force.
 std::optional<std::string> Refusal(const MakeOptions& options) {
   struct stat target;
   if (::stat(options.out.c_str(), &target) != 0) return std::nullopt;
   if (SameFile(options.out, "/proc/self/exe")) return "refusing to write over vistrel-tool itself";
-  if (!S_ISREG(target.st_mode)) return options.out + " is not a regular file";
-  if (!options.force) return options.out + " exists (--force replaces it)";
+  if (S_ISREG(target.st_mode) && !options.force)
+    return options.out + " exists (--force replaces it)";
   return std::nullopt;
 }
 
