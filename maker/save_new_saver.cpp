@@ -63,13 +63,14 @@ Target TargetFor(const std::string& chosen) {
 }
 
 // The file dialog's first name: the folder last saved to, else the settings directory, followed
-// by "vstest.scr"; the name alone when neither fits the buffer with it.
+// by "vstest.scr". A folder too long to fit the buffer with the name gives way to the next; the
+// name alone starts in the dialog's current folder.
 FileNameBuffer StartName() {
   FileNameBuffer buffer{};
   std::string name = kDefaultName;
   for (const std::string& folder : {ReadSettingText(kFileSave), AppState().windowsDirectory}) {
-    if (!folder.empty()) {
-      if (folder.size() + name.size() < buffer.size()) name = folder + name;
+    if (!folder.empty() && folder.size() + name.size() < buffer.size()) {
+      name = folder + name;
       break;
     }
   }
