@@ -46,8 +46,11 @@ struct Target {
 };
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
-  auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
-  return std::ranges::search(text, part, {}, lower, lower).begin() != text.end();
+  auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
 }
 
 // The chosen path with ".scr" behind it unless it holds that text in any case; paths keep their
