@@ -26,7 +26,7 @@ constexpr char kAddRow[] = "<Click here to add an image to the list>";
 constexpr char kSection[] = "[Screen Saver.Vistrel]";
 
 // Control ids of the two dialogs and of the platform's file dialog.
-constexpr int kExit = 2, kTest = 104, kSave = 105, kStore = 701, kSetup = 702, kList = 501;
+constexpr int kExit = 2, kTest = 104, kStore = 701, kSetup = 702, kList = 501;
 constexpr int kOk = 1, kCancel = 2, kChangeColor = 102, kChangeImage = 103, kDelete = 401,
               kTestOne = 402;
 constexpr int kSeconds = 201, kDelay = 202;
