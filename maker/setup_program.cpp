@@ -75,9 +75,10 @@ std::expected<void, PatchError> PatchSetupFile(const std::string& path, std::str
   int writable = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (writable < 0) return Failed(PatchFailure::CannotOpen, errno);
   struct stat st;
-  bool regular = ::fstat(writable, &st) == 0 && S_ISREG(st.st_mode);
+  // A file without write permission is read-only, also to a user whom the system lets write it.
+  bool patchable = ::fstat(writable, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
   ::close(writable);
-  if (!regular) return Failed(PatchFailure::CannotOpen);
+  if (!patchable) return Failed(PatchFailure::CannotOpen);
 
   auto image = ReadExecutableImage(path);
   if (!image) return Failed(PatchFailure::NotSetupProgram);

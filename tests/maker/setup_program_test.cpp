@@ -78,6 +78,9 @@ TEST_F(SetupProgramTest, BothFieldsArePaddedWithBlanksAndNothingElseChanges) {
 
 TEST_F(SetupProgramTest, AFailedPatchLeavesTheFileAsItWas) {
   const std::string text = scratch.Write("text.exe", "not a program");
+  const std::string readOnly = scratch.Path("read-only.exe");
+  std::filesystem::copy_file(setup, readOnly);
+  std::filesystem::permissions(readOnly, std::filesystem::perms(0555));
   std::filesystem::create_directory(scratch.Path("folder.exe"));
   struct Case {
     const char* name;
@@ -88,6 +91,7 @@ TEST_F(SetupProgramTest, AFailedPatchLeavesTheFileAsItWas) {
   const std::vector<Case> cases = {
       {"missing", scratch.Path("missing.exe"), "a.scr", PatchFailure::CannotOpen},
       {"a folder", scratch.Path("folder.exe"), "a.scr", PatchFailure::CannotOpen},
+      {"read-only", readOnly, "a.scr", PatchFailure::CannotOpen},
       {"not a setup program", text, "a.scr", PatchFailure::NotSetupProgram},
       {"a name longer than its field", setup, "Thirteen.scr!", PatchFailure::TooLong},
   };
@@ -98,7 +102,8 @@ TEST_F(SetupProgramTest, AFailedPatchLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(ReadWholeFile(text), "not a program");
   EXPECT_TRUE(ReadWholeFile(setup) == original);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 3);
+  EXPECT_TRUE(ReadWholeFile(readOnly) == original);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 4);
 }
 
 TEST_F(SetupProgramTest, TheSetupProgramIsFoundWhateverTheCaseOfItsName) {
