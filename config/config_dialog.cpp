@@ -9,6 +9,7 @@
 #include "config/image_options_dialog.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
+#include "maker/save_new_saver.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 
@@ -56,7 +57,7 @@ ConfigDialog::ConfigDialog()
   OnMessage(win::WM_TIMER, [this](framework::Message& msg) { Timer(msg); });
   OnCommand(kImageList, [this](framework::Message& msg) { ImageListNotified(msg); });
   OnCommand(kTestButton, [this](framework::Message&) { TestSaver(); });
-  OnCommand(kSaveButton, [this](framework::Message&) { SaveAsNewSaver(); });
+  OnCommand(kSaveButton, [this](framework::Message&) { SaveNewSaver(*this); });
   OnCommand(kStoreOption,
             [this](framework::Message&) { FlipOption(AppState().storeFiles, storeOption_); });
   OnCommand(kSetupOption,
@@ -172,11 +173,6 @@ void ConfigDialog::TestSaver() {
   app.mode = SaverMode::TestSaver;
   app.nextEntry = 1;
   CloseWindow(win::IDOK);
-}
-
-void ConfigDialog::SaveAsNewSaver() {
-  win::MessageBox(hwnd(), "Saving a new screen saver is not available yet.",
-                  "Save as New Screensaver", win::MB_OK | win::MB_ICONINFORMATION);
 }
 
 void ConfigDialog::FlipOption(bool& option, const OwnerDrawControl& control) {

@@ -55,8 +55,4 @@ bool KernelFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer) {
   return n && *n == buffer.size();
 }
 
-bool KernelFile::Write(std::span<const std::uint8_t> bytes) {
-  return win::_lwrite(file_, bytes.data(), static_cast<win::UINT>(bytes.size())) == bytes.size();
-}
-
 }  // namespace vistrel::internal

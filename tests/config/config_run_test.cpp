@@ -26,7 +26,7 @@ constexpr char kAddRow[] = "<Click here to add an image to the list>";
 constexpr char kSection[] = "[Screen Saver.Vistrel]";
 
 // Control ids of the two dialogs and of the platform's file dialog.
-constexpr int kExit = 2, kTest = 104, kSave = 105, kStore = 701, kSetup = 702, kList = 501;
+constexpr int kExit = 2, kTest = 104, kStore = 701, kSetup = 702, kList = 501;
 constexpr int kOk = 1, kCancel = 2, kChangeColor = 102, kChangeImage = 103, kDelete = 401,
               kTestOne = 402;
 constexpr int kSeconds = 201, kDelay = 202;
@@ -189,14 +189,6 @@ TEST_F(ConfigRunTest, TheTwoOptionsFlipOnEveryClickAndAreWrittenWhenTheDialogClo
     EXPECT_EQ(before.At(x, y), was ? 0x000000u : 0xC0C0C0u) << id;
     EXPECT_EQ(after.At(x, y), is ? 0x000000u : 0xC0C0C0u) << id;
   }
-}
-
-TEST_F(ConfigRunTest, SavingANewSaverSaysItIsNotAvailableYet) {
-  Run(Click(1000, kSave) + DumpAt(1500, "asked") + At(2000, "end"));
-  WindowDump asked = Dump("asked");
-  const DumpedWindow* box = asked.Active();
-  ASSERT_TRUE(box);
-  EXPECT_NE(AllTexts(*box).find("not available yet"), std::string::npos) << AllTexts(*box);
 }
 
 // ---- Editing entries ---------------------------------------------------------------------------
