@@ -9,7 +9,6 @@
 
 namespace win {
 
-
 // ---- Profile files ---------------------------------------------------------------------------
 // A file name without a directory is taken in the Windows directory, and an existing file there
 // is found whatever the case of its name. Sections and keys match without regard to case; blanks

@@ -37,7 +37,7 @@ class TypedFileBase {
 
 // Records are T's bytes in file order (little-endian on this platform).
 template <class T>
-  requires std::is_trivially_copyable_v<T>
+requires std::is_trivially_copyable_v<T>
 class TypedFile : public TypedFileBase {
  public:
   // Opens an existing file; the error names the path and the reason.
