@@ -81,12 +81,10 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* info, UINT style) {
     if (::stat(fileName, &st) != 0) return Fail(info, errno);
     return S_ISDIR(st.st_mode) ? Fail(info, EISDIR) : kNoOpenFile;
   }
-  FileDescriptor fd(::open(fileName, OpenFlags(style), 0644));
-  if (!fd.IsOpen()) return Fail(info, errno);
-  struct stat st;
-  if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(info, EISDIR);
+  auto fd = internal::OpenRegularFile(fileName, OpenFlags(style), 0644);
+  if (!fd) return Fail(info, fd.error());
   HFILE file =
-      HandleTable::Get().Add<HandleKind::File>(std::make_unique<OpenedFile>(std::move(fd)));
+      HandleTable::Get().Add<HandleKind::File>(std::make_unique<OpenedFile>(std::move(*fd)));
   return file ? file : Fail(info, EMFILE);
 }
 

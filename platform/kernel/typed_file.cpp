@@ -31,9 +31,9 @@ TypedFileBase::~TypedFileBase() {
 std::expected<int, std::string> TypedFileBase::OpenDescriptor(const std::string& path,
                                                               FileAccess access) {
   int flags = (access == FileAccess::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return std::unexpected(path + ": " + std::strerror(errno));
-  return fd;
+  auto fd = win::internal::OpenRegularFile(path, flags);
+  if (!fd) return std::unexpected(path + ": " + std::strerror(fd.error()));
+  return fd->Release();
 }
 
 bool TypedFileBase::SeekRecord(std::int64_t record) {

@@ -1,5 +1,7 @@
 // vistrel-tool frames end to end: the real loader and builder on a picture of the corpus,
 // its frames checked pixel by pixel.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -134,14 +136,19 @@ TEST_F(FramesToolTest, APictureThatCannotBeShownGetsTheSaversNotice) {
     std::string message;
   };
   const std::string missing = io.Path("missing.bmp");
+  const std::string fifo = io.Path("pipe.bmp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const Case cases[] = {
       {missing, "vistrel-tool: Can not find: " + missing + "!\n"},
+      {fifo, "vistrel-tool: Can not find: " + fifo + "!\n"},
+      {io.Root(), "vistrel-tool: Can not find: " + io.Root() + "!\n"},
+      {"/dev/zero", "vistrel-tool: Can not find: /dev/zero!\n"},
       {(kCorpus / "pal8_448x447.bmp").string(),
        "vistrel-tool: Bitmap is too large.  Height multiplied by width can not exceed 200,000\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Run({"frames", c.picture, "--out", Out()});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 1) << c.picture;
     EXPECT_EQ(run.err, c.message);
     EXPECT_TRUE(fs::is_empty(Out()));
   }

@@ -1,5 +1,7 @@
 // Loading a turn's picture: the size limit, the colour count, the three places a picture comes
 // from, and the pictures that cannot be read.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -346,6 +348,32 @@ TEST_F(PictureLoadingTest, PicturesThatCannotBeReadAreMissing) {
   UsePictureBytes(withHeader([](win::BITMAPINFOHEADER& h) { h.biBitCount = 7; }));
   EXPECT_FALSE(Start());
   EXPECT_TRUE(DisplayEngine().pictureMissing);
+}
+
+// A FIFO would block the saver for good, a device never ends: anything but a regular file, as
+// the entry's path or as the program's own file, cannot be read and costs nothing.
+TEST_F(PictureLoadingTest, WhatIsNoRegularFileIsMissingAtOnce) {
+  const std::string fifo = scratch.Path("pipe.bmp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  enum class Source { Path, BuiltIn, Stored };
+  SetProgramLayout(LayoutOffsets{.imageLength = 100});
+  for (const std::string& file : {fifo, scratch.Root(), std::string("/dev/zero")}) {
+    for (Source source : {Source::Path, Source::BuiltIn, Source::Stored}) {
+      SCOPED_TRACE(file + " " + std::to_string(static_cast<int>(source)));
+      AppStateRecord& app = AppState();
+      app.builtInPicture = source == Source::BuiltIn;
+      app.generatedSaver = source == Source::Stored;
+      app.programFile = file;
+      CurrentEntry().path = source == Source::Path ? file : "";
+      CurrentEntry().location = source == Source::Stored ? 200 : 0;
+      EXPECT_FALSE(Start());
+      EXPECT_TRUE(DisplayEngine().pictureMissing);
+      EXPECT_FALSE(Picture().dibBlock);
+      EndEntry();
+      EXPECT_EQ(Live(), before_);
+    }
+  }
+  SetProgramLayout(std::nullopt);
 }
 
 TEST_F(PictureLoadingTest, AFileShorterThanItsHeaderClaimsLoadsWithZeroPixels) {

@@ -34,6 +34,22 @@ int FileDescriptor::Close() {
   return result == 0 ? 0 : errno;
 }
 
+std::expected<FileDescriptor, int> OpenRegularFile(const std::string& path, int flags,
+                                                   mode_t mode) {
+  FileDescriptor fd(::open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK, mode));
+  if (!fd.IsOpen()) return std::unexpected(errno);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) return std::unexpected(errno);
+  if (!S_ISREG(st.st_mode)) return std::unexpected(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+  if (!(flags & O_NONBLOCK)) {
+    int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+      return std::unexpected(errno);
+  }
+  if ((flags & O_TRUNC) && ::ftruncate(fd.Get(), 0) != 0) return std::unexpected(errno);
+  return fd;
+}
+
 std::expected<std::size_t, int> ReadAll(int fd, void* buffer, std::size_t count) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
@@ -64,16 +80,15 @@ std::expected<void, int> WriteAll(int fd, const void* buffer, std::size_t count)
 }
 
 std::expected<std::string, int> ReadWholeFile(const std::string& path, std::size_t maxBytes) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.IsOpen()) return std::unexpected(errno);
+  auto fd = OpenRegularFile(path, O_RDONLY | O_CLOEXEC);
+  if (!fd) return std::unexpected(fd.error());
   struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) return std::unexpected(errno);
-  if (!S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-    return std::unexpected(EINVAL);
+  if (::fstat(fd->Get(), &st) != 0) return std::unexpected(errno);
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return std::unexpected(EINVAL);
   std::string content;
   char block[8192];
   for (;;) {
-    auto n = ReadAll(fd.Get(), block, sizeof block);
+    auto n = ReadAll(fd->Get(), block, sizeof block);
     if (!n) return std::unexpected(n.error());
     content.append(block, *n);
     if (content.size() > maxBytes) return std::unexpected(EINVAL);
