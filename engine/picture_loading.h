@@ -8,9 +8,10 @@ namespace vistrel {
 
 // Reads the current entry's picture into DisplayEngine().picture, makes and realises its
 // palette on the window's device context and returns its device-dependent bitmap, or the null
-// handle (pictureMissing is then set). Pictures come out bottom-up, their pixel rows right
-// behind the colour table, whatever the file's row order and pixel offset. A picture over the
-// size limit gets a 1x1 stand-in bitmap, as it is never drawn.
+// handle (pictureMissing is then set). Only what the header asks for is read (header, colour
+// table, pixel rows), never what follows in the file. Pictures come out bottom-up, their pixel
+// rows right behind the colour table, whatever the file's row order and pixel offset. A picture
+// over the size limit gets a 1x1 stand-in bitmap and no pixel rows, as it is never drawn.
 win::HBITMAP LoadPicture();
 // Whether the loaded picture has at most 200,000 pixels (and sides below 32,768).
 bool PictureFits();

@@ -1,6 +1,7 @@
 // vistrel-tool frames end to end: the real loader and builder on a picture of the corpus,
 // its frames checked pixel by pixel.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,16 @@ TEST_F(FramesToolTest, ASeedFixesFadeOut) {
     EXPECT_EQ(Written(name), again.Read(name)) << name;
   }
   EXPECT_NE(Written("fadeout-2.bmp"), Written("fadeout-1.bmp"));
+}
+
+TEST_F(FramesToolTest, WhatFollowsThePictureInItsFileIsNotWritten) {
+  const std::string original = ReadWholeFile((kCorpus / "pal8_13x7.bmp").string());
+  const std::string picture = io.Write("tail.bmp", original);
+  ASSERT_EQ(::truncate(picture.c_str(), static_cast<off_t>(original.size()) + (1 << 20)), 0);
+  ASSERT_EQ(Run({"frames", picture, "--out", Out(), "--effects", "wipe"}).exitCode, 0);
+  EXPECT_EQ(Written("wipe-1.bmp"), original);
+  for (int f = 2; f <= 16; ++f)
+    EXPECT_EQ(Written("wipe-" + std::to_string(f) + ".bmp").size(), original.size()) << f;
 }
 
 TEST_F(FramesToolTest, APictureThatCannotBeShownGetsTheSaversNotice) {

@@ -1,6 +1,7 @@
 // Loading a turn's picture: the size limit, the colour count, the three places a picture comes
 // from, and the pictures that cannot be read.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -227,7 +228,8 @@ TEST_F(StoredPictureTest, LocationsOutsideTheFileAreRefused) {
   AppState().nextEntry = 1;
   SelectNextEntry();
   ExpectQuarters(Start(), second);
-  EXPECT_EQ(Picture().dataSize, static_cast<std::int32_t>(file.size()) - secondAt - 14);
+  EXPECT_EQ(Picture().dataSize, static_cast<std::int32_t>(BmpBytes(second).size()) - 14)
+      << "the picture, not the list behind it";
 }
 
 TEST_F(StoredPictureTest, TheMakerReadsEveryEntryFromItsPath) {
@@ -293,6 +295,66 @@ TEST_F(PictureLoadingTest, AnOffsetInsideTheColourTableOrPastTheDataIsIgnored) {
     ExpectQuarters(Start(), p);
     ExpectBottomUpRows(p);
     EndEntry();
+  }
+}
+
+// A picture followed by a gigabyte of anything costs what its header asks for: the block holds
+// the header, the colour table and the pixels, and the picture shows as it does without the tail.
+TEST_F(PictureLoadingTest, ATailBehindThePictureIsNeverRead) {
+  TestPicture topDown = QuarteredPicture(9, 5, 24, kQuarters);
+  topDown.topDown = true;
+  TestPicture gap = QuarteredPicture(6, 4, 8, kQuarters);
+  gap.gapBeforePixels = 100;
+  const std::string corpus = VISTREL_CORPUS_DIR "/im/";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"8 bits", BmpBytes(QuarteredPicture(13, 7, 8, kQuarters))},
+      {"24 bits, top-down", BmpBytes(topDown)},
+      {"pixels behind a gap", BmpBytes(gap)},
+      {"RLE8", vistrel::testing::ReadWholeFile(corpus + "rle8_100x80.bmp")},
+      {"RLE4", vistrel::testing::ReadWholeFile(corpus + "rle4_13x7.bmp")},
+      {"over the limit", EmptyPicture(3000000, 2000000)},
+  };
+  constexpr off_t kTail = off_t{1} << 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.bytes.size(), 54u);
+    UsePictureBytes(c.bytes);
+    win::HBITMAP plain = Start();
+    const std::int32_t plainSize = Picture().dataSize;
+    std::vector<win::COLORREF> pixels;
+    win::BITMAP size{};
+    if (!DisplayEngine().pictureTooLarge) {
+      ASSERT_TRUE(win::GetObject(plain, sizeof size, &size));
+      for (int y = 0; y < size.bmHeight; ++y) {
+        for (int x = 0; x < size.bmWidth; ++x)
+          pixels.push_back(PixelOf(plain, x, y));
+      }
+    }
+    EndEntry();
+
+    ASSERT_EQ(::truncate(UsePictureBytes(c.bytes).c_str(), kTail), 0);
+    platform::SetGlobalMemoryLimit(1 << 20);
+    win::HBITMAP tailed = Start();
+    platform::SetGlobalMemoryLimit(0);
+    ASSERT_TRUE(tailed);
+    EXPECT_FALSE(DisplayEngine().pictureMissing);
+    EXPECT_LE(Picture().dataSize, 64 * 1024);
+    std::uint32_t compression;
+    std::memcpy(&compression, c.bytes.data() + 30, sizeof compression);
+    if (compression == win::BI_RGB) {
+      EXPECT_EQ(Picture().dataSize, plainSize);
+    }
+    std::size_t i = 0;
+    for (int y = 0; y < size.bmHeight; ++y) {
+      for (int x = 0; x < size.bmWidth; ++x)
+        ASSERT_EQ(PixelOf(tailed, x, y), pixels[i++]) << x << "," << y;
+    }
+    EndEntry();
+    EXPECT_EQ(Live(), before_);
   }
 }
 
