@@ -32,7 +32,7 @@ std::expected<int, std::string> TypedFileBase::OpenDescriptor(const std::string&
                                                               FileAccess access) {
   int flags = (access == FileAccess::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   auto fd = win::internal::OpenRegularFile(path, flags);
-  if (!fd) return std::unexpected(path + ": " + std::strerror(fd.error()));
+  if (!fd) return std::unexpected(path + ": " + win::internal::ErrorText(fd.error()));
   return fd->Release();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace win::internal {
 
@@ -50,6 +51,10 @@ std::expected<FileDescriptor, int> OpenRegularFile(const std::string& path, int 
   return fd;
 }
 
+std::string ErrorText(int error) {
+  return error == EINVAL ? "not a regular file" : std::strerror(error);
+}
+
 std::expected<std::size_t, int> ReadAll(int fd, void* buffer, std::size_t count) {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
@@ -84,14 +89,14 @@ std::expected<std::string, int> ReadWholeFile(const std::string& path, std::size
   if (!fd) return std::unexpected(fd.error());
   struct stat st;
   if (::fstat(fd->Get(), &st) != 0) return std::unexpected(errno);
-  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return std::unexpected(EINVAL);
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return std::unexpected(EFBIG);
   std::string content;
   char block[8192];
   for (;;) {
     auto n = ReadAll(fd->Get(), block, sizeof block);
     if (!n) return std::unexpected(n.error());
     content.append(block, *n);
-    if (content.size() > maxBytes) return std::unexpected(EINVAL);
+    if (content.size() > maxBytes) return std::unexpected(EFBIG);
     if (*n < sizeof block) return content;
   }
 }

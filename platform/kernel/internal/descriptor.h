@@ -37,11 +37,14 @@ class FileDescriptor {
 // block open until its other end came) and O_TRUNC cuts only a regular file.
 std::expected<FileDescriptor, int> OpenRegularFile(const std::string& path, int flags,
                                                    mode_t mode = 0);
+// The reason of a failure of the functions here, as text: strerror, but "not a regular file"
+// for the EINVAL of OpenRegularFile.
+std::string ErrorText(int error);
 // Reads until count bytes arrived or the file ended; the bytes read, or errno.
 std::expected<std::size_t, int> ReadAll(int fd, void* buffer, std::size_t count);
 // Writes all count bytes; errno on failure.
 std::expected<void, int> WriteAll(int fd, const void* buffer, std::size_t count);
-// The whole content of a regular file of at most maxBytes, or errno (EINVAL for a larger file,
+// The whole content of a regular file of at most maxBytes, or errno (EFBIG for a larger file,
 // and as OpenRegularFile says for anything but a regular file).
 std::expected<std::string, int> ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
