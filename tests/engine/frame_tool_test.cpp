@@ -1,5 +1,7 @@
 // vistrel-tool frames end to end: the real loader and builder on a picture of the corpus,
 // its frames checked pixel by pixel.
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,11 +160,46 @@ TEST_F(FramesToolTest, APictureThatCannotBeShownGetsTheSaversNotice) {
        "vistrel-tool: Bitmap is too large.  Height multiplied by width can not exceed 200,000\n"},
   };
   for (const Case& c : cases) {
-    const ToolRun run = Run({"frames", c.picture, "--out", Out()});
+    const ToolRun run = Run({"frames", c.picture, "--out", out.Path("new/folder")});
     EXPECT_EQ(run.exitCode, 1) << c.picture;
     EXPECT_EQ(run.err, c.message);
-    EXPECT_TRUE(fs::is_empty(Out()));
+    EXPECT_TRUE(fs::is_empty(Out())) << "no folder is made for a picture that is refused";
   }
+}
+
+// A disk that fills up at some frame (the frame's name leads to /dev/full): the run fails and
+// leaves neither the frames written before nor the cut-off one.
+TEST_F(FramesToolTest, AFullDiskLeavesNoFrameBehind) {
+  const std::string picture = (kCorpus / "pal8_13x7.bmp").string();
+  for (const char* full : {"wipe-2.bmp", "wipe-9.bmp", "wipe-1.bmp"}) {
+    SCOPED_TRACE(full);
+    const std::string folder = out.Path("frames");
+    fs::create_directory(folder);
+    fs::create_symlink("/dev/full", fs::path(folder) / full);
+    const ToolRun run = Run({"frames", picture, "--out", folder, "--effects", "wipe,flip"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "vistrel-tool: cannot write " + folder + "/" + full + "\n");
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove(folder);
+  }
+
+  // A disk that is full from the first frame on (a file size limit, which the tool inherits): the
+  // folders the run made go as well.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  struct rlimit limit, unlimited;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  limit = unlimited;
+  limit.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const ToolRun run = Run({"frames", picture, "--out", out.Path("new/folder")});
+  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("cannot write " + out.Path("new/folder/")), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(Out()));
 }
 
 TEST_F(FramesToolTest, RefusesWhatItCannotTake) {
