@@ -28,6 +28,9 @@ constexpr std::int64_t kRunBytesPerPixel = 4;
 constexpr std::int64_t kRunBytesPerRow = 4;
 constexpr std::int64_t kRunBytesAtEnd = 16;
 constexpr std::int64_t kMaxPixels = 200000;
+// The animation's tile is the picture with a border of 2 pixels on each side, and its sides are
+// 16-bit.
+constexpr std::int64_t kMaxSide = std::numeric_limits<std::int16_t>::max() - 2 * 2;
 constexpr std::int32_t kMaxColors = 256;
 constexpr std::int32_t kCompressed = 3;
 constexpr win::DWORD kLogPaletteSize = 2000;
@@ -140,11 +143,16 @@ std::int64_t TableOffset(const win::BITMAPINFOHEADER& header) {
 
 // At most 200,000 pixels, counted without overflow, and sides the engine's 16-bit coordinates
 // can hold.
-bool Fits(const win::BITMAPINFOHEADER& header) {
+PictureSize SizeOf(const win::BITMAPINFOHEADER& header) {
   auto magnitude = [](win::LONG v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
   std::int64_t width = magnitude(header.biWidth), height = magnitude(header.biHeight);
-  constexpr std::int64_t kMaxSide = std::numeric_limits<std::int16_t>::max();
-  return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+  if (width * height > kMaxPixels) return PictureSize::TooManyPixels;
+  if (width > kMaxSide || height > kMaxSide) return PictureSize::SideTooLong;
+  return PictureSize::Fits;
+}
+
+bool Fits(const win::BITMAPINFOHEADER& header) {
+  return SizeOf(header) == PictureSize::Fits;
 }
 
 bool RowsCanBeTurned(const win::BITMAPINFOHEADER& header) {
@@ -334,9 +342,13 @@ win::HBITMAP LoadPicture() {
   return bitmap;
 }
 
-bool PictureFits() {
+PictureSize LoadedPictureSize() {
   const win::BITMAPINFOHEADER* header = DisplayEngine().picture.header;
-  return header && Fits(*header);
+  return header ? SizeOf(*header) : PictureSize::TooManyPixels;
+}
+
+bool PictureFits() {
+  return LoadedPictureSize() == PictureSize::Fits;
 }
 
 void RealizePicturePalette() {

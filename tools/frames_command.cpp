@@ -32,10 +32,8 @@ constexpr std::array<std::string_view, kEffectCount + 1> kEffectNames = {
     "", "twirl", "flip", "invert", "fadeout", "wipe", "dropout"};
 constexpr char kWindowClass[] = "VistrelFramesWindow";
 constexpr platform::ScreenFormat kScreen{640, 480, 32};
-// The saver's notices for a picture it cannot show, without their leading blank.
+// The saver's notice for a picture it cannot find, without its leading blank.
 constexpr std::string_view kCannotFind = "Can not find: ";
-constexpr std::string_view kTooLarge =
-    "Bitmap is too large.  Height multiplied by width can not exceed 200,000";
 
 struct FramesOptions {
   std::string picture;
@@ -209,7 +207,7 @@ std::expected<void, std::string> LoadTurn(const FramesOptions& options, win::HWN
   engine.frames.currentFrames[1] = bitmap;
   if (!PictureFits()) {
     engine.pictureTooLarge = true;
-    return std::unexpected(std::string(kTooLarge));
+    return std::unexpected(std::string(TooLargeNotice().substr(1)));
   }
   MakeBackgroundBrush();
   return {};

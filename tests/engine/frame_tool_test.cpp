@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/data/scratch_directory.h"
+#include "tests/engine/test_picture.h"
 #include "tests/saver/program_run.h"
 
 namespace vistrel::testing {
@@ -158,6 +159,8 @@ TEST_F(FramesToolTest, APictureThatCannotBeShownGetsTheSaversNotice) {
       {"/dev/zero", "vistrel-tool: Can not find: /dev/zero!\n"},
       {(kCorpus / "pal8_448x447.bmp").string(),
        "vistrel-tool: Bitmap is too large.  Height multiplied by width can not exceed 200,000\n"},
+      {io.Write("tall.bmp", BmpBytes({.width = 1, .height = 40000, .bitCount = 24, .rawBits = ""})),
+       "vistrel-tool: Bitmap is too large.  Neither height nor width can exceed 32,763\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Run({"frames", c.picture, "--out", out.Path("new/folder")});

@@ -75,28 +75,36 @@ class PictureLoadingTest : public vistrel::testing::EngineTest {
 };
 
 TEST_F(PictureLoadingTest, AtMost200000PixelsFitCountedWithoutOverflow) {
+  using enum PictureSize;
   struct Case {
     win::LONG width, height;
-    bool fits;
+    PictureSize size;
   };
   const Case cases[] = {
-      {500, 400, true},
-      {400, 500, true},
-      {489, 409, false},
-      {500, -400, true},
-      {447, 447, true},
-      {448, 447, false},
-      {1, 1, true},
-      {3000000, 2000000, false},  // 32 bits: a negative product
-      {2000000, -3000000, false},
-      {40000, 5, false},  // a side beyond 16 bits
+      {500, 400, Fits},
+      {400, 500, Fits},
+      {489, 409, TooManyPixels},
+      {500, -400, Fits},
+      {447, 447, Fits},
+      {448, 447, TooManyPixels},
+      {1, 1, Fits},
+      {3000000, 2000000, TooManyPixels},  // 32 bits: a negative product
+      {2000000, -3000000, TooManyPixels},
+      // A side of the tile, the picture and its border of 2, must fit 16 bits.
+      {32763, 6, Fits},
+      {6, -32763, Fits},
+      {32764, 6, SideTooLong},
+      {6, 32767, SideTooLong},
+      {1, 40000, SideTooLong},
+      {40000, 5, SideTooLong},
   };
   win::BITMAPINFOHEADER header;
   DisplayEngine().picture.header = &header;
   for (const Case& c : cases) {
     header.biWidth = c.width;
     header.biHeight = c.height;
-    EXPECT_EQ(PictureFits(), c.fits) << c.width << " x " << c.height;
+    EXPECT_EQ(LoadedPictureSize(), c.size) << c.width << " x " << c.height;
+    EXPECT_EQ(PictureFits(), c.size == Fits) << c.width << " x " << c.height;
   }
   DisplayEngine().picture.header = nullptr;
   before_ = Live();
