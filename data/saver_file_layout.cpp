@@ -27,8 +27,6 @@ constexpr int kReadError = 100;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::string_view kListStart = "\r\n";
 constexpr std::string_view kLocationField = ",Location=";
-// The widest location in decimal: 2147483647.
-constexpr std::size_t kMaxLocationDigits = 10;
 
 constexpr win::UINT kReadShared = win::OF_READ | win::OF_SHARE_DENY_NONE;
 constexpr win::UINT kReadWriteShared = win::OF_READWRITE | win::OF_SHARE_DENY_NONE;
@@ -349,14 +347,13 @@ std::expected<void, std::string> AppendList(const std::string& target, const Ima
     const ImageEntry& entry = list[i];
     if (entry.find_first_of("\r\n") != std::string::npos)
       return std::unexpected("entry " + std::to_string(i) + " holds a line break");
-    if (entry.size() + kLocationField.size() + kMaxLocationDigits > kMaxEntryLength)
-      return std::unexpected(
-          "entry " + std::to_string(i) + " is longer than " +
-          std::to_string(kMaxEntryLength - kLocationField.size() - kMaxLocationDigits) +
-          " characters");
-    text += entry;
-    text += kLocationField;
-    text += std::to_string(stored.locations[i]);
+    // The line as it is written must read back whole.
+    std::string line = entry + std::string(kLocationField) + std::to_string(stored.locations[i]);
+    if (line.size() > kMaxEntryLength)
+      return std::unexpected("entry " + std::to_string(i) + " with its location is " +
+                             std::to_string(line.size()) + " characters long, more than " +
+                             std::to_string(kMaxEntryLength));
+    text += line;
     text += kListStart;
   }
   auto copy = KernelFile::Open(target, kReadWriteShared);

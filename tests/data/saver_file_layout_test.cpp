@@ -175,8 +175,8 @@ TEST_F(SaverFileTest, WritingFailuresAreReported) {
        "gone.bmp"},
       {"line break in an entry", Saver({"a.bmp,0,0,0,1,1\r\nb.bmp"}, StoreFiles::No, ""),
        "line break"},
-      {"entry too long to read back", Saver({std::string(236, 'x')}, StoreFiles::No, ""),
-       "longer than 235"},
+      {"entry too long to read back", Saver({std::string(245, 'x')}, StoreFiles::No, ""),
+       "entry 1 with its location is 256 characters long, more than 255"},
       {"missing maker", Saver({}, StoreFiles::No, ""), "cannot read"},
       {"too many entries", Saver(std::vector<std::string>(50, "a,0"), StoreFiles::No, ""),
        "at most 50"},
@@ -191,8 +191,39 @@ TEST_F(SaverFileTest, WritingFailuresAreReported) {
   }
   EXPECT_FALSE(AppendStoredFiles(maker, ImageList{}, 51));
   EXPECT_FALSE(AppendList(maker, ImageList{}, -1, StoredFiles{}));
-  // The longest entry that still reads back whole.
-  EXPECT_TRUE(WriteSaverFile(Saver({std::string(235, 'x')}, StoreFiles::No, "")));
+}
+
+// An entry fits when its line as written, with its real location, reads back whole: 255
+// characters.
+TEST_F(SaverFileTest, AnEntryFitsWhenTheLineWrittenForItDoes) {
+  const std::string cat = scratch.Write("cat.bmp", "c") + ",0,0,0,1,1,";
+  const std::string notStored = ",Location=0";
+  const std::string stored = ",Location=" + std::to_string(kReference.imageLength);
+  struct Case {
+    std::size_t length;
+    StoreFiles store;
+    bool fits;
+  };
+  const Case cases[] = {
+      {255 - notStored.size(), StoreFiles::No, true},
+      {256 - notStored.size(), StoreFiles::No, false},
+      {255 - stored.size(), StoreFiles::Yes, true},
+      {256 - stored.size(), StoreFiles::Yes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string entry = cat + std::string(c.length - cat.size(), 'x');
+    auto written = WriteSaverFile(Saver({entry}, c.store, ""));
+    ASSERT_EQ(written.has_value(), c.fits);
+    if (!c.fits) continue;
+    auto records = ReadHeaderRecords(scratch.Path("NEW.SCR"), kReference);
+    ASSERT_TRUE(records);
+    auto list = ReadStoredList(scratch.Path("NEW.SCR"), records->listOffset);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->entryCount, 1);
+    EXPECT_EQ(list->imageList[1].size(), 255u);
+    EXPECT_EQ(list->imageList[1].substr(0, entry.size()), entry);
+  }
 }
 
 TEST_F(SaverFileTest, AMakerShorterThanItsImageIsRefused) {
