@@ -22,8 +22,6 @@ constexpr int kReadError = 100;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::string_view kListStart = "\r\n";
 constexpr std::string_view kLocationField = ",Location=";
-// The widest location in decimal: 2147483647.
-constexpr std::size_t kMaxLocationDigits = 10;
 
 std::unexpected<std::string> NotVistrel(const std::string& path, const std::string& why) {
   return std::unexpected("not a Vistrel executable: " + path + ": " + why);
@@ -179,6 +177,21 @@ void ReadStoredList() {
   app.nextEntry = 1;
 }
 
+namespace {
+
+// The line written for an entry: its text, ",Location=" and its location in decimal.
+std::string ListLine(const ImageEntry& entry, std::int32_t location) {
+  return entry + std::string(kLocationField) + std::to_string(location);
+}
+
+std::unexpected<std::string> TooLong(int index, std::size_t length) {
+  return std::unexpected("entry " + std::to_string(index) + " with its location is " +
+                         std::to_string(length) + " characters long, more than " +
+                         std::to_string(kMaxEntryLength));
+}
+
+}  // namespace
+
 std::expected<void, std::string> CheckListEntries(const ImageList& list, int entryCount) {
   if (entryCount < 0 || entryCount > kMaxEntries)
     return std::unexpected("a list holds at most " + std::to_string(kMaxEntries) + " entries");
@@ -186,21 +199,21 @@ std::expected<void, std::string> CheckListEntries(const ImageList& list, int ent
     const ImageEntry& entry = list[i];
     if (entry.find_first_of("\r\n") != std::string::npos)
       return std::unexpected("entry " + std::to_string(i) + " holds a line break");
-    if (entry.size() + kLocationField.size() + kMaxLocationDigits > kMaxEntryLength)
-      return std::unexpected(
-          "entry " + std::to_string(i) + " is longer than " +
-          std::to_string(kMaxEntryLength - kLocationField.size() - kMaxLocationDigits) +
-          " characters");
+    // The shortest line it can get, with location 0: longer than that never reads back whole.
+    if (std::size_t length = ListLine(entry, 0).size(); length > kMaxEntryLength)
+      return TooLong(i, length);
   }
   return {};
 }
 
-std::string ComposeList(const ImageList& list, int entryCount, const StoredFiles& stored) {
+std::expected<std::string, std::string> ComposeList(const ImageList& list, int entryCount,
+                                                    const StoredFiles& stored) {
   std::string text(kListStart);
   for (int i = 1; i <= entryCount; ++i) {
-    text += list[i];
-    text += kLocationField;
-    text += std::to_string(stored.locations[i]);
+    // The line as it is written must read back whole.
+    std::string line = ListLine(list[i], stored.locations[i]);
+    if (line.size() > kMaxEntryLength) return TooLong(i, line.size());
+    text += line;
     text += kListStart;
   }
   return text;

@@ -123,11 +123,13 @@ constexpr HeaderRecords MakeHeaderRecords(std::int32_t listOffset) {
   return HeaderRecords{0, kGeneratedSaverMarker, 0, listOffset};
 }
 
-// Whether entries 1 to entryCount can be listed: at most 50, none holding a line break, each
-// short enough for its line to read back whole (255 characters) whatever its location.
+// Whether entries 1 to entryCount can be listed: at most 50, none holding a line break, none
+// too long for its line to read back whole (255 characters) even with location 0.
 std::expected<void, std::string> CheckListEntries(const ImageList& list, int entryCount);
 // The appended list of entries 1 to entryCount (checked): "\r\n", then for each entry its text,
-// ",Location=", its location in decimal and "\r\n".
-std::string ComposeList(const ImageList& list, int entryCount, const StoredFiles& stored);
+// ",Location=", its location in decimal and "\r\n". An entry whose line with its location would
+// be longer than 255 characters is refused: it would not read back whole.
+std::expected<std::string, std::string> ComposeList(const ImageList& list, int entryCount,
+                                                    const StoredFiles& stored);
 
 }  // namespace vistrel

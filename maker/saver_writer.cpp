@@ -142,8 +142,9 @@ std::expected<void, std::string> WriteSaverFile(const NewSaverFile& saver) {
     if (!appended) return std::unexpected(appended.error());
     stored = *appended;
   }
-  if (auto listed = file->Write(ComposeList(saver.imageList, saver.entryCount, stored)); !listed)
-    return CannotWrite(saver.target, listed.error());
+  auto list = ComposeList(saver.imageList, saver.entryCount, stored);
+  if (!list) return std::unexpected(list.error());
+  if (auto listed = file->Write(*list); !listed) return CannotWrite(saver.target, listed.error());
   if (auto marked = WriteHeaderRecords(saver, *file, stored.listOffset); !marked) return marked;
   if (auto described = WriteDescription(saver, *file); !described) return described;
   if (auto committed = file->Commit(); !committed)

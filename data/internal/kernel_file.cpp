@@ -1,15 +1,25 @@
 #include "data/internal/kernel_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 namespace vistrel::internal {
 
+namespace {
+
+// Why OpenFile failed; EINVAL is its refusal of a pipe, a device or a socket.
+std::string Reason(int error) {
+  return error == EINVAL ? "not a regular file" : std::strerror(error);
+}
+
+}  // namespace
+
 std::expected<KernelFile, std::string> KernelFile::Open(const std::string& path, win::UINT style) {
   win::OFSTRUCT info;
   win::HFILE file = win::OpenFile(path.c_str(), &info, style);
-  if (file == win::HFILE_ERROR) return std::unexpected(path + ": " + std::strerror(info.nErrCode));
+  if (file == win::HFILE_ERROR) return std::unexpected(path + ": " + Reason(info.nErrCode));
   return KernelFile(file);
 }
 

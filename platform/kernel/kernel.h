@@ -9,7 +9,6 @@
 
 namespace win {
 
-
 // ---- Profile files ---------------------------------------------------------------------------
 // A file name without a directory is taken in the Windows directory, and an existing file there
 // is found whatever the case of its name. Sections and keys match without regard to case; blanks
@@ -59,7 +58,9 @@ struct OFSTRUCT {
 
 // Opens (OF_READ, OF_WRITE, OF_READWRITE), creates or truncates (OF_CREATE), tests (OF_EXIST:
 // the file is closed again and a non-null handle that names no open file comes back) or deletes
-// (OF_DELETE) a file. The sharing flags are accepted; Linux does not enforce them.
+// (OF_DELETE) a file. The sharing flags are accepted; Linux does not enforce them. Only a
+// regular file is opened, and without waiting: a directory fails with EISDIR, a pipe, device or
+// socket with EINVAL (a FIFO without its other end fails at once, with ENXIO when written).
 HFILE OpenFile(const char* fileName, OFSTRUCT* info, UINT style);
 inline constexpr int FILE_BEGIN = 0;
 inline constexpr int FILE_CURRENT = 1;

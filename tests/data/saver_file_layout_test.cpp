@@ -45,7 +45,7 @@ TEST(ComposeListTest, EntriesThatCannotBeListedAreRefused) {
   };
   const std::vector<Case> cases = {
       {"line break in an entry", {"a.bmp,0,0,0,1,1\r\nb.bmp"}, 1, "line break"},
-      {"entry too long to read back", {std::string(236, 'x')}, 1, "longer than 235"},
+      {"entry too long to read back", {std::string(245, 'x')}, 1, "256 characters long"},
       {"too many entries", {}, 51, "at most 50"},
       {"a negative count", {}, -1, "at most 50"},
   };
@@ -59,8 +59,32 @@ TEST(ComposeListTest, EntriesThatCannotBeListedAreRefused) {
         << c.name << ": " << checked.error();
   }
   ImageList longest;
-  longest[1] = std::string(235, 'x');  // the longest entry that still reads back whole
+  longest[1] = std::string(244, 'x');  // with ",Location=0": the longest line that reads back
   EXPECT_TRUE(CheckListEntries(longest, 1));
+}
+
+// Whether an entry fits is measured on the line actually written, with its real location.
+TEST(ComposeListTest, AnEntryFitsWhenTheLineWrittenForItDoes) {
+  struct Case {
+    std::size_t length;
+    std::int32_t location;
+    bool fits;
+  };
+  const Case cases[] = {
+      {244, 0, true},       {245, 0, false},         {239, 103680, true},
+      {240, 103680, false}, {235, 2147483647, true}, {236, 2147483647, false},
+  };
+  for (const Case& c : cases) {
+    ImageList list;
+    list[1] = std::string(c.length, 'x');
+    StoredFiles stored;
+    stored.locations[1] = c.location;
+    auto composed = ComposeList(list, 1, stored);
+    EXPECT_EQ(composed.has_value(), c.fits) << c.length << " at " << c.location;
+    if (composed) {
+      EXPECT_EQ(composed->size(), 2u + 255u + 2u);
+    }
+  }
 }
 
 struct ListCase {
@@ -174,7 +198,7 @@ TEST_F(OwnFileTest, AGeneratedSaverReadsItsList) {
   ImageList list;
   list[1] = "a.bmp,0,0,0,1,1";
   list[2] = "b.bmp,0,0,0,1,1,Wipe";
-  saver += ComposeList(list, 2, StoredFiles{});
+  saver += ComposeList(list, 2, StoredFiles{}).value();
   AppState().programFile = scratch.Write("NEW.SCR", saver);
   ReadHeaderRecords();
   ReadStoredList();

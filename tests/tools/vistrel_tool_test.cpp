@@ -170,9 +170,9 @@ TEST_F(ToolTest, MakeRefusesWithoutLeavingAFile) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    const char* words;
+    std::string words;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"over the maker", {"--out", kMaker, "--force"}, "over the maker"},
       {"over the maker through a link", {"--out", link, "--force"}, "over the maker"},
       {"over the tool", {"--out", kTool, "--force"}, "vistrel-tool itself"},
@@ -188,6 +188,18 @@ TEST_F(ToolTest, MakeRefusesWithoutLeavingAFile) {
       {"entry with a line break", {"--out", scratch.Path("new.scr"), "a.bmp\nb,0"}, "line break"},
       {"not a maker", {"--out", scratch.Path("new.scr"), "--from", existing}, "not a Vistrel"},
   };
+  // Nothing that is no regular file is read or waited on, as the maker or as a stored file.
+  ScratchDirectory specials;
+  const std::string pipe = specials.Path("pipe.bmp");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& special : {pipe, specials.Root(), std::string("/dev/zero")}) {
+    cases.push_back({"a stored file that is no regular file",
+                     {"--out", scratch.Path("new.scr"), "--store", special + ",0,0,0,1,1"},
+                     "cannot read the stored file " + special});
+    cases.push_back({"a maker that is no regular file",
+                     {"--out", scratch.Path("new.scr"), "--from", special},
+                     "not a Vistrel executable: " + special});
+  }
   scratch.Write("ok.bmp", "fine");
   const std::string toolBytes = ReadWholeFile(kTool);
   for (const Case& c : cases) {
