@@ -161,23 +161,36 @@ TEST_F(ProfileTest, ANewKeyGoesAfterTheLastKeyOfItsSection) {
   }
 }
 
-TEST_F(ProfileTest, TheFileKeepsItsLineEndings) {
+// A byte-order mark at the start is read as nothing; CR, LF, CR LF and LF CR each end a line.
+// Writes keep every other byte, and added lines take the file's first line end.
+TEST_F(ProfileTest, EveryLineEndAndAByteOrderMarkAreReadAndKept) {
   struct Case {
-    const char* before;
-    const char* after;
+    const char* name;
+    std::string before;
+    std::string after;
   } cases[] = {
-      {"[S]\r\na=1\r\n", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
-      {"[S]\na=1\n", "[S]\na=2\nb=3\n[New]\nc=4\n"},
-      {"[S]\r\na=1", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
+      {"CR LF", "[S]\r\na=1\r\n", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
+      {"LF", "[S]\na=1\n", "[S]\na=2\nb=3\n[New]\nc=4\n"},
+      {"CR LF, last line without one", "[S]\r\na=1", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
+      {"CR", "[S]\ra=1\r", "[S]\ra=2\rb=3\r[New]\rc=4\r"},
+      {"LF CR", "[S]\n\ra=1\n\r", "[S]\n\ra=2\n\rb=3\n\r[New]\n\rc=4\n\r"},
+      {"byte-order mark", "\xEF\xBB\xBF[S]\na=1\n", "\xEF\xBB\xBF[S]\na=2\nb=3\n[New]\nc=4\n"},
+      {"byte-order mark and CR", "\xEF\xBB\xBF[S]\ra=1", "\xEF\xBB\xBF[S]\ra=2\rb=3\r[New]\rc=4\r"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF[S]\na=2\nb=3\n[New]\nc=4\n"},
+      // An added line end never joins the next one into one: the empty lines stay.
+      {"mixed, CR first", "[S]\ra=1\n\n[T]\r\n", "[S]\ra=2\nb=3\r\n\n[T]\r\n[New]\rc=4\r"},
+      {"mixed, LF first", "[S]\na=1\r\n\r[T]\n", "[S]\na=2\r\nb=3\r\n\r[T]\n[New]\nc=4\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
+    SCOPED_TRACE(c.name);
     Put(c.before);
+    EXPECT_EQ(Get("S", "a"), c.before.find("a=1") == std::string::npos ? "Not Found" : "1");
     ASSERT_TRUE(Write("S", "a", "2"));
     ASSERT_TRUE(Write("S", "b", "3"));
     ASSERT_TRUE(Write("New", "c", "4"));
     EXPECT_EQ(Text(), c.after);
     EXPECT_EQ(Get("S", "a"), "2");
+    EXPECT_EQ(Get("S", "b"), "3");
   }
 }
 
