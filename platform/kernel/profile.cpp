@@ -122,22 +122,14 @@ int CreateDirectories(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
-std::string LowerCopy(std::string_view s) {
-  std::string lower(s);
-  std::ranges::transform(lower, lower.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  });
-  return lower;
-}
-
-// Held while one writer reads, edits and replaces a profile; the lock file's name does not
-// depend on the case of the profile's name, so every spelling of a name shares one lock.
-std::expected<FileDescriptor, int> LockProfile(const ProfileLocation& location) {
-  std::string path = JoinPath(location.directory, "." + LowerCopy(location.name) + ".lock");
-  FileDescriptor lock(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+// Held while one writer reads, edits and replaces a profile. The lock is on the profile's
+// folder, which the replacing rename leaves in place and which every spelling of the name
+// shares; it leaves nothing behind. Where the file system cannot lock a folder, writers go on
+// without the lock: each write is still whole.
+std::expected<FileDescriptor, int> LockFolder(const std::string& folder) {
+  FileDescriptor lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!lock.IsOpen()) return std::unexpected(errno);
-  while (::flock(lock.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return std::unexpected(errno);
+  while (::flock(lock.Get(), LOCK_EX) != 0 && errno == EINTR) {
   }
   return lock;
 }
@@ -149,7 +141,7 @@ std::expected<void, int> EditProfile(const char* fileName, MakeText&& makeText) 
   if (location->inWindowsDirectory) {
     if (int error = CreateDirectories(location->directory)) return std::unexpected(error);
   }
-  auto lock = LockProfile(*location);
+  auto lock = LockFolder(location->directory);
   if (!lock) return std::unexpected(lock.error());
   // Looked up under the lock: another process may have just created the file.
   FindExistingName(*location);

@@ -191,6 +191,20 @@ TEST_F(ConfigRunTest, TheTwoOptionsFlipOnEveryClickAndAreWrittenWhenTheDialogClo
   }
 }
 
+// The settings folder holds the settings and nothing else of ours, however many runs wrote them.
+TEST_F(ConfigRunTest, RunsLeaveNothingButTheSettingsInTheirFolder) {
+  ScratchDirectory settings;
+  for (int run = 0; run < 3; ++run) {
+    RunOutcome o = RunProgram(scratch, kProgram, {"/c"}, Click(1000, kStore) + Click(2000, kExit),
+                              {"VISTREL_WINDOWS_DIR=" + settings.Root()});
+    ASSERT_EQ(o.exitCode, 0) << o.errors;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(settings.Root()))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"CONTROL.INI"});
+}
+
 TEST_F(ConfigRunTest, SavingANewSaverSaysItIsNotAvailableYet) {
   Run(Click(1000, kSave) + DumpAt(1500, "asked") + At(2000, "end"));
   WindowDump asked = Dump("asked");

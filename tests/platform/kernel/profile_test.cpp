@@ -78,7 +78,7 @@ TEST_F(ProfileTest, WritesFindTheExistingFileWhateverTheCaseOfItsName) {
   ASSERT_TRUE(Write("Screensaver", "password", "new", "CONTROL.INI"));
   ASSERT_TRUE(Write("Screensaver", "Other", "x", "Control.ini"));
   EXPECT_EQ(Text("control.ini"), "[ScreenSaver]\npassword=new\nOther=x\n");
-  EXPECT_EQ(Files(), (std::vector<std::string>{".control.ini.lock", "control.ini"}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"control.ini"});
 }
 
 TEST_F(ProfileTest, ANewFileGetsTheNameAsGiven) {
@@ -309,8 +309,28 @@ TEST_F(ProfileTest, WritesReplaceTheFileAndKeepItsPermissions) {
   ASSERT_EQ(::stat(PathOf("CONTROL.INI").c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not renamed over";
   EXPECT_EQ(after.st_mode & 07777, 0640u);
-  EXPECT_EQ(Files(), (std::vector<std::string>{".control.ini.lock", "CONTROL.INI"}))
-      << "a temporary file was left behind";
+  EXPECT_EQ(Files(), std::vector<std::string>{"CONTROL.INI"}) << "a temporary file was left behind";
+}
+
+// Writers lock the folder, not a file of their own: nothing but the profiles is left beside them.
+TEST_F(ProfileTest, WritesLeaveNothingButTheProfileBehind) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* file;
+  } cases[] = {
+      {"S", "k", "v", "CONTROL.INI"},         {"S", "k", "w", "control.ini"},
+      {"S", "j", nullptr, "CONTROL.INI"},     {"S", "k", nullptr, "CONTROL.INI"},
+      {"T", nullptr, nullptr, "Control.Ini"}, {"MCIAVI", "DefaultVideo", "WIndow", "WIN.INI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + (c.key ? c.key : "(null)"));
+    EXPECT_TRUE(Write(c.section, c.key, c.value, c.file));
+  }
+  PROFILEKEY keys[] = {{"a", "1"}, {"b", nullptr}};
+  EXPECT_EQ(WritePrivateProfileKeys("S", keys, "CONTROL.INI"), 0);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"CONTROL.INI", "WIN.INI"}));
 }
 
 TEST_F(ProfileTest, TheWindowsDirectoryIsCreatedPrivateOnTheFirstWrite) {
