@@ -1,5 +1,6 @@
 #include "data/settings_store.h"
 
+#include <span>
 #include <vector>
 
 #include "app/app_state.h"
@@ -13,6 +14,11 @@ constexpr char kDirectorySeparator = '/';
 
 const std::string& SaverSection() {
   return AppState().settingsSection;
+}
+
+// Several keys of one section of CONTROL.INI in one write: all of them or none.
+bool WriteSettingKeys(std::span<const win::PROFILEKEY> keys) {
+  return win::WritePrivateProfileKeys(SaverSection().c_str(), keys, kControlIni) == 0;
 }
 
 }  // namespace
@@ -102,10 +108,15 @@ void DeleteEntry(int k) {
   for (int j = k; j < n; ++j)
     app.imageList[j] = std::move(app.imageList[j + 1]);
   app.imageList[n].clear();
-  // Every remaining entry is written again under its number, also those before k.
-  for (int i = 1; i < n; ++i)
-    WriteSettingText(ImageKey(i), app.imageList[i]);
-  DeleteProfileKey(kControlIni, SaverSection(), ImageKey(n));
+  // Every remaining entry is written again under its number, also those before k, and the last
+  // key goes, in one write: a run that ends midway leaves the old list or the new one.
+  std::vector<std::string> keys;
+  std::vector<win::PROFILEKEY> changes;
+  for (int i = 1; i <= n; ++i)
+    keys.push_back(ImageKey(i));
+  for (int i = 1; i <= n; ++i)
+    changes.push_back({keys[i - 1].c_str(), i < n ? app.imageList[i].c_str() : nullptr});
+  WriteSettingKeys(changes);
   app.entryCount = static_cast<std::int16_t>(n - 1);
 }
 

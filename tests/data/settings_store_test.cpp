@@ -1,6 +1,8 @@
 #include "data/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -79,20 +81,65 @@ std::vector<std::string> KeysInSection() {
   return values;
 }
 
-TEST_F(SettingsStoreTest, DeleteEntryRenumbersWithoutAGap) {
-  LoadList({"a", "b", "c", "d"});
-  DeleteEntry(2);
-  EXPECT_EQ(LoadedList(), (std::vector<std::string>{"a", "c", "d"}));
-  EXPECT_EQ(KeysInSection(), (std::vector<std::string>{"a", "c", "d", kNotFound, kNotFound}));
-  EXPECT_EQ(AppState().imageList[4], "");
-}
+// How often CONTROL.INI was put in place since the watch began: each write renames a new file
+// onto it.
+class ReplacementCount {
+ public:
+  explicit ReplacementCount(const std::string& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // Both halves of each rename, so that the kernel does not fold two of them into one event.
+    ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~ReplacementCount() { ::close(fd_); }
+  ReplacementCount(const ReplacementCount&) = delete;
+  ReplacementCount& operator=(const ReplacementCount&) = delete;
 
-TEST_F(SettingsStoreTest, DeleteLastEntryRemovesOnlyItsKey) {
-  LoadList({"a", "b", "c"});
-  DeleteEntry(3);
-  EXPECT_EQ(LoadedList(), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(KeysInSection(), (std::vector<std::string>{"a", "b", kNotFound, kNotFound, kNotFound}));
-  EXPECT_EQ(ControlIni().find("image3"), std::string::npos);
+  int Take() {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if ((event->mask & IN_MOVED_TO) && event->len > 0 &&
+            std::string(event->name) == "CONTROL.INI")
+          ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+// Deleting renumbers the keys so that the section keeps no gap, in one write of the file.
+TEST_F(SettingsStoreTest, DeleteEntryRenumbersWithoutAGapInOneWrite) {
+  struct Case {
+    std::initializer_list<const char*> entries;
+    int k;
+    std::vector<std::string> keys;  // image1 to image5 afterwards
+  } cases[] = {
+      {{"a", "b", "c", "d"}, 2, {"a", "c", "d", kNotFound, kNotFound}},
+      {{"a", "b", "c"}, 3, {"a", "b", kNotFound, kNotFound, kNotFound}},
+      {{"a", "b", "c"}, 1, {"b", "c", kNotFound, kNotFound, kNotFound}},
+      {{"a"}, 1, {kNotFound, kNotFound, kNotFound, kNotFound, kNotFound}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    WriteControlIni("");
+    ResetAppState();
+    AppState().settingsSection = "Screen Saver.Test";
+    LoadList(c.entries);
+    std::vector<std::string> remaining(c.entries.begin(), c.entries.end());
+    remaining.erase(remaining.begin() + (c.k - 1));
+    ReplacementCount replacements(scratch.Root());
+    DeleteEntry(c.k);
+    EXPECT_EQ(replacements.Take(), 1);
+    EXPECT_EQ(LoadedList(), remaining);
+    EXPECT_EQ(KeysInSection(), c.keys);
+    EXPECT_EQ(AppState().imageList[static_cast<int>(c.entries.size())], "");
+  }
 }
 
 TEST_F(SettingsStoreTest, DeleteOutsideTheListChangesNothing) {
