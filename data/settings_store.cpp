@@ -1,5 +1,7 @@
 #include "data/settings_store.h"
 
+#include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,6 +16,30 @@ constexpr char kDirectorySeparator = '/';
 
 const std::string& SaverSection() {
   return AppState().settingsSection;
+}
+
+// An entry as a read of its key gives it back: cut to the buffer.
+ImageEntry AsRead(const ImageEntry& entry) {
+  return entry.substr(0, kTextBufferSize - 1);
+}
+
+// The entries under image1, image2, ... up to the first missing key.
+std::vector<ImageEntry> ListInSettings() {
+  std::vector<ImageEntry> list;
+  for (int i = 1; i <= kMaxEntries; ++i) {
+    std::string value = ReadSettingText(ImageKey(i), kNotFound);
+    if (value == kNotFound) break;
+    list.push_back(std::move(value));
+  }
+  return list;
+}
+
+// Makes the list the image list of the program.
+void TakeList(std::vector<ImageEntry> list) {
+  AppStateRecord& app = AppState();
+  for (int i = 1; i <= kMaxEntries; ++i)
+    app.imageList[i] = static_cast<std::size_t>(i) <= list.size() ? std::move(list[i - 1]) : "";
+  app.entryCount = static_cast<std::int16_t>(list.size());
 }
 
 // Several keys of one section of CONTROL.INI in one write: all of them or none.
@@ -93,31 +119,49 @@ void LoadListFromSettings() {
   AppStateRecord& app = AppState();
   if (app.entryCount > 0) return;
   app.nextEntry = 1;
-  for (int i = 1; i <= kMaxEntries; ++i) {
-    std::string value = ReadSettingText(ImageKey(i), kNotFound);
-    if (value == kNotFound) break;
-    ++app.entryCount;
-    app.imageList[app.entryCount] = std::move(value);
-  }
+  TakeList(ListInSettings());
 }
 
-void DeleteEntry(int k) {
+DeleteOutcome DeleteEntry(int k) {
   AppStateRecord& app = AppState();
   int n = app.entryCount;
-  if (k < 1 || k > n) return;
-  for (int j = k; j < n; ++j)
-    app.imageList[j] = std::move(app.imageList[j + 1]);
-  app.imageList[n].clear();
-  // Every remaining entry is written again under its number, also those before k, and the last
-  // key goes, in one write: a run that ends midway leaves the old list or the new one.
+  if (k < 1 || k > n) return DeleteOutcome::NotInList;
+  // Another configuration may have changed the list since it was read: the deletion applies to
+  // the list as the file holds it now, so that no change of the other is undone.
+  std::vector<ImageEntry> list = ListInSettings();
+  std::vector<ImageEntry> ours;
+  for (int i = 1; i <= n; ++i)
+    ours.push_back(AsRead(app.imageList[i]));
+  std::optional<std::size_t> at;
+  if (list == ours) {
+    // As read: the entries are written back as this program holds them.
+    for (int i = 1; i <= n; ++i)
+      list[static_cast<std::size_t>(i - 1)] = app.imageList[i];
+    at = static_cast<std::size_t>(k - 1);
+  } else if (static_cast<std::size_t>(k) <= list.size() && list[k - 1] == ours[k - 1]) {
+    at = static_cast<std::size_t>(k - 1);
+  } else if (std::ranges::count(list, ours[k - 1]) == 1) {
+    at = static_cast<std::size_t>(std::ranges::find(list, ours[k - 1]) - list.begin());
+  }
+  if (!at) {
+    // The entry was changed or removed meanwhile: nothing is deleted, and the list shown is the
+    // file's.
+    TakeList(std::move(list));
+    return DeleteOutcome::ChangedElsewhere;
+  }
+  // Every remaining entry is written again under its number, also those before the deleted one,
+  // and the last key goes, in one write: a run that ends midway leaves the old list or the new.
+  std::size_t count = list.size();
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(*at));
   std::vector<std::string> keys;
   std::vector<win::PROFILEKEY> changes;
-  for (int i = 1; i <= n; ++i)
-    keys.push_back(ImageKey(i));
-  for (int i = 1; i <= n; ++i)
-    changes.push_back({keys[i - 1].c_str(), i < n ? app.imageList[i].c_str() : nullptr});
+  for (std::size_t i = 1; i <= count; ++i)
+    keys.push_back(ImageKey(static_cast<int>(i)));
+  for (std::size_t i = 0; i < count; ++i)
+    changes.push_back({keys[i].c_str(), i < list.size() ? list[i].c_str() : nullptr});
   WriteSettingKeys(changes);
-  app.entryCount = static_cast<std::int16_t>(n - 1);
+  TakeList(std::move(list));
+  return DeleteOutcome::Deleted;
 }
 
 }  // namespace vistrel

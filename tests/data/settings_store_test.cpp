@@ -142,6 +142,54 @@ TEST_F(SettingsStoreTest, DeleteEntryRenumbersWithoutAGapInOneWrite) {
   }
 }
 
+// Another configuration on the same settings changed the list after this one read it: a
+// deletion never undoes that change.
+TEST_F(SettingsStoreTest, DeleteEntryKeepsWhatAnotherConfigurationChanged) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> saved;  // the list in CONTROL.INI when Delete comes
+    int k;                           // of this program's list a, b, c, d
+    DeleteOutcome outcome;
+    std::vector<std::string> after;  // in CONTROL.INI and in the program
+  } cases[] = {
+      {"unchanged", {"a", "b", "c", "d"}, 2, DeleteOutcome::Deleted, {"a", "c", "d"}},
+      {"another entry edited", {"a", "b", "C", "d"}, 2, DeleteOutcome::Deleted, {"a", "C", "d"}},
+      {"an entry before it deleted", {"b", "c", "d"}, 2, DeleteOutcome::Deleted, {"c", "d"}},
+      {"an entry added",
+       {"a", "b", "c", "d", "e"},
+       4,
+       DeleteOutcome::Deleted,
+       {"a", "b", "c", "e"}},
+      {"the entry edited",
+       {"a", "B", "c", "d"},
+       2,
+       DeleteOutcome::ChangedElsewhere,
+       {"a", "B", "c", "d"}},
+      {"the entry deleted", {"a", "c", "d"}, 2, DeleteOutcome::ChangedElsewhere, {"a", "c", "d"}},
+      {"its text twice elsewhere",
+       {"b", "a", "b"},
+       2,
+       DeleteOutcome::ChangedElsewhere,
+       {"b", "a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteControlIni("");
+    ResetAppState();
+    AppState().settingsSection = "Screen Saver.Test";
+    LoadList({"a", "b", "c", "d"});
+    std::string saved = "[Screen Saver.Test]\n";
+    for (std::size_t i = 0; i < c.saved.size(); ++i)
+      saved += ImageKey(static_cast<int>(i + 1)) + "=" + c.saved[i] + "\n";
+    WriteControlIni(saved);
+    EXPECT_EQ(DeleteEntry(c.k), c.outcome);
+    EXPECT_EQ(LoadedList(), c.after);
+    std::vector<std::string> keys = c.after;
+    keys.resize(5, kNotFound);
+    EXPECT_EQ(KeysInSection(), keys);
+  }
+}
+
 TEST_F(SettingsStoreTest, DeleteOutsideTheListChangesNothing) {
   LoadList({"a", "b"});
   const std::string before = ControlIni();
