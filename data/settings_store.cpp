@@ -1,12 +1,16 @@
 #include "data/settings_store.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "app/app_state.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/user.h"
 
 namespace vistrel {
 
@@ -42,9 +46,33 @@ void TakeList(std::vector<ImageEntry> list) {
   app.entryCount = static_cast<std::int16_t>(list.size());
 }
 
-// Several keys of one section of CONTROL.INI in one write: all of them or none.
+constexpr char kWriteFailedCaption[] = "Settings Not Saved";
+
+// Every settings write of the program ends here. The first one that fails in a run is told, in
+// a message box and on standard error, naming the file and the reason; the run goes on with
+// what it holds in memory.
+bool Written(const char* file, int error) {
+  if (error == 0) return true;
+  AppStateRecord& app = AppState();
+  if (app.settingsWriteFailed) return false;
+  app.settingsWriteFailed = true;
+  std::string text = "The settings could not be saved in " + app.windowsDirectory + file + ": " +
+                     std::strerror(error) +
+                     ". Changes made now are kept only until the program ends.";
+  std::fprintf(stderr, "vistrel: %s\n", text.c_str());
+  win::MessageBox(win::GetActiveWindow(), text.c_str(), kWriteFailedCaption,
+                  win::MB_OK | win::MB_ICONEXCLAMATION);
+  return false;
+}
+
+bool WriteProfileKeys(const char* file, const std::string& section,
+                      std::span<const win::PROFILEKEY> keys) {
+  return Written(file, win::WritePrivateProfileKeys(section.c_str(), keys, file));
+}
+
+// Several keys of the saver's section in one write: all of them or none.
 bool WriteSettingKeys(std::span<const win::PROFILEKEY> keys) {
-  return win::WritePrivateProfileKeys(SaverSection().c_str(), keys, kControlIni) == 0;
+  return WriteProfileKeys(kControlIni, SaverSection(), keys);
 }
 
 }  // namespace
@@ -65,11 +93,13 @@ int ReadProfileInt(const char* file, const std::string& section, const std::stri
 
 bool WriteProfileText(const char* file, const std::string& section, const std::string& key,
                       const std::string& value) {
-  return win::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file) != 0;
+  win::PROFILEKEY change{key.c_str(), value.c_str()};
+  return WriteProfileKeys(file, section, {&change, 1});
 }
 
 bool DeleteProfileKey(const char* file, const std::string& section, const std::string& key) {
-  return win::WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, file) != 0;
+  win::PROFILEKEY change{key.c_str(), nullptr};
+  return WriteProfileKeys(file, section, {&change, 1});
 }
 
 bool FlushProfile(const char* file) {

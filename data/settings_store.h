@@ -43,7 +43,9 @@ std::string ReadProfileText(const char* file, const std::string& section, const 
 // The leading decimal digits of the value (0 when there are none); the default when missing.
 int ReadProfileInt(const char* file, const std::string& section, const std::string& key,
                    int defaultValue);
-// Each write returns false when the file could not be written.
+// Each write returns false when the file could not be written. The first failed write of a run
+// is told to the user (a message box and standard error, naming the file and the reason), and
+// the program then ends with exit code 1.
 bool WriteProfileText(const char* file, const std::string& section, const std::string& key,
                       const std::string& value);
 bool DeleteProfileKey(const char* file, const std::string& section, const std::string& key);

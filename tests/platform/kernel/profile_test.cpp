@@ -312,6 +312,56 @@ TEST_F(ProfileTest, WritesReplaceTheFileAndKeepItsPermissions) {
   EXPECT_EQ(Files(), std::vector<std::string>{"CONTROL.INI"}) << "a temporary file was left behind";
 }
 
+// A write that cannot happen says why and changes nothing. A file without its owner's write
+// permission is not written even where the system would allow it (as root).
+TEST_F(ProfileTest, AWriteThatCannotHappenSaysWhyAndChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const ScratchDirectory&);
+    std::string windowsDirectory;  // under the scratch directory
+    int error;
+  } cases[] = {
+      {"read-only file",
+       [](const ScratchDirectory& s) {
+         WriteText(s.Path("CONTROL.INI"), "[S]\nk=v\n");
+         ::chmod(s.Path("CONTROL.INI").c_str(), 0444);
+       },
+       "", EACCES},
+      {"a folder named CONTROL.INI",
+       [](const ScratchDirectory& s) { std::filesystem::create_directory(s.Path("CONTROL.INI")); },
+       "", EISDIR},
+      {"a Windows directory below a file",
+       [](const ScratchDirectory& s) { WriteText(s.Path("file"), ""); }, "file/windows", ENOTDIR},
+      {"read-only folder",
+       [](const ScratchDirectory& s) {
+         WriteText(s.Path("ro/CONTROL.INI"), "");
+         ::chmod(s.Path("ro").c_str(), 0555);
+       },
+       "ro", ::geteuid() == 0 ? 0 : EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch.Path("ro"));
+    c.prepare(scratch);
+    std::string windows =
+        c.windowsDirectory.empty() ? scratch.Root() : scratch.Path(c.windowsDirectory);
+    ScopedEnvironment directory("VISTREL_WINDOWS_DIR", windows);
+    std::string profile = windows + "/CONTROL.INI";
+    auto content = [&] {
+      return std::filesystem::is_regular_file(profile) ? ReadText(profile) : "(no file)";
+    };
+    std::string before = content();
+    PROFILEKEY keys[] = {{"k", "w"}, {"j", nullptr}};
+    EXPECT_EQ(WritePrivateProfileKeys("S", keys, "CONTROL.INI"), c.error);
+    EXPECT_EQ(Write("S", "k", "w"), c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(content(), before);
+    }
+    ::chmod(scratch.Path("ro").c_str(), 0700);
+  }
+}
+
 // Writers lock the folder, not a file of their own: nothing but the profiles is left beside them.
 TEST_F(ProfileTest, WritesLeaveNothingButTheProfileBehind) {
   struct Case {
