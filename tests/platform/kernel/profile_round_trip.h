@@ -150,6 +150,38 @@ class ProfileRoundTrip {
     return std::nullopt;
   }
 
+  // The file is rewritten in place right after a read, with the same size, as fast as the clock
+  // of its times ticks: the next read must see the new bytes, never the split text of the old.
+  std::optional<std::string> CheckRewriteInPlace(std::string_view input, const std::string& section,
+                                                 const std::string& key) {
+    WriteText(path_, input);
+    std::optional<std::string> before = Value(section, key);
+    if (!before) return std::nullopt;
+    std::string flipped(input);
+    for (char& c : flipped)
+      c = FlipCase(c);
+    WriteText(path_, flipped);
+    std::string expected = *before;
+    for (char& c : expected)
+      c = FlipCase(c);
+    if (Value(section, key) != expected)
+      return "a read after a rewrite in place gave the old value";
+    return std::nullopt;
+  }
+
+  static char FlipCase(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+    return c;
+  }
+
+  // A byte-order mark at the start stays there, and none is added.
+  std::optional<std::string> CheckByteOrderMark(std::string_view input) const {
+    if (ReadText(path_).starts_with(kByteOrderMark) != input.starts_with(kByteOrderMark))
+      return "the byte-order mark was not kept";
+    return std::nullopt;
+  }
+
   std::optional<std::string> CheckNewKey(std::string_view input, const std::string& section) {
     std::string key = "VistrelFuzzKey";
     while (ContainsNoCase(input, key))
@@ -162,6 +194,7 @@ class ProfileRoundTrip {
       return "writing a new key failed";
     }
     if (Value(section, key) != "v1") return "a new key does not read back";
+    if (auto mark = CheckByteOrderMark(input)) return mark;
     std::vector<std::string> written = SplitLines(ReadText(path_));
     if (written.size() > before.size() + 2 ||
         std::ranges::count_if(written, [&](auto& l) { return ContainsNoCase(l, key); }) != 1 ||
@@ -185,6 +218,7 @@ class ProfileRoundTrip {
       return "writing a key of the file failed";
     }
     if (Value(section, key) != "v2") return "a rewritten key does not read back";
+    if (auto mark = CheckByteOrderMark(input)) return mark;
     std::vector<std::string> written = SplitLines(ReadText(path_));
     // Either the key's first line in the section was replaced, or the key was new to the
     // section and was added (with the section, when that was new too).
@@ -210,8 +244,10 @@ class ProfileRoundTrip {
       return "deleting a key of the file failed";
     }
     if (Value(section, key)) return "a deleted key of the file still reads";
+    // The line ends on either side of a removed line meet: a CR and an LF become one line end,
+    // so an empty line may go with it. The bytes of every other line stay.
     auto isDroppedKeyLine = [&](const std::string& line) {
-      return ContainsNoCase(line, key) && line.find('=') != std::string::npos;
+      return line.empty() || (ContainsNoCase(line, key) && line.find('=') != std::string::npos);
     };
     if (!DropsOnly(written, SplitLines(ReadText(path_)), isDroppedKeyLine)) {
       return "deleting a key of the file changed other lines";
