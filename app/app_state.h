@@ -58,6 +58,7 @@ struct AppStateRecord {
   bool closeAllowed = false;
   win::HWND promptWindow;
   std::array<std::string, kMaxEntries + 1> tempMovieFiles{};
+  bool settingsWriteFailed = false;  // told once per run; the program then ends with 1
 };
 
 // The one AppState of the process.

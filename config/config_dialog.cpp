@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/app_state.h"
 #include "config/centered_dialogs.h"
@@ -39,6 +40,14 @@ constexpr int kSaveButton = 105;
 // Reopens the Image Options dialog 300 ms after the dialog comes back from a single-image test.
 constexpr win::UINT kReopenTimer = 99;
 constexpr win::UINT kReopenDelayMs = 300;
+
+std::vector<ImageEntry> ListedEntries() {
+  const AppStateRecord& app = AppState();
+  std::vector<ImageEntry> entries;
+  for (int k = 1; k <= app.entryCount; ++k)
+    entries.push_back(app.imageList[k]);
+  return entries;
+}
 
 }  // namespace
 
@@ -156,10 +165,12 @@ void ConfigDialog::OpenImageOptions() {
     if (row < 0) return;
     app.nextEntry = static_cast<std::int16_t>(row);
   }
-  std::int16_t countBefore = app.entryCount;
+  std::vector<ImageEntry> before = ListedEntries();
   ImageOptionsDialog options(this);
   int result = options.Execute();
-  if (result == win::IDOK || app.entryCount < countBefore) FillImageList();
+  // A deletion shortens the list; one that found the list changed by another configuration
+  // brings the list as it is saved.
+  if (result == win::IDOK || ListedEntries() != before) FillImageList();
   if (app.mode == SaverMode::TestImage) CloseWindow(win::IDOK);
 }
 

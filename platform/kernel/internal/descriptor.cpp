@@ -90,10 +90,18 @@ std::expected<std::string, int> ReadWholeFile(const std::string& path, std::size
   struct stat st;
   if (::fstat(fd->Get(), &st) != 0) return std::unexpected(errno);
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return std::unexpected(EFBIG);
+  return ReadToEnd(fd->Get(), maxBytes);
+}
+
+std::expected<std::string, int> ReadToEnd(int fd, std::size_t maxBytes) {
   std::string content;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uintmax_t>(st.st_size) < maxBytes)
+    content.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char block[8192];
   for (;;) {
-    auto n = ReadAll(fd->Get(), block, sizeof block);
+    auto n = ReadAll(fd, block, sizeof block);
     if (!n) return std::unexpected(n.error());
     content.append(block, *n);
     if (content.size() > maxBytes) return std::unexpected(EFBIG);

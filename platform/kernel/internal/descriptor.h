@@ -44,6 +44,8 @@ std::string ErrorText(int error);
 std::expected<std::size_t, int> ReadAll(int fd, void* buffer, std::size_t count);
 // Writes all count bytes; errno on failure.
 std::expected<void, int> WriteAll(int fd, const void* buffer, std::size_t count);
+// What remains to be read from fd, at most maxBytes, or errno (EFBIG when there is more).
+std::expected<std::string, int> ReadToEnd(int fd, std::size_t maxBytes);
 // The whole content of a regular file of at most maxBytes, or errno (EFBIG for a larger file,
 // and as OpenRegularFile says for anything but a regular file).
 std::expected<std::string, int> ReadWholeFile(const std::string& path, std::size_t maxBytes);
