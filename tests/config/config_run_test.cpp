@@ -130,10 +130,15 @@ std::string TextOf(const WindowDump& dump, const std::string& title, int id) {
                                        const std::filesystem::path& folder) {
   const DumpedWindow* shown = fileDialog.Child(kFolderPath);
   if (!shown) return ::testing::AssertionFailure() << "no folder shown";
-  std::string leaf =
-      "/" + folder.parent_path().filename().string() + "/" + folder.filename().string();
-  if (shown->text.ends_with(leaf)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "shows " << shown->text << ", not " << folder;
+  // The folder whole, or, where it does not fit, its end behind "/...".
+  const std::string whole = folder.string();
+  const std::string& text = shown->text;
+  constexpr std::string_view kCut = "/...";
+  bool cut = text.starts_with(kCut) && text.size() > kCut.size() &&
+             whole.ends_with(text.substr(kCut.size()));
+  if ((text == whole || cut) && text.ends_with("/" + folder.filename().string()))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "shows " << text << ", not " << folder;
 }
 
 // Every text of a window and its controls, list rows too, one after the other.
