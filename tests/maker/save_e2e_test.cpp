@@ -71,25 +71,13 @@ bool ClickAt(const Geometry& window, Offset at) {
       .has_value();
 }
 
-// A picture of the window alone, cut out of the screen.
-bool Picture(const Geometry& window, const std::string& path) {
-  std::string screen = path + ".screen.png";
-  bool taken = TakeScreenshot(screen) &&
-               Output("/usr/bin/convert " + screen + " -crop " + std::to_string(window.width) +
-                      "x" + std::to_string(window.height) + "+" + std::to_string(window.x) + "+" +
-                      std::to_string(window.y) + " +repage " + path)
-                   .has_value();
-  std::filesystem::remove(screen);
-  return taken;
-}
-
 // The picture of the window once it is active and two pictures in a row agree, so that what it
 // draws after coming up is in it.
 bool SettledPicture(const Geometry& window, const std::string& path) {
   std::string before = path + ".before.png";
   bool settled = Poll([] {},
                       [&] {
-                        bool same = Picture(window, path) &&
+                        bool same = TakeWindowPicture(window, path) &&
                                     PixelAt(path, window.width - 10, 10) == kActiveCaption &&
                                     ReadWholeFile(path) == ReadWholeFile(before);
                         std::filesystem::copy_file(
