@@ -58,6 +58,8 @@ struct AppStateRecord {
   bool closeAllowed = false;
   win::HWND promptWindow;
   std::array<std::string, kMaxEntries + 1> tempMovieFiles{};
+  std::int16_t zoomFactor = 1;  // 2 when WIN.INI [MCIAVI] ZoomBy2 is 1
+  bool mciIniDone = false;      // WIN.INI's movie settings were handled in this run
 };
 
 // The one AppState of the process.
