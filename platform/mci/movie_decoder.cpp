@@ -159,6 +159,7 @@ struct VideoDecoder::State {
   int width = 0;
   int height = 0;
   std::int64_t startPts = 0;
+  bool haveOrigin = false;
   std::int64_t frameTicks = 1;  // one frame's duration in stream ticks, when the file gives none
   FramePtr next = NewFrame();
   FramePtr current = NewFrame();
@@ -189,6 +190,12 @@ struct VideoDecoder::State {
     }
     std::int64_t pts = next->best_effort_timestamp;
     if (pts == AV_NOPTS_VALUE) pts = nextPts;
+    // The movie's time starts with its first frame: a decoder with delay may stamp that frame
+    // one frame late.
+    if (!haveOrigin) {
+      startPts = pts;
+      haveOrigin = true;
+    }
     std::int64_t ticks = next->pkt_duration > 0 ? next->pkt_duration : frameTicks;
     nextPts = pts + ticks;
     // Times never go back, so that a frame is never due before the one shown.
@@ -215,6 +222,8 @@ VideoDecoder::~VideoDecoder() = default;
 
 std::expected<std::unique_ptr<VideoDecoder>, win::MCIERROR> VideoDecoder::Open(
     const std::string& path) {
+  // The device tells its troubles through its error codes, never on standard error.
+  av_log_set_level(AV_LOG_QUIET);
   auto reader = StreamReader::Open(path, AVMEDIA_TYPE_VIDEO);
   if (!reader) return std::unexpected(reader.error());
   const AVCodecParameters* params = reader->stream()->codecpar;
@@ -226,13 +235,11 @@ std::expected<std::unique_ptr<VideoDecoder>, win::MCIERROR> VideoDecoder::Open(
   AVStream* stream = state->reader.stream();
   state->width = params->width;
   state->height = params->height;
-  state->startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
   if (rate.num > 0 && rate.den > 0) {
     state->frameTicks =
         std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream->time_base));
   }
-  state->nextPts = state->startPts;
   if (!state->next || !state->current) return std::unexpected(win::MCIERR_OUT_OF_MEMORY);
   return std::make_unique<VideoDecoder>(std::move(state));
 }
@@ -293,8 +300,8 @@ std::expected<void, win::MCIERROR> VideoDecoder::Rewind() {
   s.reader = std::move(*reader);
   av_frame_unref(s.next.get());
   av_frame_unref(s.current.get());
-  s.haveNext = s.haveCurrent = s.ended = false;
-  s.nextPts = s.startPts;
+  s.haveNext = s.haveCurrent = s.ended = s.haveOrigin = false;
+  s.nextPts = s.startPts = 0;
   s.nextMs = s.currentMs = s.currentEndMs = s.nextEndMs = 0;
   return {};
 }
