@@ -291,6 +291,12 @@ void VideoDecoder::Render(std::uint32_t* pixels, int width, int height, std::ptr
   std::uint8_t* target[4] = {reinterpret_cast<std::uint8_t*>(pixels), nullptr, nullptr, nullptr};
   int targetStride[4] = {static_cast<int>(stride * 4), 0, 0, 0};
   sws_scale(s.scaler.get(), source, frame.linesize, 0, frame.height, target, targetStride);
+  // The scaler fills the unused fourth byte; screen pixels keep it 0.
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = pixels + y * stride;
+    for (int x = 0; x < width; ++x)
+      row[x] &= 0xFFFFFFu;
+  }
 }
 
 std::expected<void, win::MCIERROR> VideoDecoder::Rewind() {
