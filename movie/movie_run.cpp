@@ -66,6 +66,8 @@ void StartMovie(framework::Window& saverWindow) {
       win::CreateSolidBrush(win::RGB(entry.backRed, entry.backGreen, entry.backBlue));
   device.windowDC = win::GetWindowDC(saver);
   win::GetClientRect(saver, &device.clientRect);
+  // The movie shows on its own entry's colour, not on what the turn before left.
+  win::FillRect(device.windowDC, &device.clientRect, device.backgroundBrush);
   ConfigState().screenWidth =
       static_cast<std::int16_t>(win::GetDeviceCaps(device.windowDC, win::HORZRES));
   ConfigState().screenHeight =

@@ -132,6 +132,18 @@ TEST_F(MovieRunTest, FramesAreCentredOnTheBackgroundAtTheirTimes) {
   }
 }
 
+TEST_F(MovieRunTest, AMovieAfterAPictureShowsOnItsOwnColour) {
+  std::string script;
+  for (int t = 1000; t <= 8000; t += 500)
+    script += ShotAt(t);
+  Run(Saver({PictureEntry(1), kMovies + "cinepak_160x120.avi,0,0,128,0,0"}),
+      script + At(8100, "end"));
+  int movieShots = 0;
+  for (int t = 1000; t <= 8000; t += 500)
+    movieShots += NotBackground(Shot(t), kNavy) == Centred(160, 120);
+  EXPECT_GE(movieShots, 3) << "the movie's two seconds, on navy all round";
+}
+
 // WIN.INI's [MCIAVI] section: DefaultVideo is written, ZoomBy2 = 1 doubles the movie's window.
 TEST_F(MovieRunTest, ZoomBy2DoublesTheWindowAndDefaultVideoIsWritten) {
   struct Case {

@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 namespace platform::sdl {
 
 namespace {
@@ -28,10 +33,26 @@ class SdlSoundOutput final : public SoundOutput {
   int bytesPerSecond_;
 };
 
+// Whether the host has a sound server or a sound card to play on. Without one SDL's audio still
+// tries every driver, and the sound library below it fills standard error with complaints.
+bool HostHasSound() {
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  std::error_code error;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      if (std::filesystem::exists(std::string(runtime) + socket, error)) return true;
+    }
+  }
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  return std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
 }  // namespace
 
 std::unique_ptr<SoundOutput> OpenSoundOutput(int sampleRate, int channels) {
   if (sampleRate <= 0 || channels < 1 || channels > 2) return nullptr;
+  if (!HostHasSound()) return nullptr;
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   SDL_AudioSpec want{};
   want.freq = sampleRate;
