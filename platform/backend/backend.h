@@ -43,8 +43,10 @@ class Backend {
   virtual bool WaitForWork(std::optional<std::uint32_t> deadlineMs) = 0;
   // The windows changed (created, moved, shown, hidden, restacked, destroyed).
   virtual void WindowsChanged() {}
+  // Whether the host has sound to play on (the headless backend never has).
+  virtual bool HasSound() const { return false; }
   // A sound output at that rate and number of channels (1 or 2); none where the host has no
-  // sound or it cannot be opened (the headless backend never has one).
+  // sound or it cannot be opened.
   virtual std::unique_ptr<SoundOutput> OpenSound(int /*sampleRate*/, int /*channels*/) {
     return nullptr;
   }

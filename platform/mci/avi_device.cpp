@@ -106,7 +106,10 @@ void Draw(Device& d) {
       const std::uint32_t* from = d.pixels.data() +
                                   static_cast<std::size_t>(y - canvas.origin.y) * width +
                                   (area.left - canvas.origin.x);
-      std::copy_n(from, area.right - area.left, canvas.surface->Row(y) + area.left);
+      std::uint32_t* to = canvas.surface->Row(y) + area.left;
+      // Screen pixels are 0x00RRGGBB: the converter's fourth byte goes.
+      for (int x = 0; x < area.right - area.left; ++x)
+        to[x] = from[x] & 0xFFFFFFu;
     }
     canvas.surface->MarkDirty(area);
   }
@@ -224,7 +227,7 @@ MCIERROR Open(DWORD flags, MCI_ANIM_OPEN_PARMS* p) {
   if (!video) return video.error();
   auto d = std::make_unique<Device>();
   d->video = std::move(*video);
-  if (platform::HaveBackend()) {
+  if (platform::HaveBackend() && platform::ActiveBackend().HasSound()) {
     d->sound = SoundDecoder::Open(p->lpstrElementName);
     if (d->sound)
       d->output = platform::ActiveBackend().OpenSound(d->sound->sampleRate(), d->sound->channels());

@@ -45,6 +45,16 @@ struct ResamplerFreer {
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 
+// What a scaler converts: from a frame's size and format to a target size.
+struct ScalerKey {
+  int width = 0;
+  int height = 0;
+  AVPixelFormat format = AV_PIX_FMT_NONE;
+  int targetWidth = 0;
+  int targetHeight = 0;
+  bool operator==(const ScalerKey&) const = default;
+};
+
 FramePtr NewFrame() {
   return FramePtr(av_frame_alloc());
 }
@@ -130,6 +140,15 @@ class StreamReader {
     }
   }
 
+  // Back to the first packet, the decoder emptied; false when the file cannot seek.
+  bool SeekToStart() {
+    std::int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    if (av_seek_frame(format_.get(), index_, start, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    avcodec_flush_buffers(codec_.get());
+    draining_ = false;
+    return true;
+  }
+
   AVStream* stream() const { return stream_; }
   AVCodecContext* codec() const { return codec_.get(); }
   // The palette the file gave with its packets, kept for the whole stream.
@@ -146,6 +165,50 @@ class StreamReader {
   bool draining_ = false;
   std::vector<std::uint8_t> palette_;
 };
+
+// The packed formats of the old codecs (Cinepak, Microsoft Video 1, raw frames), converted at
+// their own size by plain loops that the compiler vectorises: the general converter takes
+// longer over them than the decoders do. False for any other format.
+bool ConvertPacked(const AVFrame& frame, const std::uint8_t* palette, std::uint32_t* pixels,
+                   std::ptrdiff_t stride) {
+  auto format = static_cast<AVPixelFormat>(frame.format);
+  if (format == AV_PIX_FMT_PAL8 && !palette) return false;
+  std::uint32_t colours[256] = {};
+  if (palette) std::memcpy(colours, palette, sizeof colours);
+  const int width = frame.width;
+  for (int y = 0; y < frame.height; ++y) {
+    const std::uint8_t* __restrict in =
+        frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
+    std::uint32_t* __restrict out = pixels + y * stride;
+    switch (format) {
+      case AV_PIX_FMT_RGB24:
+        for (int x = 0; x < width; ++x)
+          out[x] =
+              std::uint32_t{in[3 * x]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x + 2];
+        break;
+      case AV_PIX_FMT_BGR24:
+        for (int x = 0; x < width; ++x)
+          out[x] =
+              std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
+        break;
+      case AV_PIX_FMT_RGB555LE:
+        for (int x = 0; x < width; ++x) {
+          std::uint32_t v = std::uint32_t{in[2 * x]} | std::uint32_t{in[2 * x + 1]} << 8;
+          // Each 5-bit component spread over 8 bits, its top bits repeated below.
+          std::uint32_t rgb = (v & 0x7C00) << 9 | (v & 0x03E0) << 6 | (v & 0x001F) << 3;
+          out[x] = rgb | (rgb >> 5 & 0x070707);
+        }
+        break;
+      case AV_PIX_FMT_PAL8:
+        for (int x = 0; x < width; ++x)
+          out[x] = colours[in[x]] & 0xFFFFFFu;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -176,6 +239,7 @@ struct VideoDecoder::State {
   std::array<std::uint8_t, AVPALETTE_SIZE> palette{};
   bool havePalette = false;
   std::unique_ptr<SwsContext, ScalerFreer> scaler;
+  ScalerKey scalerKey;
 
   std::uint32_t Ms(std::int64_t pts) const {
     std::int64_t ms = av_rescale_q(pts - startPts, reader.stream()->time_base, AVRational{1, 1000});
@@ -282,28 +346,38 @@ void VideoDecoder::Render(std::uint32_t* pixels, int width, int height, std::ptr
   if (!s.haveCurrent || width <= 0 || height <= 0) return;
   const AVFrame& frame = *s.current;
   auto format = static_cast<AVPixelFormat>(frame.format);
-  int flags = width == frame.width && height == frame.height ? SWS_POINT : SWS_BILINEAR;
-  s.scaler.reset(sws_getCachedContext(s.scaler.release(), frame.width, frame.height, format, width,
-                                      height, AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr));
+  if (width == frame.width && height == frame.height &&
+      ConvertPacked(frame, s.havePalette ? s.palette.data() : frame.data[1], pixels, stride)) {
+    return;
+  }
+  // The scaler is made again only when the conversion changes: the library's own cache takes
+  // some formats (the full-range ones of Motion JPEG) for a change every time.
+  ScalerKey key{frame.width, frame.height, format, width, height};
+  if (!s.scaler || !(key == s.scalerKey)) {
+    // Whole multiples of the size (the zoom by 2) double pixels, as the old drivers did.
+    bool multiple = width % frame.width == 0 && height % frame.height == 0;
+    int flags = multiple ? SWS_POINT : SWS_BILINEAR;
+    s.scaler.reset(sws_getContext(frame.width, frame.height, format, width, height, AV_PIX_FMT_BGR0,
+                                  flags, nullptr, nullptr, nullptr));
+    s.scalerKey = key;
+  }
   if (!s.scaler) return;
   const std::uint8_t* source[4] = {frame.data[0], frame.data[1], frame.data[2], frame.data[3]};
   if (format == AV_PIX_FMT_PAL8 && s.havePalette) source[1] = s.palette.data();
   std::uint8_t* target[4] = {reinterpret_cast<std::uint8_t*>(pixels), nullptr, nullptr, nullptr};
   int targetStride[4] = {static_cast<int>(stride * 4), 0, 0, 0};
   sws_scale(s.scaler.get(), source, frame.linesize, 0, frame.height, target, targetStride);
-  // The scaler fills the unused fourth byte; screen pixels keep it 0.
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = pixels + y * stride;
-    for (int x = 0; x < width; ++x)
-      row[x] &= 0xFFFFFFu;
-  }
 }
 
 std::expected<void, win::MCIERROR> VideoDecoder::Rewind() {
   State& s = *state_;
-  auto reader = StreamReader::Open(s.path, AVMEDIA_TYPE_VIDEO);
-  if (!reader) return std::unexpected(reader.error());
-  s.reader = std::move(*reader);
+  // A file that cannot seek (one cut short before its index, say) is read afresh. The palette
+  // stays, as after a seek the file gives it no more.
+  if (!s.reader.SeekToStart()) {
+    auto reader = StreamReader::Open(s.path, AVMEDIA_TYPE_VIDEO);
+    if (!reader) return std::unexpected(reader.error());
+    s.reader = std::move(*reader);
+  }
   av_frame_unref(s.next.get());
   av_frame_unref(s.current.get());
   s.haveNext = s.haveCurrent = s.ended = s.haveOrigin = false;
@@ -391,6 +465,7 @@ bool SoundDecoder::Decode(std::vector<std::int16_t>& samples, std::size_t frames
 
 bool SoundDecoder::Rewind() {
   State& s = *state_;
+  if (s.reader.SeekToStart()) return true;
   auto reader = StreamReader::Open(s.path, AVMEDIA_TYPE_AUDIO);
   if (!reader) return false;
   auto resampler = MakeResampler(*reader->codec(), s.channels);

@@ -126,7 +126,7 @@ TEST_F(MovieRunTest, FramesAreCentredOnTheBackgroundAtTheirTimes) {
     for (int y = 0; y < 120; ++y) {
       for (int x = 0; x < 160; ++x)
         wrong += shot.At(frame.left + x, frame.top + y) !=
-                 expected[static_cast<std::size_t>(y * 160 + x)];
+                 (expected[static_cast<std::size_t>(y * 160 + x)] & 0xFFFFFFu);
     }
     EXPECT_EQ(wrong, 0) << "the frame due at that time";
   }

@@ -352,6 +352,10 @@ win::POINT SdlBackend::PointerPosition() const {
   return context_->HostPointer();
 }
 
+bool SdlBackend::HasSound() const {
+  return sdl::HostHasSound();
+}
+
 std::unique_ptr<SoundOutput> SdlBackend::OpenSound(int sampleRate, int channels) {
   return sdl::OpenSoundOutput(sampleRate, channels);
 }

@@ -33,8 +33,10 @@ class SdlSoundOutput final : public SoundOutput {
   int bytesPerSecond_;
 };
 
-// Whether the host has a sound server or a sound card to play on. Without one SDL's audio still
-// tries every driver, and the sound library below it fills standard error with complaints.
+}  // namespace
+
+// Without a sound server or card SDL's audio still tries every driver, and the sound library
+// below it fills standard error with complaints.
 bool HostHasSound() {
   if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
   std::error_code error;
@@ -47,8 +49,6 @@ bool HostHasSound() {
   std::string first;
   return std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
 }
-
-}  // namespace
 
 std::unique_ptr<SoundOutput> OpenSoundOutput(int sampleRate, int channels) {
   if (sampleRate <= 0 || channels < 1 || channels > 2) return nullptr;

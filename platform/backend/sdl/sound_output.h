@@ -7,6 +7,8 @@
 
 namespace platform::sdl {
 
+// Whether the host has a sound server or a sound card to play on.
+bool HostHasSound();
 // Opens SDL's audio (once) and a device at that rate and channel count; none when the host has
 // no sound device.
 std::unique_ptr<SoundOutput> OpenSoundOutput(int sampleRate, int channels);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mci/internal/movie_decoder.h"
 #include "platform/mci/mci.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/platform/user/headless_screen.h"
@@ -199,6 +200,36 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMovieTest, ::testing::ValuesIn(kCorpus),
                            std::string name = info.param.file;
                            return name.substr(0, name.find('.'));
                          });
+
+// A frame at its own size goes through the device's own loops for the old packed formats, a
+// doubled one through the general converter: each pixel of the one has the colour of its 2 x 2
+// block in the other, but for the low bits that 5-bit colours and YUV leave to each converter.
+TEST_P(CorpusMovieTest, AFrameAtItsSizeHasTheColoursOfTheScaledOne) {
+  const CorpusMovie& movie = GetParam();
+  auto decoder = platform::mci::VideoDecoder::Open(kMovies + movie.file);
+  ASSERT_TRUE(decoder);
+  for (int frame = 0; frame < 3; ++frame)
+    (*decoder)->TakeNextFrame();
+  int w = movie.width, h = movie.height;
+  std::vector<std::uint32_t> own(static_cast<std::size_t>(w * h)),
+      doubled(static_cast<std::size_t>(4 * w * h));
+  (*decoder)->Render(own.data(), w, h, w);
+  (*decoder)->Render(doubled.data(), 2 * w, 2 * h, 2 * w);
+  auto near = [](std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      int d = static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255);
+      if (d > 8 || d < -8) return false;
+    }
+    return true;
+  };
+  int agreeing = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      agreeing += near(own[static_cast<std::size_t>(y * w + x)],
+                       doubled[static_cast<std::size_t>((2 * y + 1) * 2 * w + 2 * x + 1)]);
+  }
+  EXPECT_EQ(agreeing, w * h);
+}
 
 TEST_F(MovieDeviceTest, BottomUpAndTopDownRowsShowTheSamePicture) {
   win::HWND bottomUp = Window(160, 120, 0), topDown = Window(160, 120, 200);
