@@ -162,7 +162,10 @@ void Advance(Device& d) {
     if (notify) PostMessage(to, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, static_cast<LPARAM>(d.id));
     return;
   }
-  SetTimer(d.window, kFrameTimer, std::max<std::uint32_t>(1, next - position), nullptr);
+  std::uint32_t wait = next - position;
+  // The sound is topped up between frames too, however slow the pictures.
+  if (d.output && !d.soundEnded) wait = std::min(wait, kSoundChunkMs);
+  SetTimer(d.window, kFrameTimer, std::max<std::uint32_t>(1, wait), nullptr);
 }
 
 LRESULT PlaybackProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
