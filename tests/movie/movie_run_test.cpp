@@ -232,6 +232,12 @@ TEST_F(MovieRunTest, AMovieThatCannotBeOpenedShowsTheErrorInAMessageBox) {
   }
 }
 
+TEST_F(MovieRunTest, MovingTheMouseOverTheMovieEndsTheSaver) {
+  Run(Saver({kMovies + "cinepak_160x120.avi,0,0,128,0,0"}),
+      At(500, "move 320 240") + At(600, "move 330 250") + At(700, "move 340 260") + At(5000, "end"),
+      0);
+}
+
 // A movie stored inside the saver plays from its temporary copy, which is gone after the run.
 TEST_F(MovieRunTest, AStoredMoviePlaysFromATemporaryFileDeletedAfterTheRun) {
   std::string movie = scratch.Write("stored.avi", ReadWholeFile(kMovies + "cinepak_160x120.avi"));
