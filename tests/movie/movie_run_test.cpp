@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,17 @@ TEST_F(MovieRunTest, AMovieThatCannotBeOpenedShowsTheErrorInAMessageBox) {
     EXPECT_TRUE(after.windows[0].visible);
     EXPECT_EQ(NotBackground(Shot(700), kNavy), Box{}) << "only the background";
   }
+}
+
+// Two movies take turns, four seconds a round: a turn leaves no object behind.
+TEST_F(MovieRunTest, MovieTurnsLeaveNothingBehind) {
+  Run(Saver(
+          {kMovies + "cinepak_160x120.avi,0,0,128,0,0", kMovies + "mjpeg_320x240.avi,0,0,128,0,0"}),
+      DumpAt(1000) + DumpAt(9000) + At(9100, "end"));
+  std::map<std::string, long> first = DumpCounts(scratch.Read("dump-1000")),
+                              third = DumpCounts(scratch.Read("dump-9000"));
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(first, third);
 }
 
 TEST_F(MovieRunTest, MovingTheMouseOverTheMovieEndsTheSaver) {
