@@ -1,6 +1,7 @@
 // The "avivideo" device: open movies, their playback windows, and playing on the platform clock.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -31,11 +32,8 @@ struct Device {
   std::unique_ptr<SoundDecoder> sound;
   std::unique_ptr<platform::SoundOutput> output;
   bool soundEnded = false;
-  std::vector<std::uint32_t> pixels;  // the current frame as shown, at the window's size
-  int shownWidth = 0;
-  int shownHeight = 0;
-  bool pixelsCurrent = false;
-  std::uint32_t positionMs = 0;  // while not playing
+  std::vector<std::uint32_t> pixels;  // the frame on its way to a window partly hidden
+  std::uint32_t positionMs = 0;       // while not playing
   bool playing = false;
   std::uint32_t playClockMs = 0;  // the platform clock when playing started
   std::uint32_t playFromMs = 0;
@@ -77,8 +75,9 @@ void FollowParent(Device& d) {
   }
 }
 
-// Puts the current frame onto the playback window, converting it first when it changed or the
-// window's size did.
+// Puts the current frame onto the playback window. Where the whole window can be seen on a
+// screen without a palette the frame is converted straight into the screen's pixels; otherwise
+// through a buffer of its own.
 void Draw(Device& d) {
   if (!d.window || !d.video->HaveCurrentFrame()) return;
   FollowParent(d);
@@ -86,32 +85,26 @@ void Draw(Device& d) {
   GetClientRect(d.window, &client);
   int width = client.right, height = client.bottom;
   if (width <= 0 || height <= 0) return;
-  if (!d.pixelsCurrent || width != d.shownWidth || height != d.shownHeight) {
-    d.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    d.video->Render(d.pixels.data(), width, height, width);
-    if (internal::ScreenHasPalette()) {
-      for (std::uint32_t& pixel : d.pixels)
-        pixel = internal::ForScreen(pixel);
-    }
-    d.shownWidth = width;
-    d.shownHeight = height;
-    d.pixelsCurrent = true;
-  }
   HDC hdc = GetDC(d.window);
   internal::Canvas canvas;
   if (internal::CanvasOf(hdc, &canvas) && canvas.surface) {
-    RECT area{canvas.origin.x, canvas.origin.y, canvas.origin.x + width, canvas.origin.y + height};
-    area = internal::Intersection(area, canvas.clip);
-    for (int y = area.top; y < area.bottom; ++y) {
-      const std::uint32_t* from = d.pixels.data() +
-                                  static_cast<std::size_t>(y - canvas.origin.y) * width +
-                                  (area.left - canvas.origin.x);
-      std::uint32_t* to = canvas.surface->Row(y) + area.left;
-      // Screen pixels are 0x00RRGGBB: the converter's fourth byte goes.
-      for (int x = 0; x < area.right - area.left; ++x)
-        to[x] = from[x] & 0xFFFFFFu;
+    RECT whole{canvas.origin.x, canvas.origin.y, canvas.origin.x + width, canvas.origin.y + height};
+    RECT area = internal::Intersection(whole, canvas.clip);
+    internal::Surface& surface = *canvas.surface;
+    if (std::memcmp(&area, &whole, sizeof area) == 0 && !internal::ScreenHasPalette()) {
+      d.video->Render(surface.Row(area.top) + area.left, width, height, surface.width);
+    } else if (!internal::IsEmpty(area)) {
+      d.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+      d.video->Render(d.pixels.data(), width, height, width);
+      for (int y = area.top; y < area.bottom; ++y) {
+        const std::uint32_t* from = d.pixels.data() +
+                                    static_cast<std::size_t>(y - canvas.origin.y) * width +
+                                    (area.left - canvas.origin.x);
+        std::transform(from, from + (area.right - area.left), surface.Row(y) + area.left,
+                       internal::ForScreen);
+      }
     }
-    canvas.surface->MarkDirty(area);
+    surface.MarkDirty(area);
   }
   ReleaseDC(d.window, hdc);
 }
@@ -146,10 +139,7 @@ void Advance(Device& d) {
     d.video->TakeNextFrame();
     taken = true;
   }
-  if (taken) {
-    d.pixelsCurrent = false;
-    Draw(d);
-  }
+  if (taken) Draw(d);
   FeedSound(d);
   std::uint32_t next = due ? *due : d.video->CurrentEndMs();
   if (!due && position >= next) {
@@ -273,7 +263,6 @@ MCIERROR SeekToStart(Device& d, DWORD flags) {
   d.soundEnded = d.sound && !d.sound->Rewind();
   d.positionMs = 0;
   d.video->TakeNextFrame();
-  d.pixelsCurrent = false;
   Draw(d);
   return 0;
 }

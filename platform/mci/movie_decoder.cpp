@@ -167,10 +167,13 @@ class StreamReader {
 };
 
 // The packed formats of the old codecs (Cinepak, Microsoft Video 1, raw frames), converted at
-// their own size by plain loops that the compiler vectorises: the general converter takes
-// longer over them than the decoders do. False for any other format.
-bool ConvertPacked(const AVFrame& frame, const std::uint8_t* palette, std::uint32_t* pixels,
-                   std::ptrdiff_t stride) {
+// their own size by plain loops that the compiler vectorises, also for the wider vector units
+// where the processor has them: the general converter takes longer over them than the decoders
+// do. False for any other format.
+__attribute__((target_clones("avx2", "default"))) bool ConvertPacked(const AVFrame& frame,
+                                                                     const std::uint8_t* palette,
+                                                                     std::uint32_t* pixels,
+                                                                     std::ptrdiff_t stride) {
   auto format = static_cast<AVPixelFormat>(frame.format);
   if (format == AV_PIX_FMT_PAL8 && !palette) return false;
   std::uint32_t colours[256] = {};
@@ -208,6 +211,17 @@ bool ConvertPacked(const AVFrame& frame, const std::uint8_t* palette, std::uint3
     }
   }
   return true;
+}
+
+// The converter fills the unused fourth byte of its pixels; screen pixels keep it 0.
+__attribute__((target_clones("avx2", "default"))) void ClearFourthBytes(std::uint32_t* pixels,
+                                                                        int width, int height,
+                                                                        std::ptrdiff_t stride) {
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* __restrict row = pixels + y * stride;
+    for (int x = 0; x < width; ++x)
+      row[x] &= 0xFFFFFFu;
+  }
 }
 
 }  // namespace
@@ -367,6 +381,7 @@ void VideoDecoder::Render(std::uint32_t* pixels, int width, int height, std::ptr
   std::uint8_t* target[4] = {reinterpret_cast<std::uint8_t*>(pixels), nullptr, nullptr, nullptr};
   int targetStride[4] = {static_cast<int>(stride * 4), 0, 0, 0};
   sws_scale(s.scaler.get(), source, frame.linesize, 0, frame.height, target, targetStride);
+  ClearFourthBytes(pixels, width, height, stride);
 }
 
 std::expected<void, win::MCIERROR> VideoDecoder::Rewind() {

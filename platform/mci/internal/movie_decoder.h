@@ -34,8 +34,7 @@ class VideoDecoder {
   bool HaveCurrentFrame() const;
   // Where the movie ends when no frame follows the current one: the current frame's end.
   std::uint32_t CurrentEndMs() const;
-  // The current frame as pixels, scaled to width x height; stride in pixels. The fourth byte of
-  // each pixel is left as the converter wrote it.
+  // The current frame as 0x00RRGGBB pixels, scaled to width x height; stride in pixels.
   void Render(std::uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
   // Back before the first frame, keeping the palette the movie started with.
   std::expected<void, win::MCIERROR> Rewind();
