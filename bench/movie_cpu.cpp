@@ -146,7 +146,16 @@ int main(int argc, char** argv) {
       std::printf("%-32s played in %.1f ms of CPU; ffmpeg could not be run\n", movie, o * 1e3);
       continue;
     }
-    double decoding = std::max(t - s, 1e-6);
+    double decoding = t - s;
+    // Where ffmpeg's decoding is smaller than the spread of its start-up, there is no ratio.
+    auto [fewest, most] = std::minmax_element(startUp.begin(), startUp.end());
+    if (decoding <= *most - *fewest) {
+      std::printf(
+          "%-32s %d plays: %6.1f ms of CPU; ffmpeg -f null %6.1f ms, its decoding lost in "
+          "the spread of its start-up (%.1f ms): no ratio\n",
+          movie, kPlays, o * 1e3, t * 1e3, (*most - *fewest) * 1e3);
+      continue;
+    }
     allWithin = allWithin && o / decoding <= kTarget;
     std::printf(
         "%-32s %d plays: %6.1f ms of CPU; ffmpeg -f null %6.1f ms, %6.1f ms less its "
