@@ -136,7 +136,23 @@ void MoveTile() {
   }
 }
 
-// The saved background, then the frame, into the tile; the tile onto the screen.
+// Copies the tile's border, kTileBorder pixels wide, from (x, y) of source to (toX, toY) of dest.
+void CopyBorder(win::HDC dest, int toX, int toY, win::HDC source, int x, int y) {
+  const AnimationState& a = DisplayEngine().animation;
+  const int w = a.tileWidth, h = a.tileHeight, b = kTileBorder;
+  const win::RECT strips[] = {
+      {0, 0, w, b}, {0, h - b, w, h}, {0, b, b, h - b}, {w - b, b, w, h - b}};
+  for (const win::RECT& s : strips) {
+    win::BitBlt(dest, toX + s.left, toY + s.top, s.right - s.left, s.bottom - s.top, source,
+                x + s.left, y + s.top, win::SRCCOPY);
+  }
+}
+
+// The saved background, then the frame, into the tile; the tile onto the screen. Every frame of a
+// turn has the picture's size, so the frame covers the whole tile but its border, and the inside
+// of the tile is always covered before it is shown: the tile only needs its border. The border
+// goes from the tile and the frame straight from its bitmap to the screen, which gives the
+// screen the pixels that copying the whole tile gives, with each pixel copied once.
 void DrawTile() {
   DisplayEngineState& engine = DisplayEngine();
   DisplayDevice& device = engine.device;
@@ -144,17 +160,32 @@ void DrawTile() {
   win::SelectObject(device.sourceDC, a.savedScreen);
   win::SelectObject(device.tileDC, a.tileBitmap);
   RealizePicturePalette();
-  if (engine.build.framesReady || a.firstDraw) {
-    win::BitBlt(device.tileDC, 0, 0, a.tileWidth, a.tileHeight, device.sourceDC, a.tileX, a.tileY,
-                win::SRCCOPY);
-  }
+  const bool background = engine.build.framesReady || a.firstDraw;
   a.firstDraw = false;
   int frame = engine.picture.colorCount == kCompressed ? 1 : a.frameIndex;
-  win::SelectObject(device.sourceDC, engine.frames.currentFrames[frame]);
-  win::BitBlt(device.tileDC, kTileBorder, kTileBorder, a.tileWidth, a.tileHeight, device.sourceDC,
-              0, 0, win::SRCCOPY);
-  win::BitBlt(device.windowDC, a.tileX, a.tileY, a.tileWidth, a.tileHeight, device.tileDC, 0, 0,
-              win::SRCCOPY);
+  win::HBITMAP bitmap = engine.frames.currentFrames[frame];
+  win::BITMAP size{};
+  win::GetObject(bitmap, sizeof size, &size);
+  const int insideWidth = a.tileWidth - 2 * kTileBorder;
+  const int insideHeight = a.tileHeight - 2 * kTileBorder;
+  if (size.bmWidth != insideWidth || size.bmHeight != insideHeight) {
+    // A frame that does not cover the inside: the tile is made whole and copied whole.
+    if (background) {
+      win::BitBlt(device.tileDC, 0, 0, a.tileWidth, a.tileHeight, device.sourceDC, a.tileX, a.tileY,
+                  win::SRCCOPY);
+    }
+    win::SelectObject(device.sourceDC, bitmap);
+    win::BitBlt(device.tileDC, kTileBorder, kTileBorder, a.tileWidth, a.tileHeight, device.sourceDC,
+                0, 0, win::SRCCOPY);
+    win::BitBlt(device.windowDC, a.tileX, a.tileY, a.tileWidth, a.tileHeight, device.tileDC, 0, 0,
+                win::SRCCOPY);
+    return;
+  }
+  if (background) CopyBorder(device.tileDC, 0, 0, device.sourceDC, a.tileX, a.tileY);
+  CopyBorder(device.windowDC, a.tileX, a.tileY, device.tileDC, 0, 0);
+  win::SelectObject(device.sourceDC, bitmap);
+  win::BitBlt(device.windowDC, a.tileX + kTileBorder, a.tileY + kTileBorder, insideWidth,
+              insideHeight, device.sourceDC, 0, 0, win::SRCCOPY);
 }
 
 }  // namespace
