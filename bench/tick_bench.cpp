@@ -3,7 +3,7 @@
 // into the tile, the frame into the tile, the tile onto the screen; tile 451x451, 32 bits), with
 // warm caches and with cold ones (everything pushed out of the caches before each tick and each
 // memcpy). Counters: memcpy_ns and ratio_to_memcpy (target: at most 1.5); copied_bytes, what a
-// tick copies (the frame onto the screen, the tile's border into the tile and onto the screen),
+// tick copies (the frame and the saved screen under the tile's border onto the screen),
 // changed_bytes, what changes on the screen in a tick (the mean over a few hundred ticks), and
 // copied_per_changed.
 #include <benchmark/benchmark.h>
@@ -100,9 +100,7 @@ void TickOnceReady(benchmark::State& state, const char* picture, bench::Cache ca
   }
   const AnimationState& a = DisplayEngine().animation;
   const std::size_t tileBytes = static_cast<std::size_t>(a.tileWidth) * a.tileHeight * 4;
-  const std::size_t insideBytes =
-      static_cast<std::size_t>(a.tileWidth - 4) * static_cast<std::size_t>(a.tileHeight - 4) * 4;
-  const double copied = static_cast<double>(insideBytes + 2 * (tileBytes - insideBytes));
+  const double copied = static_cast<double>(tileBytes);
   const double changed = ChangedBytesPerTick();
   state.counters["copied_bytes"] = copied;
   state.counters["changed_bytes"] = changed;

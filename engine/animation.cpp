@@ -80,6 +80,7 @@ void FirstTick() {
   CenterTile();
   animation.frameIndex = 0;
   animation.holding = true;
+  animation.borderBehind = false;
 }
 
 // The return to frame 1: holds begin and end by chance, and the effect may switch.
@@ -148,11 +149,22 @@ void CopyBorder(win::HDC dest, int toX, int toY, win::HDC source, int x, int y) 
   }
 }
 
+// Brings the tile's border up to date with the saved screen, when it was left behind.
+void CatchUpTileBorder() {
+  DisplayEngineState& engine = DisplayEngine();
+  AnimationState& a = engine.animation;
+  if (!a.borderBehind) return;
+  CopyBorder(engine.device.tileDC, 0, 0, engine.device.sourceDC, a.borderX, a.borderY);
+  a.borderBehind = false;
+}
+
 // The saved background, then the frame, into the tile; the tile onto the screen. Every frame of a
 // turn has the picture's size, so the frame covers the whole tile but its border, and the inside
 // of the tile is always covered before it is shown: the tile only needs its border. The border
 // goes from the tile and the frame straight from its bitmap to the screen, which gives the
-// screen the pixels that copying the whole tile gives, with each pixel copied once.
+// screen the pixels that copying the whole tile gives, with each pixel copied once. When the
+// saved screen holds the whole tile's place, its border goes straight to the screen too, and the
+// tile's own border is brought up to date only before a tick that uses it.
 void DrawTile() {
   DisplayEngineState& engine = DisplayEngine();
   DisplayDevice& device = engine.device;
@@ -170,6 +182,7 @@ void DrawTile() {
   const int insideHeight = a.tileHeight - 2 * kTileBorder;
   if (size.bmWidth != insideWidth || size.bmHeight != insideHeight) {
     // A frame that does not cover the inside: the tile is made whole and copied whole.
+    CatchUpTileBorder();
     if (background) {
       win::BitBlt(device.tileDC, 0, 0, a.tileWidth, a.tileHeight, device.sourceDC, a.tileX, a.tileY,
                   win::SRCCOPY);
@@ -181,8 +194,20 @@ void DrawTile() {
                 win::SRCCOPY);
     return;
   }
-  if (background) CopyBorder(device.tileDC, 0, 0, device.sourceDC, a.tileX, a.tileY);
-  CopyBorder(device.windowDC, a.tileX, a.tileY, device.tileDC, 0, 0);
+  win::BITMAP saved{};
+  win::GetObject(a.savedScreen, sizeof saved, &saved);
+  const bool onSaved = a.tileX >= 0 && a.tileY >= 0 && a.tileX + a.tileWidth <= saved.bmWidth &&
+                       a.tileY + a.tileHeight <= saved.bmHeight;
+  if (background && onSaved) {
+    CopyBorder(device.windowDC, a.tileX, a.tileY, device.sourceDC, a.tileX, a.tileY);
+    a.borderBehind = true;
+    a.borderX = a.tileX;
+    a.borderY = a.tileY;
+  } else {
+    CatchUpTileBorder();
+    if (background) CopyBorder(device.tileDC, 0, 0, device.sourceDC, a.tileX, a.tileY);
+    CopyBorder(device.windowDC, a.tileX, a.tileY, device.tileDC, 0, 0);
+  }
   win::SelectObject(device.sourceDC, bitmap);
   win::BitBlt(device.windowDC, a.tileX + kTileBorder, a.tileY + kTileBorder, insideWidth,
               insideHeight, device.sourceDC, 0, 0, win::SRCCOPY);
