@@ -173,7 +173,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
   if (InFilter(WM_TIMER, filterMin, filterMax)) {
     DWORD now = GetTickCount();
     if (internal::Timer* t = NextDueTimer(hwnd, now)) {
-      *msg = Stamp(t->hwnd, WM_TIMER, t->id, 0);
+      *msg = Stamp(t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc));
       // The next tick is counted from now, so a late program gets one message, not a burst.
       if (remove) t->due = now + t->interval;
       s.messageTime = msg->time;
@@ -208,7 +208,7 @@ DWORD GetMessageTime() {
 
 // ---- Timers ----------------------------------------------------------------------------------
 
-UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC) {
+UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc) {
   if (!Find(hwnd)) return 0;
   UINT interval = std::max(elapseMs, 1u);
   DWORD due = GetTickCount() + interval;
@@ -216,10 +216,11 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC) {
     if (t.hwnd == hwnd && t.id == id) {
       t.interval = interval;
       t.due = due;
+      t.proc = proc;
       return id ? id : 1;
     }
   }
-  State().timers.push_back({hwnd, id, interval, due});
+  State().timers.push_back({hwnd, id, interval, due, proc});
   return id ? id : 1;
 }
 

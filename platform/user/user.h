@@ -309,7 +309,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 DWORD GetMessageTime();
 
 using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
-// A timer posts at most one WM_TIMER at a time; setting an existing id again restarts it.
+// A timer posts at most one WM_TIMER at a time; setting an existing id again restarts it. With a
+// proc, the message carries it in lParam and DispatchMessage calls it instead of the window
+// procedure.
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT id);
 

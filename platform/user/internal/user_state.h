@@ -52,6 +52,7 @@ struct Timer {
   UINT id = 0;
   UINT interval = 0;
   DWORD due = 0;
+  TIMERPROC proc = nullptr;  // called by DispatchMessage instead of the window procedure
 };
 
 struct UserState {

@@ -143,6 +143,36 @@ TEST_F(UserTest, TimerPostsAtMostOneMessageAndRestartsWhenSetAgain) {
   EXPECT_TRUE(Drain().empty()) << "a window's timers die with it";
 }
 
+std::vector<Seen>& TimerProcLog() {
+  static std::vector<Seen> log;
+  return log;
+}
+
+void RecordingTimerProc(HWND hwnd, UINT message, UINT id, DWORD time) {
+  TimerProcLog().push_back({hwnd, message, id, static_cast<LPARAM>(time)});
+}
+
+TEST_F(UserTest, ATimerWithAProcedureCallsItInsteadOfTheWindow) {
+  HWND w = Popup(0, 0, 10, 10);
+  TimerProcLog().clear();
+  SetTimer(w, 4, 20, RecordingTimerProc);
+  Clock().Advance(20);
+  Log().clear();
+  Drain();
+  ASSERT_EQ(TimerProcLog().size(), 1u);
+  EXPECT_EQ(TimerProcLog()[0].hwnd, w);
+  EXPECT_EQ(TimerProcLog()[0].message, WM_TIMER);
+  EXPECT_EQ(TimerProcLog()[0].wParam, 4u);
+  EXPECT_EQ(TimerProcLog()[0].lParam, static_cast<LPARAM>(GetTickCount()));
+  EXPECT_TRUE(Messages(w).empty()) << "the window procedure saw the timer too";
+  // Set again without one, the timer goes to the window.
+  SetTimer(w, 4, 20, nullptr);
+  Clock().Advance(20);
+  Drain();
+  EXPECT_EQ(TimerProcLog().size(), 1u);
+  EXPECT_EQ(Messages(w), std::vector<UINT>{WM_TIMER});
+}
+
 TEST_F(UserTest, WaitForWorkJumpsTheVirtualClockToTheNextTimer) {
   HWND w = Popup(0, 0, 10, 10);
   SetTimer(w, 1, 250, nullptr);
