@@ -145,12 +145,18 @@ ProgramsList ReadList(std::string_view text, std::vector<Line> lines, std::size_
   return list;
 }
 
-// The last programs list of the settings text (a later resource overrides an earlier one), if
-// there is one.
-std::expected<std::optional<ProgramsList>, std::string> ParseSettings(std::string_view text) {
+struct ParsedSettings {
+  // The last programs list (a later resource overrides an earlier one), if there is one.
+  std::optional<ProgramsList> programs;
+  std::size_t programsResources = 0;
+  // The last line goes on into the end of the text: what comes after it belongs to it.
+  bool endsInContinuedLine = false;
+};
+
+std::expected<ParsedSettings, std::string> ParseSettings(std::string_view text) {
   if (text.find('\0') != kNone) return std::unexpected("it holds a NUL byte: not a settings file");
   const std::vector<Line> lines = SplitLines(text);
-  std::optional<ProgramsList> found;
+  ParsedSettings parsed;
   for (std::size_t i = 0; i < lines.size();) {
     std::string_view content = text.substr(lines[i].start, lines[i].end - lines[i].start);
     std::string_view trimmed = TrimBlanks(content);
@@ -163,14 +169,16 @@ std::expected<std::optional<ProgramsList>, std::string> ParseSettings(std::strin
       if (last + 1 == lines.size()) return std::unexpected("it ends inside a continued line");
       ++last;
     }
+    parsed.endsInContinuedLine = last > i && lines[last].start == text.size();
     std::size_t colon;
     if (IsProgramsResource(content, colon)) {
-      found =
+      ++parsed.programsResources;
+      parsed.programs =
           ReadList(text, {lines.begin() + i, lines.begin() + last + 1}, lines[i].start + colon + 1);
     }
     i = last + 1;
   }
-  return found;
+  return parsed;
 }
 
 // Whether the command starts the saver: its program, after a "-" that disables it and a visual
@@ -260,12 +268,14 @@ std::expected<EditedSettings, std::string> AddSaverToSettings(std::string_view s
   auto parsed = ParseSettings(settings);
   if (!parsed) return std::unexpected(parsed.error());
   std::string text(settings);
-  if (!*parsed) {
-    if (!text.empty() && !text.ends_with('\n')) text.push_back('\n');
+  if (!parsed->programs) {
+    // The new list starts on a line of its own.
+    if ((!text.empty() && !text.ends_with('\n')) || parsed->endsInContinuedLine)
+      text.push_back('\n');
     text += std::string(kCreatedHeader) + MiddleLine(*command) + "\n";
     return EditedSettings{std::move(text), ListChange::Added};
   }
-  const ProgramsList& list = **parsed;
+  const ProgramsList& list = *parsed->programs;
   for (const Entry& entry : list.entries)
     if (StartsSaver(entry.command, saverPath))
       return EditedSettings{std::move(text), ListChange::AlreadyListed};
@@ -290,13 +300,14 @@ std::expected<EditedSettings, std::string> RemoveSaverFromSettings(std::string_v
   for (;;) {
     auto parsed = ParseSettings(edited.text);
     if (!parsed) return std::unexpected(parsed.error());
-    if (!*parsed) break;
-    const ProgramsList& list = **parsed;
+    if (!parsed->programs) break;
+    const ProgramsList& list = *parsed->programs;
     const Entry* found = nullptr;
     for (const Entry& entry : list.entries)
       if (StartsSaver(entry.command, saverPath)) found = &entry;
     if (found == nullptr) {
-      if (edited.change == ListChange::Removed) {
+      // An empty list as adding makes it goes, unless that would bring an earlier one back.
+      if (edited.change == ListChange::Removed && parsed->programsResources == 1) {
         std::size_t start = list.lines.front().start;
         std::size_t end = list.lines.back().next;
         if (std::string_view(edited.text).substr(start, end - start) ==
@@ -316,8 +327,8 @@ std::expected<std::vector<std::string>, std::string> ListedPrograms(std::string_
   auto parsed = ParseSettings(settings);
   if (!parsed) return std::unexpected(parsed.error());
   std::vector<std::string> programs;
-  if (*parsed)
-    for (Entry& entry : (*parsed)->entries)
+  if (parsed->programs)
+    for (Entry& entry : parsed->programs->entries)
       programs.push_back(std::move(entry.command));
   return programs;
 }

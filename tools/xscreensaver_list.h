@@ -30,8 +30,8 @@ struct EditedSettings {
 std::expected<EditedSettings, std::string> AddSaverToSettings(std::string_view settings,
                                                               std::string_view saverPath);
 // The settings text without the commands of the programs list that start the saver. Adding a
-// saver and removing it again gives back the text that was there before, byte for byte, except
-// that a list whose last command had no "\n" keeps the one that adding put after it.
+// saver and removing it again gives back the text that was there before, byte for byte, but for a
+// newline or a "\n" that adding had to put at the end of the text or of the list's last command.
 std::expected<EditedSettings, std::string> RemoveSaverFromSettings(std::string_view settings,
                                                                    std::string_view saverPath);
 // The commands of the programs list as xscreensaver reads them, without the blanks around them.
