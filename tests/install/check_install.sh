@@ -24,6 +24,10 @@ if [[ -e "$build/vistrset.exe" ]]; then
   expected="$(printf '%s\nbin/vistrset.exe' "$expected" | LC_ALL=C sort)"
 fi
 
+differences() {
+  diff <(echo "$expected") <(echo "$listed") || true
+}
+
 # The installed tree at $1: the programs byte for byte as built (the maker carries its picture
 # behind its image, the setup program is patched where it stands), and files that their checkers
 # accept.
@@ -52,13 +56,15 @@ check_tree() {
 case "$mode" in
   prefix)
     cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
-    listed="$(cd "$scratch/prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)"
-    [[ "$listed" == "$expected" ]] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$listed"))"
+    listed="$(cd "$scratch/prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' |
+      LC_ALL=C sort)"
+    [[ "$listed" == "$expected" ]] || fail "installed files differ:"$'\n'"$(differences)"
     check_tree "$scratch/prefix"
     # The tool finds the maker beside itself, where it was installed.
-    "$scratch/prefix/bin/vistrel-tool" make --out "$scratch/cats.scr" "$scratch/cats.bmp,0,0,0,5,0" ||
+    tool="$scratch/prefix/bin/vistrel-tool"
+    "$tool" make --out "$scratch/cats.scr" "$scratch/cats.bmp,0,0,0,5,0" ||
       fail "the installed vistrel-tool cannot make a saver"
-    "$scratch/prefix/bin/vistrel-tool" inspect "$scratch/cats.scr" | grep -q '"generatedSaver": true' ||
+    "$tool" inspect "$scratch/cats.scr" | grep -q '"generatedSaver": true' ||
       fail "the saver made by the installed vistrel-tool is not one"
     ;;
   package)
@@ -68,8 +74,9 @@ case "$mode" in
     deb="${debs[0]}"
     [[ "$(dpkg-deb -f "$deb" Package)" == vistrel ]] || fail "the package is not named vistrel"
     dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL"
-    listed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort)"
-    [[ "$listed" == "$expected" ]] || fail "packaged files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$listed"))"
+    listed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' |
+      LC_ALL=C sort)"
+    [[ "$listed" == "$expected" ]] || fail "packaged files differ:"$'\n'"$(differences)"
     dpkg-deb -x "$deb" "$scratch/root"
     check_tree "$scratch/root/usr"
     ;;
