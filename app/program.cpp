@@ -114,7 +114,8 @@ int ProgramStart(std::optional<std::string_view> firstParameter) {
   app.mode = ModeFromCommandLine(firstParameter);
   ReadStartupData();
   RunLoop();
-  return 0;
+  // A settings write that failed was told; the run still says that not everything was saved.
+  return app.settingsWriteFailed ? 1 : 0;
 }
 
 }  // namespace vistrel

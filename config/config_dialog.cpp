@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/app_state.h"
 #include "config/centered_dialogs.h"
@@ -9,6 +10,7 @@
 #include "config/image_options_dialog.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
+#include "maker/save_new_saver.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 
@@ -39,6 +41,14 @@ constexpr int kSaveButton = 105;
 constexpr win::UINT kReopenTimer = 99;
 constexpr win::UINT kReopenDelayMs = 300;
 
+std::vector<ImageEntry> ListedEntries() {
+  const AppStateRecord& app = AppState();
+  std::vector<ImageEntry> entries;
+  for (int k = 1; k <= app.entryCount; ++k)
+    entries.push_back(app.imageList[k]);
+  return entries;
+}
+
 }  // namespace
 
 ConfigDialog::ConfigDialog()
@@ -56,7 +66,7 @@ ConfigDialog::ConfigDialog()
   OnMessage(win::WM_TIMER, [this](framework::Message& msg) { Timer(msg); });
   OnCommand(kImageList, [this](framework::Message& msg) { ImageListNotified(msg); });
   OnCommand(kTestButton, [this](framework::Message&) { TestSaver(); });
-  OnCommand(kSaveButton, [this](framework::Message&) { SaveAsNewSaver(); });
+  OnCommand(kSaveButton, [this](framework::Message&) { SaveNewSaver(*this); });
   OnCommand(kStoreOption,
             [this](framework::Message&) { FlipOption(AppState().storeFiles, storeOption_); });
   OnCommand(kSetupOption,
@@ -155,10 +165,12 @@ void ConfigDialog::OpenImageOptions() {
     if (row < 0) return;
     app.nextEntry = static_cast<std::int16_t>(row);
   }
-  std::int16_t countBefore = app.entryCount;
+  std::vector<ImageEntry> before = ListedEntries();
   ImageOptionsDialog options(this);
   int result = options.Execute();
-  if (result == win::IDOK || app.entryCount < countBefore) FillImageList();
+  // A deletion shortens the list; one that found the list changed by another configuration
+  // brings the list as it is saved.
+  if (result == win::IDOK || ListedEntries() != before) FillImageList();
   if (app.mode == SaverMode::TestImage) CloseWindow(win::IDOK);
 }
 
@@ -172,11 +184,6 @@ void ConfigDialog::TestSaver() {
   app.mode = SaverMode::TestSaver;
   app.nextEntry = 1;
   CloseWindow(win::IDOK);
-}
-
-void ConfigDialog::SaveAsNewSaver() {
-  win::MessageBox(hwnd(), "Saving a new screen saver is not available yet.",
-                  "Save as New Screensaver", win::MB_OK | win::MB_ICONINFORMATION);
 }
 
 void ConfigDialog::FlipOption(bool& option, const OwnerDrawControl& control) {

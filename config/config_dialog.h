@@ -1,6 +1,6 @@
 // The maker's configuration dialog, the main window of a Configure pass: the image list with a
-// first row that adds a picture, the test of the whole saver, and the two options kept for
-// saving new savers.
+// first row that adds a picture, the test of the whole saver, "Save as New Screensaver" and the
+// two options it uses.
 #pragma once
 
 #include "config/owner_draw_control.h"
@@ -31,7 +31,6 @@ class ConfigDialog : public framework::Dialog {
   void ImageListNotified(framework::Message& msg);
   void OpenImageOptions();
   void TestSaver();
-  void SaveAsNewSaver();
   void FlipOption(bool& option, const OwnerDrawControl& control);
 
   // Declared first so that it goes last, after the controls that draw with it.

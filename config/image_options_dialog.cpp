@@ -25,6 +25,11 @@ constexpr char kConfirmDelete[] = "ConfirmDelete";
 constexpr char kFileDialogTitle[] = "Select a .BMP (image) or .AVI (movie) file...";
 constexpr char kPicturePattern[] = "*.bmp";
 constexpr char kNoneSelected[] = "<None Selected>";
+// Shown when another configuration changed or removed the entry since this one read the list.
+constexpr char kChangedElsewhere[] =
+    "This image was changed or removed by another configuration in the meantime, so it was not "
+    "deleted. The list now shows the images as they are saved.";
+constexpr char kDeleteCaption[] = "Confirm Deletion";
 
 constexpr int kPanel = 802;
 constexpr int kCurrentImageFrame = 803;
@@ -271,7 +276,10 @@ void ImageOptionsDialog::Delete() {
   // another entry behind the question.
   CenteredDialog confirm(this, kConfirmDelete);
   if (confirm.Execute() != win::IDOK) return;
-  DeleteEntry(app.nextEntry);
+  if (DeleteEntry(app.nextEntry) == DeleteOutcome::ChangedElsewhere) {
+    win::MessageBox(hwnd(), kChangedElsewhere, kDeleteCaption,
+                    win::MB_OK | win::MB_ICONEXCLAMATION);
+  }
   CloseWindow(win::IDCANCEL);
 }
 

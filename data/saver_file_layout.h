@@ -27,10 +27,9 @@ struct LayoutOffsets {
   std::int32_t headerRecords = 0;     // file offset of the header records, a multiple of 4
 };
 
-// Reads the offsets from the ELF headers of path: the image ends where the last of the ELF
-// header, the program and section header tables, the sections with file contents and the
-// segments ends; the two regions are the sections ".vistrel_description" (56 bytes) and
-// ".vistrel_records" (16 bytes). Nothing outside the file is read.
+// Reads the offsets from the ELF headers of path (data/executable_image.h): the image is the
+// executable as its headers describe it; the two regions are the sections ".vistrel_description"
+// (56 bytes) and ".vistrel_records" (16 bytes). Nothing outside the file is read.
 std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& path);
 
 // The layout of the running executable, read from AppState().programFile on first use; a file
@@ -111,7 +110,7 @@ void ReadHeaderRecords();
 void ReadDescription();
 void ReadStoredList();
 
-// ---- Writing ---------------------------------------------------------------------------------
+// ---- Writing (maker/saver_writer.h writes whole savers) ---------------------------------------
 
 // Each entry's location (1 to entryCount; 0 when not stored) and where the list begins.
 struct StoredFiles {
@@ -119,44 +118,18 @@ struct StoredFiles {
   std::int32_t listOffset = 0;
 };
 
-// Creates (or empties) target and copies the first imageLength bytes of maker into it, in
-// blocks of 4096 bytes. A maker shorter than its image is an error.
-std::expected<void, std::string> CopyProgramImage(const std::string& maker,
-                                                  std::int32_t imageLength,
-                                                  const std::string& target);
-// Appends the file of each entry 1 to entryCount (its path, field 0) to target, whole and in
-// list order; the error names a file that cannot be read.
-std::expected<StoredFiles, std::string> AppendStoredFiles(const std::string& target,
-                                                          const ImageList& list, int entryCount);
-// Appends the list at stored.listOffset, which must be the end of target. An entry holding a
-// line break, or too long for its line to read back whole (255 characters), is an error.
-std::expected<void, std::string> AppendList(const std::string& target, const ImageList& list,
-                                            int entryCount, const StoredFiles& stored);
-// Records 0, 2, 0, listOffset at layout.headerRecords.
-std::expected<void, std::string> WriteHeaderRecords(const std::string& target,
-                                                    const LayoutOffsets& layout,
-                                                    std::int32_t listOffset);
-// The description field at layout.descriptionField for description cut to 30 characters: its
-// length byte, characters and the 16 zero bytes behind them.
-std::expected<void, std::string> WriteDescription(const std::string& target,
-                                                  const LayoutOffsets& layout,
-                                                  std::string_view description);
+// The records of a generated saver whose list begins at listOffset: 0, 2, 0, listOffset.
+constexpr HeaderRecords MakeHeaderRecords(std::int32_t listOffset) {
+  return HeaderRecords{0, kGeneratedSaverMarker, 0, listOffset};
+}
 
-enum class StoreFiles { No, Yes };
-
-// Everything a new saver file is made of.
-struct NewSaverFile {
-  std::string maker{};     // the executable whose image is copied
-  LayoutOffsets layout{};  // of maker
-  std::string target{};
-  ImageList imageList{};
-  int entryCount = 0;
-  StoreFiles storeFiles = StoreFiles::No;
-  std::string description{};
-};
-
-// Writes a generated saver: image copy, stored files (when asked), list, header records,
-// description, in this order. On an error target is left as far as it was written.
-std::expected<void, std::string> WriteSaverFile(const NewSaverFile& saver);
+// Whether entries 1 to entryCount can be listed: at most 50, none holding a line break, none
+// too long for its line to read back whole (255 characters) even with location 0.
+std::expected<void, std::string> CheckListEntries(const ImageList& list, int entryCount);
+// The appended list of entries 1 to entryCount (checked): "\r\n", then for each entry its text,
+// ",Location=", its location in decimal and "\r\n". An entry whose line with its location would
+// be longer than 255 characters is refused: it would not read back whole.
+std::expected<std::string, std::string> ComposeList(const ImageList& list, int entryCount,
+                                                    const StoredFiles& stored);
 
 }  // namespace vistrel

@@ -1,9 +1,16 @@
 #include "data/settings_store.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "app/app_state.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/user.h"
 
 namespace vistrel {
 
@@ -13,6 +20,59 @@ constexpr char kDirectorySeparator = '/';
 
 const std::string& SaverSection() {
   return AppState().settingsSection;
+}
+
+// An entry as a read of its key gives it back: cut to the buffer.
+ImageEntry AsRead(const ImageEntry& entry) {
+  return entry.substr(0, kTextBufferSize - 1);
+}
+
+// The entries under image1, image2, ... up to the first missing key.
+std::vector<ImageEntry> ListInSettings() {
+  std::vector<ImageEntry> list;
+  for (int i = 1; i <= kMaxEntries; ++i) {
+    std::string value = ReadSettingText(ImageKey(i), kNotFound);
+    if (value == kNotFound) break;
+    list.push_back(std::move(value));
+  }
+  return list;
+}
+
+// Makes the list the image list of the program.
+void TakeList(std::vector<ImageEntry> list) {
+  AppStateRecord& app = AppState();
+  for (int i = 1; i <= kMaxEntries; ++i)
+    app.imageList[i] = static_cast<std::size_t>(i) <= list.size() ? std::move(list[i - 1]) : "";
+  app.entryCount = static_cast<std::int16_t>(list.size());
+}
+
+constexpr char kWriteFailedCaption[] = "Settings Not Saved";
+
+// Every settings write of the program ends here. The first one that fails in a run is told, in
+// a message box and on standard error, naming the file and the reason; the run goes on with
+// what it holds in memory.
+bool Written(const char* file, int error) {
+  if (error == 0) return true;
+  AppStateRecord& app = AppState();
+  if (app.settingsWriteFailed) return false;
+  app.settingsWriteFailed = true;
+  std::string text = "The settings could not be saved in " + app.windowsDirectory + file + ": " +
+                     std::strerror(error) +
+                     ". Changes made now are kept only until the program ends.";
+  std::fprintf(stderr, "vistrel: %s\n", text.c_str());
+  win::MessageBox(win::GetActiveWindow(), text.c_str(), kWriteFailedCaption,
+                  win::MB_OK | win::MB_ICONEXCLAMATION);
+  return false;
+}
+
+bool WriteProfileKeys(const char* file, const std::string& section,
+                      std::span<const win::PROFILEKEY> keys) {
+  return Written(file, win::WritePrivateProfileKeys(section.c_str(), keys, file));
+}
+
+// Several keys of the saver's section in one write: all of them or none.
+bool WriteSettingKeys(std::span<const win::PROFILEKEY> keys) {
+  return WriteProfileKeys(kControlIni, SaverSection(), keys);
 }
 
 }  // namespace
@@ -33,11 +93,13 @@ int ReadProfileInt(const char* file, const std::string& section, const std::stri
 
 bool WriteProfileText(const char* file, const std::string& section, const std::string& key,
                       const std::string& value) {
-  return win::WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), file) != 0;
+  win::PROFILEKEY change{key.c_str(), value.c_str()};
+  return WriteProfileKeys(file, section, {&change, 1});
 }
 
 bool DeleteProfileKey(const char* file, const std::string& section, const std::string& key) {
-  return win::WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, file) != 0;
+  win::PROFILEKEY change{key.c_str(), nullptr};
+  return WriteProfileKeys(file, section, {&change, 1});
 }
 
 bool FlushProfile(const char* file) {
@@ -79,8 +141,12 @@ std::string ReadPasswordCode() {
 }
 
 bool WritePasswordCode(const std::string& code) {
-  bool written = WriteProfileText(kControlIni, kScreenSaverWriteSection, kPassword, code);
-  return FlushProfile(kControlIni) && written;
+  // The change-password dialog tells this failure itself, every time: the old password stays in
+  // force. The run still ends as one whose settings were not all saved.
+  win::PROFILEKEY change{kPassword, code.c_str()};
+  int error = win::WritePrivateProfileKeys(kScreenSaverWriteSection, {&change, 1}, kControlIni);
+  if (error != 0) AppState().settingsWriteFailed = true;
+  return FlushProfile(kControlIni) && error == 0;
 }
 
 bool ReadsBackWhole(std::string_view value) {
@@ -93,26 +159,49 @@ void LoadListFromSettings() {
   AppStateRecord& app = AppState();
   if (app.entryCount > 0) return;
   app.nextEntry = 1;
-  for (int i = 1; i <= kMaxEntries; ++i) {
-    std::string value = ReadSettingText(ImageKey(i), kNotFound);
-    if (value == kNotFound) break;
-    ++app.entryCount;
-    app.imageList[app.entryCount] = std::move(value);
-  }
+  TakeList(ListInSettings());
 }
 
-void DeleteEntry(int k) {
+DeleteOutcome DeleteEntry(int k) {
   AppStateRecord& app = AppState();
   int n = app.entryCount;
-  if (k < 1 || k > n) return;
-  for (int j = k; j < n; ++j)
-    app.imageList[j] = std::move(app.imageList[j + 1]);
-  app.imageList[n].clear();
-  // Every remaining entry is written again under its number, also those before k.
-  for (int i = 1; i < n; ++i)
-    WriteSettingText(ImageKey(i), app.imageList[i]);
-  DeleteProfileKey(kControlIni, SaverSection(), ImageKey(n));
-  app.entryCount = static_cast<std::int16_t>(n - 1);
+  if (k < 1 || k > n) return DeleteOutcome::NotInList;
+  // Another configuration may have changed the list since it was read: the deletion applies to
+  // the list as the file holds it now, so that no change of the other is undone.
+  std::vector<ImageEntry> list = ListInSettings();
+  std::vector<ImageEntry> ours;
+  for (int i = 1; i <= n; ++i)
+    ours.push_back(AsRead(app.imageList[i]));
+  std::optional<std::size_t> at;
+  if (list == ours) {
+    // As read: the entries are written back as this program holds them.
+    for (int i = 1; i <= n; ++i)
+      list[static_cast<std::size_t>(i - 1)] = app.imageList[i];
+    at = static_cast<std::size_t>(k - 1);
+  } else if (static_cast<std::size_t>(k) <= list.size() && list[k - 1] == ours[k - 1]) {
+    at = static_cast<std::size_t>(k - 1);
+  } else if (std::ranges::count(list, ours[k - 1]) == 1) {
+    at = static_cast<std::size_t>(std::ranges::find(list, ours[k - 1]) - list.begin());
+  }
+  if (!at) {
+    // The entry was changed or removed meanwhile: nothing is deleted, and the list shown is the
+    // file's.
+    TakeList(std::move(list));
+    return DeleteOutcome::ChangedElsewhere;
+  }
+  // Every remaining entry is written again under its number, also those before the deleted one,
+  // and the last key goes, in one write: a run that ends midway leaves the old list or the new.
+  std::size_t count = list.size();
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(*at));
+  std::vector<std::string> keys;
+  std::vector<win::PROFILEKEY> changes;
+  for (std::size_t i = 1; i <= count; ++i)
+    keys.push_back(ImageKey(static_cast<int>(i)));
+  for (std::size_t i = 0; i < count; ++i)
+    changes.push_back({keys[i].c_str(), i < list.size() ? list[i].c_str() : nullptr});
+  WriteSettingKeys(changes);
+  TakeList(std::move(list));
+  return DeleteOutcome::Deleted;
 }
 
 }  // namespace vistrel

@@ -44,7 +44,9 @@ std::string ReadProfileText(const char* file, const std::string& section, const 
 // The leading decimal digits of the value (0 when there are none); the default when missing.
 int ReadProfileInt(const char* file, const std::string& section, const std::string& key,
                    int defaultValue);
-// Each write returns false when the file could not be written.
+// Each write returns false when the file could not be written. The first failed write of a run
+// is told to the user (a message box and standard error, naming the file and the reason), and
+// the program then ends with exit code 1.
 bool WriteProfileText(const char* file, const std::string& section, const std::string& key,
                       const std::string& value);
 bool DeleteProfileKey(const char* file, const std::string& section, const std::string& key);
@@ -80,8 +82,17 @@ bool ReadsBackWhole(std::string_view value);
 // Fills the image list from keys image1, image2, ... of the saver's section, up to the first
 // missing key; does nothing when a list is already there (entryCount above 0).
 void LoadListFromSettings();
+enum class DeleteOutcome {
+  Deleted,
+  NotInList,         // k is not an entry of the list: nothing changes
+  ChangedElsewhere,  // the entry changed in CONTROL.INI since it was read: nothing is deleted
+};
 // Removes entry k (1 to entryCount) from the list and renumbers the keys so that the section
-// keeps no gap: image1 to image(n - 1) are rewritten, image(n) is deleted.
-void DeleteEntry(int k);
+// keeps no gap: image1 to image(n - 1) are rewritten and image(n) is deleted, in one write. When
+// the list in CONTROL.INI is no longer the one this program read (another configuration changed
+// it), entry k is deleted from the list the file holds, found at its place or as the only entry
+// with its text, and the program takes that list; when it is not there, nothing is deleted and
+// the program takes the file's list as it is.
+DeleteOutcome DeleteEntry(int k);
 
 }  // namespace vistrel

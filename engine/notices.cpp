@@ -8,6 +8,7 @@
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "engine/frame_building.h"
+#include "engine/picture_loading.h"
 
 namespace vistrel {
 
@@ -22,6 +23,8 @@ constexpr std::int32_t kCompressed = 3;
 
 constexpr std::string_view kTooLarge =
     " Bitmap is too large.  Height multiplied by width can not exceed 200,000";
+constexpr std::string_view kSideTooLong =
+    " Bitmap is too large.  Neither height nor width can exceed 32,763";
 constexpr std::string_view kCannotFind = " Can not find: ";
 constexpr std::string_view kBlackAndWhiteAdvice =
     " Image is a black-&-white bitmap.  Convert to a 16- or 256-color bitmap...";
@@ -46,11 +49,15 @@ void Delete(H& object) {
 
 }  // namespace
 
+std::string_view TooLargeNotice() {
+  return LoadedPictureSize() == PictureSize::SideTooLong ? kSideTooLong : kTooLarge;
+}
+
 void DrawNotices() {
   DisplayEngineState& engine = DisplayEngine();
   const LoadedPicture& picture = engine.picture;
   win::SelectObject(engine.device.windowDC, win::GetStockObject(win::SYSTEM_FONT));
-  if (engine.pictureTooLarge) Line(kFirstLine, kTooLarge);
+  if (engine.pictureTooLarge) Line(kFirstLine, TooLargeNotice());
   if (engine.pictureMissing) {
     Line(kFirstLine, std::string(kCannotFind) + CurrentEntry().path + "!");
     return;

@@ -22,7 +22,15 @@ constexpr std::int64_t kFileHeaderSize = sizeof(win::BITMAPFILEHEADER);
 constexpr std::int64_t kInfoHeaderSize = sizeof(win::BITMAPINFOHEADER);
 constexpr std::int64_t kMasksSize = 12;  // BI_BITFIELDS masks behind a 40-byte header
 constexpr std::uint32_t kReadChunk = 16384;
+// Generous bounds of a run-length code: twice the two bytes per pixel of one-pixel runs, twice
+// the line end of each row, and slack for the end of the picture.
+constexpr std::int64_t kRunBytesPerPixel = 4;
+constexpr std::int64_t kRunBytesPerRow = 4;
+constexpr std::int64_t kRunBytesAtEnd = 16;
 constexpr std::int64_t kMaxPixels = 200000;
+// The animation's tile is the picture with a border of 2 pixels on each side, and its sides are
+// 16-bit.
+constexpr std::int64_t kMaxSide = std::numeric_limits<std::int16_t>::max() - 2 * 2;
 constexpr std::int32_t kMaxColors = 256;
 constexpr std::int32_t kCompressed = 3;
 constexpr win::DWORD kLogPaletteSize = 2000;
@@ -133,6 +141,20 @@ std::int64_t TableOffset(const win::BITMAPINFOHEADER& header) {
   return std::int64_t{header.biSize} + (masks ? kMasksSize : 0);
 }
 
+// At most 200,000 pixels, counted without overflow, and sides the engine's 16-bit coordinates
+// can hold.
+PictureSize SizeOf(const win::BITMAPINFOHEADER& header) {
+  auto magnitude = [](win::LONG v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
+  std::int64_t width = magnitude(header.biWidth), height = magnitude(header.biHeight);
+  if (width * height > kMaxPixels) return PictureSize::TooManyPixels;
+  if (width > kMaxSide || height > kMaxSide) return PictureSize::SideTooLong;
+  return PictureSize::Fits;
+}
+
+bool Fits(const win::BITMAPINFOHEADER& header) {
+  return SizeOf(header) == PictureSize::Fits;
+}
+
 bool RowsCanBeTurned(const win::BITMAPINFOHEADER& header) {
   if (header.biCompression != win::BI_RGB && header.biCompression != win::BI_BITFIELDS) {
     return false;
@@ -152,6 +174,28 @@ bool RowsCanBeTurned(const win::BITMAPINFOHEADER& header) {
 
 std::int64_t RowBytes(const win::BITMAPINFOHEADER& header) {
   return (std::int64_t{header.biWidth} * header.biBitCount + 31) / 32 * 4;
+}
+
+// The bytes of pixel data the header asks for: the rows of an uncompressed picture; for a
+// compressed one the bound of a run-length code of its pixels (the file may end before). A
+// picture over the limit is never drawn and needs none, nor does one of more than 32 bits per
+// pixel, which no bitmap is made of.
+std::int64_t PixelBytes(const win::BITMAPINFOHEADER& header) {
+  if (!Fits(header) || header.biBitCount > 32) return 0;
+  std::int64_t width = header.biWidth;
+  std::int64_t rows = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
+  if (header.biCompression == win::BI_RGB || header.biCompression == win::BI_BITFIELDS) {
+    return RowBytes(header) * rows;
+  }
+  return (kRunBytesPerPixel * width + kRunBytesPerRow) * rows + kRunBytesAtEnd;
+}
+
+// Reads count bytes into bytes in chunks; a file that ends early leaves the rest as it was.
+void ReadChunks(win::HFILE file, std::uint8_t* bytes, std::int64_t count) {
+  for (std::int64_t offset = 0; offset < count; offset += kReadChunk) {
+    auto chunk = static_cast<win::UINT>(std::min<std::int64_t>(kReadChunk, count - offset));
+    if (win::_lread(file, bytes + offset, chunk) != chunk) return;
+  }
 }
 
 // Turns the rows of a top-down picture into bottom-up order, so that the rest of the engine
@@ -199,15 +243,6 @@ void FillLogPalette(const std::uint8_t* table, std::int32_t colorCount) {
   win::GlobalUnlock(picture.logPalette);
 }
 
-// At most 200,000 pixels, counted without overflow, and sides the engine's 16-bit coordinates
-// can hold.
-bool Fits(const win::BITMAPINFOHEADER& header) {
-  auto magnitude = [](win::LONG v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
-  std::int64_t width = magnitude(header.biWidth), height = magnitude(header.biHeight);
-  constexpr std::int64_t kMaxSide = std::numeric_limits<std::int16_t>::max();
-  return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
-}
-
 }  // namespace
 
 win::HBITMAP LoadPicture() {
@@ -236,35 +271,36 @@ win::HBITMAP LoadPicture() {
     return missing();
   }
 
-  // A block too small for the information header has no picture to read.
-  std::int64_t dataSize = span->length - kFileHeaderSize;
-  if (dataSize < kInfoHeaderSize) return missing();
-  LockedBlock block(dataSize);
-  if (!block) return missing();
-  for (std::int64_t offset = 0; offset < dataSize; offset += kReadChunk) {
-    auto count = static_cast<win::UINT>(std::min<std::int64_t>(kReadChunk, dataSize - offset));
-    if (win::_lread(file.handle(), block.bytes() + offset, count) != count) break;
-  }
-
-  const auto* header = reinterpret_cast<const win::BITMAPINFOHEADER*>(block.bytes());
-  std::int64_t tableOffset = TableOffset(*header);
-  std::int64_t headerSize = tableOffset + 4 * TableEntries(*header);
+  // Data too short for the information header has no picture to read.
+  std::int64_t available = span->length - kFileHeaderSize;
+  if (available < kInfoHeaderSize) return missing();
+  win::BITMAPINFOHEADER info;
+  if (win::_lread(file.handle(), &info, sizeof info) != sizeof info) return missing();
+  std::int64_t tableOffset = TableOffset(info);
+  std::int64_t headerSize = tableOffset + 4 * TableEntries(info);
   // A header of another layout, a colour table that runs past the data, or a picture without
   // pixels cannot be shown.
-  if (header->biSize < kInfoHeaderSize || headerSize > dataSize || header->biWidth <= 0 ||
-      header->biHeight == 0 || header->biHeight == std::numeric_limits<win::LONG>::min()) {
+  if (info.biSize < kInfoHeaderSize || headerSize > available || info.biWidth <= 0 ||
+      info.biHeight == 0 || info.biHeight == std::numeric_limits<win::LONG>::min()) {
     return missing();
   }
 
-  // Pixels behind a gap are moved up to follow the colour table, where the engine reads them.
+  // Only what the picture needs is read, whatever follows it in the file. Pixels behind a gap are
+  // read from their offset into the place behind the colour table, where the engine reads them.
   std::int64_t pixelsAt = std::int64_t{fileHeader.bfOffBits} - kFileHeaderSize;
-  if (pixelsAt > headerSize && pixelsAt < dataSize) {
-    std::uint8_t* bytes = block.bytes();
-    std::memmove(bytes + headerSize, bytes + pixelsAt,
-                 static_cast<std::size_t>(dataSize - pixelsAt));
-    std::memset(bytes + dataSize - (pixelsAt - headerSize), 0,
-                static_cast<std::size_t>(pixelsAt - headerSize));
+  if (pixelsAt <= headerSize || pixelsAt >= available) pixelsAt = headerSize;
+  std::int64_t pixelBytes = std::min(PixelBytes(info), available - pixelsAt);
+  LockedBlock block(headerSize + pixelBytes);
+  if (!block) return missing();
+  std::memcpy(block.bytes(), &info, sizeof info);
+  ReadChunks(file.handle(), block.bytes() + kInfoHeaderSize, headerSize - kInfoHeaderSize);
+  if (pixelsAt != headerSize &&
+      win::_llseek(file.handle(), static_cast<win::LONG>(span->start + kFileHeaderSize + pixelsAt),
+                   win::FILE_BEGIN) < 0) {
+    return missing();
   }
+  ReadChunks(file.handle(), block.bytes() + headerSize, pixelBytes);
+  const auto* header = reinterpret_cast<const win::BITMAPINFOHEADER*>(block.bytes());
 
   if (header->biHeight < 0) {
     if (!RowsCanBeTurned(*header)) return missing();
@@ -306,9 +342,13 @@ win::HBITMAP LoadPicture() {
   return bitmap;
 }
 
-bool PictureFits() {
+PictureSize LoadedPictureSize() {
   const win::BITMAPINFOHEADER* header = DisplayEngine().picture.header;
-  return header && Fits(*header);
+  return header ? SizeOf(*header) : PictureSize::TooManyPixels;
+}
+
+bool PictureFits() {
+  return LoadedPictureSize() == PictureSize::Fits;
 }
 
 void RealizePicturePalette() {

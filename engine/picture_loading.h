@@ -8,11 +8,16 @@ namespace vistrel {
 
 // Reads the current entry's picture into DisplayEngine().picture, makes and realises its
 // palette on the window's device context and returns its device-dependent bitmap, or the null
-// handle (pictureMissing is then set). Pictures come out bottom-up, their pixel rows right
-// behind the colour table, whatever the file's row order and pixel offset. A picture over the
-// size limit gets a 1x1 stand-in bitmap, as it is never drawn.
+// handle (pictureMissing is then set). Only what the header asks for is read (header, colour
+// table, pixel rows), never what follows in the file. Pictures come out bottom-up, their pixel
+// rows right behind the colour table, whatever the file's row order and pixel offset. A picture
+// over the size limit gets a 1x1 stand-in bitmap and no pixel rows, as it is never drawn.
 win::HBITMAP LoadPicture();
-// Whether the loaded picture has at most 200,000 pixels (and sides below 32,768).
+// How the loaded picture's size stands against what the engine shows: at most 200,000 pixels,
+// and sides of at most 32,763 pixels, which its 16-bit coordinates hold with the tile's border.
+enum class PictureSize { Fits, TooManyPixels, SideTooLong };
+PictureSize LoadedPictureSize();
+// Whether the loaded picture's size fits.
 bool PictureFits();
 // Selects the picture's palette into the window's device context as a foreground palette,
 // unrealizes and realizes it; nothing without a palette.

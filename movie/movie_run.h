@@ -1,9 +1,22 @@
-// The playing of movies in the saver.
+// A movie's turn in the saver window: its start, its replays, its end, and the copying of a
+// movie stored inside a generated saver to a temporary file.
 #pragma once
+
+#include "platform/framework/framework.h"
 
 namespace vistrel {
 
-// Stops the movie that is playing and closes its window; nothing when none plays.
+// Starts the current entry's movie, centred in the saver window, and plays it.
+void StartMovie(framework::Window& saverWindow);
+// Points the current entry's path at a temporary copy of its stored movie, copying it out of
+// the running saver the first time in the run; keeps the path when the copy cannot be made.
+void ExtractStoredMovie();
+// Ends the movie's turn: hides and destroys its window and closes the device.
 void StopMovie();
+// Whether a movie is on, between StartMovie and StopMovie.
+bool MovieShown();
+// The movie has stopped playing: plays it again (true) while the entry's seconds are not used
+// up or in a single-image test; false when the turn is over.
+bool ReplayMovie();
 
 }  // namespace vistrel

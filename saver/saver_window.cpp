@@ -35,9 +35,12 @@ SaverWindow::SaverWindow() : SaverBaseWindow(nullptr, kSaverTitle) {
   OnMessage(win::WM_PALETTECHANGED, [this](framework::Message& msg) { WMPaletteChanged(msg); });
   OnMessage(win::WM_PAINT, [this](framework::Message& msg) { WMPaint(msg); });
   OnMessage(InputSeen, [this](framework::Message& msg) { WMInputSeen(msg); });
+  OnMessage(win::MM_MCINOTIFY, [this](framework::Message& msg) { WMMciNotify(msg); });
 }
 
 void SaverWindow::Destroy() {
+  // The movie device lets go of its file before the temporary copies are deleted.
+  StopMovie();
   SaverBaseWindow::Destroy();
   win::InvalidateRect(win::GetDesktopWindow(), nullptr, win::TRUE);
   EndEntry();
@@ -104,8 +107,10 @@ void SaverWindow::PrepareBuild() {
 }
 
 void SaverWindow::StartEntry() {
-  // Movies get their own turn later; their seam is here.
-  if (CurrentEntry().isMovie) return;
+  if (CurrentEntry().isMovie) {
+    StartMovie(*this);
+    return;
+  }
   vistrel::StartEntry();
 }
 
@@ -186,6 +191,16 @@ void SaverWindow::WMPaint(framework::Message&) {
   win::HDC paintDC = win::BeginPaint(hwnd(), &paint);
   Paint(paintDC, paint);
   win::EndPaint(hwnd(), &paint);
+}
+
+void SaverWindow::WMMciNotify(framework::Message&) {
+  // A notification left over from a movie that was stopped ends nothing.
+  if (!MovieShown() || ReplayMovie()) return;
+  StopMovie();
+  FillBackground();
+  EndEntry();
+  SelectNextEntry();
+  StartEntry();
 }
 
 void SaverWindow::WMInputSeen(framework::Message&) {

@@ -15,8 +15,8 @@ class SaverWindow : public SaverBaseWindow {
 
   // The virtual operations, in their slot order; each hands over to the display engine.
 
-  // Repaints the desktop, ends the current turn, restores the arrow cursor and deletes the
-  // temporary movie files.
+  // Stops a movie, repaints the desktop, ends the current turn, restores the arrow cursor and
+  // deletes the temporary movie files.
   void Destroy() override;
   std::string GetClassName() override;
   void GetWindowClass(win::WNDCLASS& wndClass) override;
@@ -43,6 +43,8 @@ class SaverWindow : public SaverBaseWindow {
   void WMPaletteChanged(framework::Message& msg);
   void WMPaint(framework::Message& msg);
   void WMInputSeen(framework::Message& msg);
+  // The movie stopped playing: it plays again, or the next entry starts.
+  void WMMciNotify(framework::Message& msg);
   void FillBackground();
 };
 

@@ -32,10 +32,8 @@ constexpr std::array<std::string_view, kEffectCount + 1> kEffectNames = {
     "", "twirl", "flip", "invert", "fadeout", "wipe", "dropout"};
 constexpr char kWindowClass[] = "VistrelFramesWindow";
 constexpr platform::ScreenFormat kScreen{640, 480, 32};
-// The saver's notices for a picture it cannot show, without their leading blank.
+// The saver's notice for a picture it cannot find, without its leading blank.
 constexpr std::string_view kCannotFind = "Can not find: ";
-constexpr std::string_view kTooLarge =
-    "Bitmap is too large.  Height multiplied by width can not exceed 200,000";
 
 struct FramesOptions {
   std::string picture;
@@ -209,18 +207,38 @@ std::expected<void, std::string> LoadTurn(const FramesOptions& options, win::HWN
   engine.frames.currentFrames[1] = bitmap;
   if (!PictureFits()) {
     engine.pictureTooLarge = true;
-    return std::unexpected(std::string(kTooLarge));
+    return std::unexpected(std::string(TooLargeNotice().substr(1)));
   }
   MakeBackgroundBrush();
   return {};
 }
 
+// The folders of path that do not exist yet, deepest first.
+std::vector<std::filesystem::path> MissingFolders(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code error;
+  for (std::filesystem::path p = std::filesystem::absolute(path, error);
+       !p.empty() && !std::filesystem::exists(p, error); p = p.parent_path()) {
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  return missing;
+}
+
+// Removes the frames written so far and the folders made for them, so that a failed run leaves
+// nothing behind (a folder is removed only when nothing else came into it).
+void RemoveOutput(const std::vector<std::filesystem::path>& frames,
+                  const std::vector<std::filesystem::path>& folders) {
+  std::error_code error;
+  for (const std::filesystem::path& frame : frames)
+    std::filesystem::remove(frame, error);
+  for (const std::filesystem::path& folder : folders)
+    std::filesystem::remove(folder, error);
+}
+
 int Run(std::span<const std::string> args) {
   auto options = ParseOptions(args);
   if (!options) return UsageFailure(kFramesCommand, options.error());
-  std::error_code error;
-  std::filesystem::create_directories(options->out, error);
-  if (error) return Fail("cannot make " + options->out + ": " + error.message());
 
   HeadlessWindow window;
   auto loaded = LoadTurn(*options, window.hwnd());
@@ -228,13 +246,24 @@ int Run(std::span<const std::string> args) {
     EndEntry();
     return Fail(loaded.error());
   }
+  // The folder is made only for a picture that can be shown.
+  const std::vector<std::filesystem::path> folders = MissingFolders(options->out);
+  std::error_code error;
+  std::filesystem::create_directories(options->out, error);
+  if (error) {
+    EndEntry();
+    RemoveOutput({}, folders);
+    return Fail("cannot make " + options->out + ": " + error.message());
+  }
 
   // Frames 2 to 9 as the builder finishes them; frames 10 to 16 repeat 8 down to 2.
   std::array<std::array<bool, kCycleFrames + 1>, kEffectCount + 1> written{};
+  std::vector<std::filesystem::path> frames;
   std::optional<std::string> failure;
   auto write = [&](int k, int frame, const std::uint8_t* bytes) {
     if (failure) return;
-    if (auto done = WriteFrame(FramePath(*options, k, frame), bytes); !done) failure = done.error();
+    frames.push_back(FramePath(*options, k, frame));
+    if (auto done = WriteFrame(frames.back(), bytes); !done) failure = done.error();
     written[k][frame] = true;
   };
   SetFrameObserver([&](int k, int f, const std::uint8_t* copy) {
@@ -254,7 +283,10 @@ int Run(std::span<const std::string> args) {
     }
   }
   EndEntry();
-  if (failure) return Fail(*failure);
+  if (failure) {
+    RemoveOutput(frames, folders);
+    return Fail(*failure);
+  }
   return kSuccess;
 }
 
@@ -270,7 +302,8 @@ const Command kFramesCommand = {
     "picture's own header and colour table with the frame's pixel rows. Frame 1 is the picture,\n"
     "frames 2 to 9 go out to the effect's extreme, frames 10 to 16 repeat 8 down to 2.\n"
     "--background is the entry's background colour (192,192,192 by default); --seed fixes the\n"
-    "random generator, which FadeOut draws from.\n",
+    "random generator, which FadeOut draws from. DIR is made once the picture is accepted; a\n"
+    "run that fails removes the frames it wrote and the folders it made.\n",
     Run,
 };
 

@@ -1,17 +1,12 @@
 // vistrel-tool make: writes a generated saver from entry texts, laid out as the maker's "Save as
 // New Screensaver" lays it out.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-#include "data/saver_file_layout.h"
+#include "maker/saver_writer.h"
 #include "tools/commands.h"
 
 namespace vistrel::tool {
@@ -19,7 +14,6 @@ namespace vistrel::tool {
 namespace {
 
 constexpr char kDefaultMaker[] = "vistrel.scr";
-constexpr mode_t kExecutableMode = 0755;
 
 struct MakeOptions {
   std::string out;
@@ -69,42 +63,15 @@ std::string DefaultMaker() {
   return (self.parent_path() / kDefaultMaker).string();
 }
 
-bool SameFile(const struct stat& a, const std::string& path) {
-  struct stat b;
-  return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Why out must not be written, if it must not.
-std::optional<std::string> Refusal(const MakeOptions& options, const std::string& maker) {
+// Why out must not be written, if it must not; the writer itself refuses the maker and anything
+// that is not a regular file, with or without --force.
+std::optional<std::string> Refusal(const MakeOptions& options) {
   struct stat target;
   if (::stat(options.out.c_str(), &target) != 0) return std::nullopt;
-  if (SameFile(target, maker)) return "refusing to write over the maker " + maker;
-  if (SameFile(target, "/proc/self/exe")) return "refusing to write over vistrel-tool itself";
-  if (S_ISDIR(target.st_mode)) return options.out + " is a directory";
-  if (!options.force) return options.out + " exists (--force replaces it)";
+  if (SameFile(options.out, "/proc/self/exe")) return "refusing to write over vistrel-tool itself";
+  if (S_ISREG(target.st_mode) && !options.force)
+    return options.out + " exists (--force replaces it)";
   return std::nullopt;
-}
-
-// A new file beside out, so that the finished saver can replace out in one rename.
-std::expected<std::string, std::string> TemporaryBeside(const std::string& out) {
-  std::filesystem::path target = std::filesystem::absolute(out);
-  std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0)
-    return std::unexpected("cannot create a file beside " + out + ": " + std::strerror(errno));
-  ::close(fd);
-  return pattern;
-}
-
-// Makes the written file executable and durable, then puts it in place.
-std::expected<void, std::string> Finish(const std::string& temporary, const std::string& out) {
-  int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  bool synced = fd >= 0 && ::fchmod(fd, kExecutableMode) == 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!synced || ::rename(temporary.c_str(), out.c_str()) != 0)
-    return std::unexpected("cannot write " + out + ": " + std::strerror(errno));
-  return {};
 }
 
 int Run(std::span<const std::string> args) {
@@ -113,7 +80,7 @@ int Run(std::span<const std::string> args) {
   std::string maker = options->maker.value_or(DefaultMaker());
   auto layout = ReadLayoutOffsets(maker);
   if (!layout) return Fail(layout.error());
-  if (auto refusal = Refusal(*options, maker)) return Fail(*refusal);
+  if (auto refusal = Refusal(*options)) return Fail(*refusal);
 
   NewSaverFile saver{.maker = maker, .layout = *layout, .storeFiles = options->storeFiles};
   if (options->description) {
@@ -126,15 +93,8 @@ int Run(std::span<const std::string> args) {
   for (const std::string& entry : options->entries)
     saver.imageList[++saver.entryCount] = entry;
 
-  auto temporary = TemporaryBeside(options->out);
-  if (!temporary) return Fail(temporary.error());
-  saver.target = *temporary;
-  auto written = WriteSaverFile(saver);
-  if (written) written = Finish(*temporary, options->out);
-  if (!written) {
-    ::unlink(temporary->c_str());
-    return Fail(written.error());
-  }
+  saver.target = options->out;
+  if (auto written = WriteSaverFile(saver); !written) return Fail(written.error());
   return kSuccess;
 }
 
@@ -155,8 +115,8 @@ const Command kMakeCommand = {
     "                      vistrel-tool\n"
     "  --force             replace an existing FILE\n"
     "\n"
-    "MAKER and vistrel-tool itself are never written over. FILE appears only once it is\n"
-    "complete; it is executable (mode 0755).\n",
+    "MAKER and vistrel-tool itself are never written over, nor is a FILE that is not a regular\n"
+    "file. FILE appears only once it is complete; it is executable (mode 0755).\n",
     Run,
 };
 

@@ -1,15 +1,25 @@
 #include "data/internal/kernel_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <utility>
 
 namespace vistrel::internal {
 
+namespace {
+
+// Why OpenFile failed; EINVAL is its refusal of a pipe, a device or a socket.
+std::string Reason(int error) {
+  return error == EINVAL ? "not a regular file" : std::strerror(error);
+}
+
+}  // namespace
+
 std::expected<KernelFile, std::string> KernelFile::Open(const std::string& path, win::UINT style) {
   win::OFSTRUCT info;
   win::HFILE file = win::OpenFile(path.c_str(), &info, style);
-  if (file == win::HFILE_ERROR) return std::unexpected(path + ": " + std::strerror(info.nErrCode));
+  if (file == win::HFILE_ERROR) return std::unexpected(path + ": " + Reason(info.nErrCode));
   return KernelFile(file);
 }
 
@@ -53,10 +63,6 @@ bool KernelFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer) {
   if (!Seek(offset)) return false;
   auto n = Read(buffer);
   return n && *n == buffer.size();
-}
-
-bool KernelFile::Write(std::span<const std::uint8_t> bytes) {
-  return win::_lwrite(file_, bytes.data(), static_cast<win::UINT>(bytes.size())) == bytes.size();
 }
 
 }  // namespace vistrel::internal

@@ -31,7 +31,6 @@ class KernelFile {
   std::optional<std::size_t> Read(std::span<std::uint8_t> buffer);
   // Exactly buffer.size() bytes at offset; false when the file holds fewer.
   bool ReadAt(std::int64_t offset, std::span<std::uint8_t> buffer);
-  bool Write(std::span<const std::uint8_t> bytes);
 
  private:
   explicit KernelFile(win::HFILE file) : file_(file) {}
@@ -39,10 +38,5 @@ class KernelFile {
 
   win::HFILE file_;
 };
-
-// The bytes of text, for Write.
-inline std::span<const std::uint8_t> BytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 }  // namespace vistrel::internal

@@ -3,6 +3,7 @@
 // core calls only these operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,18 @@ struct ScreenFormat {
   int width = 640;
   int height = 480;
   int bitsPerPixel = 32;
+};
+
+// Sound the host plays: signed 16-bit samples, the channels interleaved.
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  // Appends samples to what is still to be played.
+  virtual void Queue(const std::int16_t* samples, std::size_t count) = 0;
+  // How long the sound queued and not yet played lasts.
+  virtual std::uint32_t QueuedMs() const = 0;
+  // Drops what is still to be played.
+  virtual void Clear() = 0;
 };
 
 class Backend {
@@ -30,6 +43,13 @@ class Backend {
   virtual bool WaitForWork(std::optional<std::uint32_t> deadlineMs) = 0;
   // The windows changed (created, moved, shown, hidden, restacked, destroyed).
   virtual void WindowsChanged() {}
+  // Whether the host has sound to play on (the headless backend never has).
+  virtual bool HasSound() const { return false; }
+  // A sound output at that rate and number of channels (1 or 2); none where the host has no
+  // sound or it cannot be opened.
+  virtual std::unique_ptr<SoundOutput> OpenSound(int /*sampleRate*/, int /*channels*/) {
+    return nullptr;
+  }
 };
 
 // The backend in use. Set once at start by StartBackend (platform/backend/select.h) or by a test.

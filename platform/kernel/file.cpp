@@ -36,14 +36,11 @@ int DescriptorOf(HFILE file) {
 }
 
 std::string FullPath(const char* fileName) {
-  if (fileName[0] == '/')
-    return fileName;
+  if (fileName[0] == '/') return fileName;
   char directory[PATH_MAX];
-  if (!::getcwd(directory, sizeof directory))
-    return fileName;
+  if (!::getcwd(directory, sizeof directory)) return fileName;
   std::string path = directory;
-  if (path.back() != '/')
-    path += '/';
+  if (path.back() != '/') path += '/';
   return path + fileName;
 }
 
@@ -67,12 +64,10 @@ HFILE Fail(OFSTRUCT* info, int error) {
 
 HFILE OpenFile(const char* fileName, OFSTRUCT* info, UINT style) {
   OFSTRUCT unused;
-  if (!info)
-    info = &unused;
+  if (!info) info = &unused;
   info->nErrCode = 0;
   info->szPathName[0] = '\0';
-  if (!fileName || !*fileName)
-    return Fail(info, ENOENT);
+  if (!fileName || !*fileName) return Fail(info, ENOENT);
   std::string path = FullPath(fileName);
   std::size_t length = std::min(path.size(), sizeof info->szPathName - 1);
   std::memcpy(info->szPathName, path.data(), length);
@@ -83,25 +78,19 @@ HFILE OpenFile(const char* fileName, OFSTRUCT* info, UINT style) {
   }
   if (style & OF_EXIST) {
     struct stat st;
-    if (::stat(fileName, &st) != 0)
-      return Fail(info, errno);
+    if (::stat(fileName, &st) != 0) return Fail(info, errno);
     return S_ISDIR(st.st_mode) ? Fail(info, EISDIR) : kNoOpenFile;
   }
-  FileDescriptor fd(::open(fileName, OpenFlags(style), 0644));
-  if (!fd.IsOpen())
-    return Fail(info, errno);
-  struct stat st;
-  if (::fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode))
-    return Fail(info, EISDIR);
+  auto fd = internal::OpenRegularFile(fileName, OpenFlags(style), 0644);
+  if (!fd) return Fail(info, fd.error());
   HFILE file =
-      HandleTable::Get().Add<HandleKind::File>(std::make_unique<OpenedFile>(std::move(fd)));
+      HandleTable::Get().Add<HandleKind::File>(std::make_unique<OpenedFile>(std::move(*fd)));
   return file ? file : Fail(info, EMFILE);
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
   int fd = DescriptorOf(file);
-  if (fd < 0)
-    return -1;
+  if (fd < 0) return -1;
   int whence;
   switch (origin) {
     case FILE_BEGIN:
@@ -117,23 +106,20 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
       return -1;
   }
   off_t position = ::lseek(fd, offset, whence);
-  if (position < 0 || position > INT32_MAX)
-    return -1;
+  if (position < 0 || position > INT32_MAX) return -1;
   return static_cast<LONG>(position);
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
   int fd = DescriptorOf(file);
-  if (fd < 0 || (!buffer && count > 0))
-    return kFileIoError;
+  if (fd < 0 || (!buffer && count > 0)) return kFileIoError;
   auto n = internal::ReadAll(fd, buffer, count);
   return n ? static_cast<UINT>(*n) : kFileIoError;
 }
 
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
   int fd = DescriptorOf(file);
-  if (fd < 0 || (!buffer && count > 0))
-    return kFileIoError;
+  if (fd < 0 || (!buffer && count > 0)) return kFileIoError;
   return internal::WriteAll(fd, buffer, count) ? count : kFileIoError;
 }
 

@@ -3,18 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/kernel/basic_types.h"
 #include "platform/kernel/handles.h"
 
 namespace win {
 
-
 // ---- Profile files ---------------------------------------------------------------------------
 // A file name without a directory is taken in the Windows directory, and an existing file there
 // is found whatever the case of its name. Sections and keys match without regard to case; blanks
 // around keys and values are ignored. Every write reaches the disk at once, atomically, under an
-// advisory lock; lines the functions do not understand are kept as they are.
+// lock on the file's folder; lines the functions do not understand are kept as they are. A file
+// is split once and kept split while it stays the same file; a leading UTF-8 byte-order mark is
+// read as nothing, and CR, LF, CR LF and LF CR each end a line. A file that is not a regular file
+// or is over 64 MiB reads as missing and is not written; one without its owner's write
+// permission is not written.
 
 // Copies the value (or the default when the key or section is missing) into buffer, cut to
 // size - 1 bytes and zero-terminated; returns the number of bytes copied. The first matching
@@ -32,6 +36,19 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
 // with '=' or starting with '[' or ';'.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
+
+// A key for WritePrivateProfileKeys: its new value, or null to delete it.
+struct PROFILEKEY {
+  const char* key;
+  const char* value;
+};
+// Our own addition: writes several keys of one section in one atomic rewrite of the file, all or
+// nothing, with the rules of WritePrivateProfileString for each key; a key changed twice ends as
+// its last change says. 0 when written (or when nothing needed to change), else errno: EINVAL for
+// a null section or what would not read back as written (nothing is written), EACCES for a file
+// without its owner's write permission, EISDIR for a folder, and whatever the file system says.
+int WritePrivateProfileKeys(const char* section, std::span<const PROFILEKEY> changes,
+                            const char* fileName);
 
 // ---- Files -----------------------------------------------------------------------------------
 
@@ -59,7 +76,9 @@ struct OFSTRUCT {
 
 // Opens (OF_READ, OF_WRITE, OF_READWRITE), creates or truncates (OF_CREATE), tests (OF_EXIST:
 // the file is closed again and a non-null handle that names no open file comes back) or deletes
-// (OF_DELETE) a file. The sharing flags are accepted; Linux does not enforce them.
+// (OF_DELETE) a file. The sharing flags are accepted; Linux does not enforce them. Only a
+// regular file is opened, and without waiting: a directory fails with EISDIR, a pipe, device or
+// socket with EINVAL (a FIFO without its other end fails at once, with ENXIO when written).
 HFILE OpenFile(const char* fileName, OFSTRUCT* info, UINT style);
 inline constexpr int FILE_BEGIN = 0;
 inline constexpr int FILE_CURRENT = 1;

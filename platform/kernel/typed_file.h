@@ -37,10 +37,11 @@ class TypedFileBase {
 
 // Records are T's bytes in file order (little-endian on this platform).
 template <class T>
-  requires std::is_trivially_copyable_v<T>
+requires std::is_trivially_copyable_v<T>
 class TypedFile : public TypedFileBase {
  public:
-  // Opens an existing file; the error names the path and the reason.
+  // Opens an existing regular file, never waiting on a pipe or device (which it refuses); the
+  // error names the path and the reason.
   static std::expected<TypedFile, std::string> Open(const std::string& path, FileAccess access) {
     auto fd = OpenDescriptor(path, access);
     if (!fd) return std::unexpected(fd.error());

@@ -84,6 +84,8 @@ void ActivateWindow(HWND hwnd, WPARAM how) {
   if (!Peek(hwnd)) return;
   s.active = hwnd;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The window that becomes active may realize its own palette now, as in Windows.
+  SendMessage(hwnd, WM_QUERYNEWPALETTE, 0, 0);
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
   SendMessage(hwnd, WM_ACTIVATE, how, static_cast<LPARAM>(old.raw));
 }

@@ -1,4 +1,7 @@
 // Whole runs of the built program on the headless backend, driven by scripts.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,12 +80,26 @@ TEST_F(RunTest, TheSaverCoversTheScreen) {
 TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
   struct Case {
     std::vector<std::string> args;
-    const char* script;
+    std::string script;
     std::vector<std::string> env;
     int exitCode;
-    const char* message;
+    std::string message;
   };
+  // A script must be a regular file of at most 1 MiB: a FIFO would block the run, a device
+  // never ends, a directory is no script.
+  const std::string fifo = scratch.Path("pipe.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = scratch.Path("folder");
+  std::filesystem::create_directory(folder);
+  const std::string large = scratch.Write("large.txt", "at 0 end\n");
+  ASSERT_EQ(::truncate(large.c_str(), (1 << 20) + 1), 0);
+  const std::string longLine = "at 5 type " + std::string(10000, 'x') + "\xe9";
   const Case cases[] = {
+      {{"/s"}, "", {"VISTREL_SCRIPT=/dev/zero"}, 2, "the script /dev/zero: not a regular file"},
+      {{"/s"}, "", {"VISTREL_SCRIPT=" + fifo}, 2, "the script " + fifo + ": not a regular file"},
+      {{"/s"}, "", {"VISTREL_SCRIPT=" + folder}, 2, "the script " + folder + ": Is a directory"},
+      {{"/s"}, "", {"VISTREL_SCRIPT=" + large}, 2, large + ": larger than 1048576 bytes"},
+      {{"/s"}, longLine, {}, 2, "cannot type this character: " + longLine.substr(0, 60) + "...\n"},
       {{}, "", {}, 3, "nothing can happen any more"},
       {{"/c:1234"}, "", {}, 3, "nothing can happen any more"},
       {{"/s"}, "at 0 end\nat 5 fly away\n", {}, 2, "line 2: unknown action"},

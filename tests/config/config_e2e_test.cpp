@@ -110,18 +110,6 @@ bool WaitForColour(const Geometry& window, Offset at, std::uint32_t colour,
               });
 }
 
-// A picture of the window alone, cut out of the screen.
-bool Picture(const Geometry& window, const std::string& path) {
-  std::string screen = path + ".screen.png";
-  bool taken = TakeScreenshot(screen) &&
-               Output("convert " + screen + " -crop " + std::to_string(window.width) + "x" +
-                      std::to_string(window.height) + "+" + std::to_string(window.x) + "+" +
-                      std::to_string(window.y) + " +repage " + path)
-                   .has_value();
-  std::filesystem::remove(screen);
-  return taken;
-}
-
 TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
   if (!HaveDisplay()) {
     GTEST_SKIP() << "no X display: set DISPLAY, or run scripts/test, which starts Xvfb";
@@ -155,7 +143,7 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
   EXPECT_EQ(*config, layout.config);
   std::string probe = scratch.Path("probe.png");
   EXPECT_TRUE(WaitForColour(*config, layout.exit, kFace, probe)) << "the dialog is drawn";
-  EXPECT_TRUE(Picture(*config, kConfigPicture));
+  EXPECT_TRUE(TakeWindowPicture(*config, kConfigPicture));
 
   ASSERT_TRUE(ClickAt(*config, layout.addRow));
   std::optional<Geometry> files = WaitForWindow(kFileTitlePattern);
@@ -177,7 +165,7 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
   Offset caption{options->width - 10, 10};
   ASSERT_TRUE(Output("xdotool mousemove 1 1"));
   EXPECT_TRUE(WaitForColour(*options, caption, kActiveCaption, probe)) << "active again";
-  EXPECT_TRUE(Picture(*options, kOptionsPicture));
+  EXPECT_TRUE(TakeWindowPicture(*options, kOptionsPicture));
   ASSERT_TRUE(Output("xdotool key alt+o"));
   std::string added = "image2=" + scratch.Path("pics/sunrise.bmp") + ",128,128,0,10,10,,Floating";
   EXPECT_TRUE(

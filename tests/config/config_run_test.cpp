@@ -4,6 +4,9 @@
 // and CONTROL.INI.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,7 +29,7 @@ constexpr char kAddRow[] = "<Click here to add an image to the list>";
 constexpr char kSection[] = "[Screen Saver.Vistrel]";
 
 // Control ids of the two dialogs and of the platform's file dialog.
-constexpr int kExit = 2, kTest = 104, kSave = 105, kStore = 701, kSetup = 702, kList = 501;
+constexpr int kExit = 2, kTest = 104, kStore = 701, kSetup = 702, kList = 501;
 constexpr int kOk = 1, kCancel = 2, kChangeColor = 102, kChangeImage = 103, kDelete = 401,
               kTestOne = 402;
 constexpr int kSeconds = 201, kDelay = 202;
@@ -127,10 +130,15 @@ std::string TextOf(const WindowDump& dump, const std::string& title, int id) {
                                        const std::filesystem::path& folder) {
   const DumpedWindow* shown = fileDialog.Child(kFolderPath);
   if (!shown) return ::testing::AssertionFailure() << "no folder shown";
-  std::string leaf =
-      "/" + folder.parent_path().filename().string() + "/" + folder.filename().string();
-  if (shown->text.ends_with(leaf)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "shows " << shown->text << ", not " << folder;
+  // The folder whole, or, where it does not fit, its end behind "/...".
+  const std::string whole = folder.string();
+  const std::string& text = shown->text;
+  constexpr std::string_view kCut = "/...";
+  bool cut = text.starts_with(kCut) && text.size() > kCut.size() &&
+             whole.ends_with(text.substr(kCut.size()));
+  if ((text == whole || cut) && text.ends_with("/" + folder.filename().string()))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "shows " << text << ", not " << folder;
 }
 
 // Every text of a window and its controls, list rows too, one after the other.
@@ -191,12 +199,82 @@ TEST_F(ConfigRunTest, TheTwoOptionsFlipOnEveryClickAndAreWrittenWhenTheDialogClo
   }
 }
 
-TEST_F(ConfigRunTest, SavingANewSaverSaysItIsNotAvailableYet) {
-  Run(Click(1000, kSave) + DumpAt(1500, "asked") + At(2000, "end"));
-  WindowDump asked = Dump("asked");
-  const DumpedWindow* box = asked.Active();
-  ASSERT_TRUE(box);
-  EXPECT_NE(AllTexts(*box).find("not available yet"), std::string::npos) << AllTexts(*box);
+// A settings write that fails is told once per run, naming the file and the reason, and the
+// run ends with 1 instead of 0. Exit writes the two options: the second failure is not told.
+TEST_F(ConfigRunTest, AFailedSettingsWriteIsToldOnceNamingTheFileAndTheReason) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const ScratchDirectory&);
+    const char* windows;  // the settings folder, under the scratch directory
+    const char* reason;
+  } cases[] = {
+      {"read-only CONTROL.INI",
+       [](const ScratchDirectory& s) {
+         s.Write("CONTROL.INI", "[Screen Saver.Vistrel]\n");
+         ::chmod(s.Path("CONTROL.INI").c_str(), 0444);
+       },
+       "", "Permission denied"},
+      {"CONTROL.INI is a folder",
+       [](const ScratchDirectory& s) { std::filesystem::create_directory(s.Path("CONTROL.INI")); },
+       "", "Is a directory"},
+      {"the settings folder below a file", [](const ScratchDirectory& s) { s.Write("file", ""); },
+       "file/windows", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory settings;
+    c.prepare(settings);
+    std::string windows = *c.windows ? settings.Path(c.windows) : settings.Root();
+    RunOutcome o = RunProgram(scratch, kProgram, {"/c"},
+                              Click(1000, kExit) + DumpAt(1500, "told") + Key(2000, "enter"),
+                              {"VISTREL_WINDOWS_DIR=" + windows});
+    EXPECT_EQ(o.exitCode, 1) << o.errors;
+    std::string told =
+        "The settings could not be saved in " + windows + "/CONTROL.INI: " + c.reason;
+    WindowDump dump = Dump("told");
+    const DumpedWindow* box = dump.Find("Settings Not Saved");
+    ASSERT_TRUE(box) << o.errors;
+    EXPECT_NE(AllTexts(*box).find(told), std::string::npos) << AllTexts(*box);
+    EXPECT_EQ(o.errors.find("vistrel: " + told), 0u) << o.errors;
+    EXPECT_EQ(o.errors.find("vistrel:", 1), std::string::npos) << "told once: " << o.errors;
+    ::chmod(settings.Path("CONTROL.INI").c_str(), 0600);
+  }
+}
+
+// The settings folder holds the settings and nothing else of ours, however many runs wrote them.
+TEST_F(ConfigRunTest, RunsLeaveNothingButTheSettingsInTheirFolder) {
+  ScratchDirectory settings;
+  for (int run = 0; run < 3; ++run) {
+    RunOutcome o = RunProgram(scratch, kProgram, {"/c"}, Click(1000, kStore) + Click(2000, kExit),
+                              {"VISTREL_WINDOWS_DIR=" + settings.Root()});
+    ASSERT_EQ(o.exitCode, 0) << o.errors;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(settings.Root()))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"CONTROL.INI"});
+}
+
+// After a failed write the dialogs go on with the edits in memory, and nothing more is asked.
+TEST_F(ConfigRunTest, TheDialogsGoOnAfterAFailedSettingsWrite) {
+  Settings({"/pics/1.bmp,0,0,0,1,0,Flip"});
+  ::chmod(scratch.Path("CONTROL.INI").c_str(), 0444);
+  std::string before = Ini();
+  RunOutcome o =
+      RunProgram(scratch, kProgram, {"/c"},
+                 Row(1000, 1) + ReplaceText(1500, kSeconds, "7") + Click(2000, kOk) +
+                     DumpAt(2500, "told") + Key(3000, "enter") + DumpAt(3500, "after") +
+                     Row(4000, 1) + DumpAt(4500, "again") + Click(5000, kOk) + Click(6000, kExit));
+  ::chmod(scratch.Path("CONTROL.INI").c_str(), 0600);
+  EXPECT_EQ(o.exitCode, 1) << o.errors;
+  EXPECT_EQ(Ini(), before);
+  EXPECT_TRUE(Dump("told").Find("Settings Not Saved"));
+  WindowDump after = Dump("after");
+  EXPECT_FALSE(after.Find("Settings Not Saved"));
+  ASSERT_TRUE(after.Find(kConfigTitle));
+  EXPECT_TRUE(after.Find(kConfigTitle)->active);
+  EXPECT_EQ(TextOf(Dump("again"), kOptionsTitle, kSeconds), "7") << "the edit is kept in memory";
+  EXPECT_EQ(std::ranges::count(o.errors, '\n'), 1) << o.errors;
 }
 
 // ---- Editing entries ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/image_entry.h"
+#include "tests/data/hand_made_maker.h"
 #include "tests/data/scratch_directory.h"
 
 namespace vistrel {
@@ -16,190 +17,74 @@ namespace {
 using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 
-// The offsets of the reference build: description field, header records, image length.
-constexpr LayoutOffsets kReference{
-    .imageLength = 103680, .descriptionField = 3116, .headerRecords = 3296};
-constexpr std::string_view kPicture = "built-in picture behind the image";
+using testing::Bytes;
+using testing::HandMadeMaker;
+using testing::kReference;
 
-std::string Bytes(const DescriptionField& field) {
-  return std::string(field.begin(), field.end());
+TEST(ComposeListTest, EachEntryGetsItsLocationAndALineBreak) {
+  ImageList list;
+  list[1] = "a.bmp,0,0,0,5,0,Flip";
+  list[2] = "b.avi,1,2,3,4,5";
+  StoredFiles stored{.listOffset = 0};
+  stored.locations = {0, 103680, 2147483647};
+  EXPECT_EQ(ComposeList(list, 2, stored),
+            "\r\na.bmp,0,0,0,5,0,Flip,Location=103680\r\nb.avi,1,2,3,4,5,Location=2147483647\r\n");
+  EXPECT_EQ(ComposeList(list, 0, stored), "\r\n");
+  auto records = MakeHeaderRecords(209152);
+  EXPECT_EQ(std::vector<std::int32_t>(
+                {records.reserved0, records.marker, records.reserved2, records.listOffset}),
+            (std::vector<std::int32_t>{0, 2, 0, 209152}));
 }
 
-std::int32_t RecordAt(const std::string& file, std::size_t offset) {
-  std::int32_t value;
-  std::memcpy(&value, file.data() + offset, sizeof value);
-  return value;
-}
-
-// A maker of the reference layout: an image of varied bytes holding a description longer than
-// any that is written, zero header records, and a picture behind the image.
-std::string HandMadeMaker() {
-  std::string image(kReference.imageLength, '\0');
-  for (std::size_t i = 0; i < image.size(); ++i)
-    image[i] = static_cast<char>(i * 7 % 251 + 1);
-  image.replace(kReference.descriptionField, kDescriptionFieldSize,
-                Bytes(MakeDescriptionField("An older, much longer description")));
-  image.replace(kReference.headerRecords, sizeof(HeaderRecords), sizeof(HeaderRecords), '\0');
-  return image + std::string(kPicture);
-}
-
-class SaverFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { maker = scratch.Write("MAKER.SCR", HandMadeMaker()); }
-
-  NewSaverFile Saver(std::vector<std::string> entries, StoreFiles store,
-                     std::string description) const {
-    NewSaverFile saver{.maker = maker, .layout = kReference, .target = scratch.Path("NEW.SCR")};
-    for (const std::string& entry : entries)
-      saver.imageList[++saver.entryCount] = entry;
-    saver.storeFiles = store;
-    saver.description = std::move(description);
-    return saver;
-  }
-
-  // The new file must be the maker's image outside the description field and header records.
-  void ExpectImageCopied(const std::string& saver, std::size_t descriptionBytes) const {
-    const std::string image = HandMadeMaker().substr(0, kReference.imageLength);
-    ASSERT_GE(saver.size(), image.size());
-    std::string copy = saver.substr(0, image.size());
-    std::string expected = image;
-    std::size_t records = kReference.headerRecords;
-    expected.replace(records, 16, copy, records, 16);
-    expected.replace(kReference.descriptionField, descriptionBytes, copy,
-                     kReference.descriptionField, descriptionBytes);
-    EXPECT_TRUE(copy == expected);
-  }
-
-  ScratchDirectory scratch;
-  std::string maker;
-};
-
-TEST_F(SaverFileTest, StoredFilesFollowTheImageAndTheListFollowsThem) {
-  const std::string cat(5000, 'c');
-  const std::string dog = "dog bytes";
-  const std::string catPath = scratch.Write("cat.bmp", cat);
-  const std::string dogPath = scratch.Write("dog.bmp", dog);
-  const std::string one = catPath + ",0,0,0,5,0,Flip,Centered";
-  const std::string two = dogPath + ",1,2,3,4,5";
-  ASSERT_TRUE(WriteSaverFile(Saver({one, two, one}, StoreFiles::Yes, "Cats")));
-
-  const std::string saver = scratch.Read("NEW.SCR");
-  ExpectImageCopied(saver, 1 + 13 + 16);
-  const std::int32_t a = kReference.imageLength, b = a + 5000, c = b + 9, listOffset = c + 5000;
-  EXPECT_EQ(saver.substr(a, 5000), cat);
-  EXPECT_EQ(saver.substr(b, 9), dog);
-  EXPECT_EQ(saver.substr(c, 5000), cat);  // stored again for the second entry naming it
-  EXPECT_EQ(saver.substr(listOffset), "\r\n" + one + ",Location=" + std::to_string(a) + "\r\n" +
-                                          two + ",Location=" + std::to_string(b) + "\r\n" + one +
-                                          ",Location=" + std::to_string(c) + "\r\n");
-  for (auto [offset, value] : {std::pair{0, 0}, {4, 2}, {8, 0}, {12, listOffset}})
-    EXPECT_EQ(RecordAt(saver, kReference.headerRecords + offset), value);
-
-  auto records = ReadHeaderRecords(scratch.Path("NEW.SCR"), kReference);
-  ASSERT_TRUE(records);
-  EXPECT_TRUE(records->GeneratedSaver());
-  EXPECT_EQ(records->listOffset, listOffset);
-  auto list = ReadStoredList(scratch.Path("NEW.SCR"), records->listOffset);
-  ASSERT_TRUE(list);
-  ASSERT_EQ(list->entryCount, 3);
-  EXPECT_EQ(EntryLocation(list->imageList[2]), b);
-  EXPECT_EQ(StoredFileEnd(list->imageList, 2, listOffset), b);
-  EXPECT_EQ(StoredFileEnd(list->imageList, 1, listOffset), listOffset);
-  EXPECT_EQ(ReadDescription(scratch.Path("NEW.SCR"), kReference), "Cats");
-}
-
-TEST_F(SaverFileTest, WithoutStoringEveryLocationIsZero) {
-  ASSERT_TRUE(WriteSaverFile(Saver({"a.bmp,0,0,0,5,0", "b.avi,0,0,0,5,0"}, StoreFiles::No, "")));
-  const std::string saver = scratch.Read("NEW.SCR");
-  ExpectImageCopied(saver, 1 + 9 + 16);
-  EXPECT_EQ(saver.substr(kReference.imageLength),
-            "\r\na.bmp,0,0,0,5,0,Location=0\r\nb.avi,0,0,0,5,0,Location=0\r\n");
-  EXPECT_EQ(RecordAt(saver, kReference.headerRecords + 12), kReference.imageLength);
-}
-
-TEST_F(SaverFileTest, AnEmptyListIsJustTheLineBreak) {
-  ASSERT_TRUE(WriteSaverFile(Saver({}, StoreFiles::Yes, "Empty")));
-  const std::string path = scratch.Path("NEW.SCR");
-  EXPECT_EQ(std::filesystem::file_size(path), kReference.imageLength + 2u);
-  auto list = ReadStoredList(path, kReference.imageLength);
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->entryCount, 0);
-}
-
-struct DescriptionCase {
-  std::string written;
-  std::string readBack;
-};
-
-TEST_F(SaverFileTest, DescriptionIsCutToThirtyAndReadsBack) {
-  const std::string thirty = "Thirty characters, exactly ok.";
-  ASSERT_EQ(thirty.size(), 30u);
-  const std::vector<DescriptionCase> cases = {
-      {"", ""},
-      {"Cats", "Cats"},
-      {thirty, thirty},  // read whole although no zero byte follows inside the 30
-      {thirty + "!", thirty},
-      {thirty + " and then ten", thirty},
-  };
-  for (const DescriptionCase& c : cases) {
-    const std::string path = scratch.Write("D.SCR", HandMadeMaker());
-    ASSERT_TRUE(WriteDescription(path, kReference, c.written));
-    const std::string file = ReadWholeFile(path);
-    std::string expected = std::string(1, static_cast<char>(9 + c.readBack.size())) + "SCRNSAVE " +
-                           c.readBack + std::string(16, '\0');
-    EXPECT_EQ(file.substr(kReference.descriptionField, expected.size()), expected) << c.written;
-    EXPECT_EQ(ReadDescription(path, kReference), c.readBack) << c.written;
-  }
-}
-
-TEST_F(SaverFileTest, ZerosBehindAShortDescriptionClearTheOldOne) {
-  ASSERT_TRUE(WriteDescription(maker, kReference, "X"));
-  const std::string file = ReadWholeFile(maker);
-  const std::string old = Bytes(MakeDescriptionField("An older, much longer description"));
-  EXPECT_EQ(file.substr(kReference.descriptionField, 27),
-            std::string("\x0ASCRNSAVE X") + std::string(16, '\0'));
-  // Bytes past the zeros keep what the image held.
-  EXPECT_EQ(file.substr(kReference.descriptionField + 27, 29), old.substr(27));
-}
-
-TEST_F(SaverFileTest, WritingFailuresAreReported) {
-  const std::string cat = scratch.Write("cat.bmp", "c");
+TEST(ComposeListTest, EntriesThatCannotBeListedAreRefused) {
   struct Case {
     const char* name;
-    NewSaverFile saver;
+    std::vector<std::string> entries;
+    int entryCount;
     const char* error;
   };
-  std::vector<Case> cases = {
-      {"unreadable stored file",
-       Saver({cat + ",0,0,0,1,1", scratch.Path("gone.bmp") + ",0,0,0,1,1"}, StoreFiles::Yes, ""),
-       "gone.bmp"},
-      {"line break in an entry", Saver({"a.bmp,0,0,0,1,1\r\nb.bmp"}, StoreFiles::No, ""),
-       "line break"},
-      {"entry too long to read back", Saver({std::string(236, 'x')}, StoreFiles::No, ""),
-       "longer than 235"},
-      {"missing maker", Saver({}, StoreFiles::No, ""), "cannot read"},
-      {"too many entries", Saver(std::vector<std::string>(50, "a,0"), StoreFiles::No, ""),
-       "at most 50"},
+  const std::vector<Case> cases = {
+      {"line break in an entry", {"a.bmp,0,0,0,1,1\r\nb.bmp"}, 1, "line break"},
+      {"entry too long to read back", {std::string(245, 'x')}, 1, "256 characters long"},
+      {"too many entries", {}, 51, "at most 50"},
+      {"a negative count", {}, -1, "at most 50"},
   };
-  cases[3].saver.maker = scratch.Path("no-maker.scr");
-  cases[4].saver.entryCount = 51;
   for (const Case& c : cases) {
-    auto written = WriteSaverFile(c.saver);
-    ASSERT_FALSE(written) << c.name;
-    EXPECT_NE(written.error().find(c.error), std::string::npos)
-        << c.name << ": " << written.error();
+    ImageList list;
+    for (std::size_t i = 0; i < c.entries.size(); ++i)
+      list[static_cast<int>(i) + 1] = c.entries[i];
+    auto checked = CheckListEntries(list, c.entryCount);
+    ASSERT_FALSE(checked) << c.name;
+    EXPECT_NE(checked.error().find(c.error), std::string::npos)
+        << c.name << ": " << checked.error();
   }
-  EXPECT_FALSE(AppendStoredFiles(maker, ImageList{}, 51));
-  EXPECT_FALSE(AppendList(maker, ImageList{}, -1, StoredFiles{}));
-  // The longest entry that still reads back whole.
-  EXPECT_TRUE(WriteSaverFile(Saver({std::string(235, 'x')}, StoreFiles::No, "")));
+  ImageList longest;
+  longest[1] = std::string(244, 'x');  // with ",Location=0": the longest line that reads back
+  EXPECT_TRUE(CheckListEntries(longest, 1));
 }
 
-TEST_F(SaverFileTest, AMakerShorterThanItsImageIsRefused) {
-  const std::string shortMaker = scratch.Write("SHORT.SCR", HandMadeMaker().substr(0, 5000));
-  auto copied = CopyProgramImage(shortMaker, kReference.imageLength, scratch.Path("NEW.SCR"));
-  ASSERT_FALSE(copied);
-  EXPECT_NE(copied.error().find("shorter"), std::string::npos);
+// Whether an entry fits is measured on the line actually written, with its real location.
+TEST(ComposeListTest, AnEntryFitsWhenTheLineWrittenForItDoes) {
+  struct Case {
+    std::size_t length;
+    std::int32_t location;
+    bool fits;
+  };
+  const Case cases[] = {
+      {244, 0, true},       {245, 0, false},         {239, 103680, true},
+      {240, 103680, false}, {235, 2147483647, true}, {236, 2147483647, false},
+  };
+  for (const Case& c : cases) {
+    ImageList list;
+    list[1] = std::string(c.length, 'x');
+    StoredFiles stored;
+    stored.locations[1] = c.location;
+    auto composed = ComposeList(list, 1, stored);
+    EXPECT_EQ(composed.has_value(), c.fits) << c.length << " at " << c.location;
+    if (composed) {
+      EXPECT_EQ(composed->size(), 2u + 255u + 2u);
+    }
+  }
 }
 
 struct ListCase {
@@ -304,15 +189,17 @@ TEST_F(OwnFileTest, TheMakerReadsItsDescriptionButNoList) {
 }
 
 TEST_F(OwnFileTest, AGeneratedSaverReadsItsList) {
-  NewSaverFile saver{.maker = scratch.Write("MAKER.SCR", HandMadeMaker()),
-                     .layout = kReference,
-                     .target = scratch.Path("NEW.SCR"),
-                     .entryCount = 2,
-                     .description = "Two"};
-  saver.imageList[1] = "a.bmp,0,0,0,1,1";
-  saver.imageList[2] = "b.bmp,0,0,0,1,1,Wipe";
-  ASSERT_TRUE(WriteSaverFile(saver));
-  AppState().programFile = saver.target;
+  std::string saver = HandMadeMaker().substr(0, kReference.imageLength);
+  saver.replace(kReference.descriptionField, kDescriptionFieldSize,
+                Bytes(MakeDescriptionField("Two")));
+  HeaderRecords records = MakeHeaderRecords(kReference.imageLength);
+  saver.replace(kReference.headerRecords, sizeof records,
+                std::string(reinterpret_cast<const char*>(&records), sizeof records));
+  ImageList list;
+  list[1] = "a.bmp,0,0,0,1,1";
+  list[2] = "b.bmp,0,0,0,1,1,Wipe";
+  saver += ComposeList(list, 2, StoredFiles{}).value();
+  AppState().programFile = scratch.Write("NEW.SCR", saver);
   ReadHeaderRecords();
   ReadStoredList();
   ReadDescription();
@@ -366,7 +253,8 @@ TEST_F(ElfLayoutTest, ReadsTheRegionsOfABuiltExecutable) {
   EXPECT_EQ(ReadDescription("/proc/self/exe", *layout), "Vistrel");
 
   // Bytes appended behind the image, like the built-in picture, are not part of it.
-  auto withPicture = ReadLayoutOffsets(scratch.Write("MAKER.SCR", self + std::string(kPicture)));
+  auto withPicture =
+      ReadLayoutOffsets(scratch.Write("MAKER.SCR", self + std::string(testing::kBuiltInPicture)));
   ASSERT_TRUE(withPicture);
   EXPECT_EQ(withPicture->imageLength, layout->imageLength);
   EXPECT_EQ(withPicture->descriptionField, layout->descriptionField);

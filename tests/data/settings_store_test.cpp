@@ -1,6 +1,8 @@
 #include "data/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -79,20 +81,113 @@ std::vector<std::string> KeysInSection() {
   return values;
 }
 
-TEST_F(SettingsStoreTest, DeleteEntryRenumbersWithoutAGap) {
-  LoadList({"a", "b", "c", "d"});
-  DeleteEntry(2);
-  EXPECT_EQ(LoadedList(), (std::vector<std::string>{"a", "c", "d"}));
-  EXPECT_EQ(KeysInSection(), (std::vector<std::string>{"a", "c", "d", kNotFound, kNotFound}));
-  EXPECT_EQ(AppState().imageList[4], "");
+// How often CONTROL.INI was put in place since the watch began: each write renames a new file
+// onto it.
+class ReplacementCount {
+ public:
+  explicit ReplacementCount(const std::string& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // Both halves of each rename, so that the kernel does not fold two of them into one event.
+    ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~ReplacementCount() { ::close(fd_); }
+  ReplacementCount(const ReplacementCount&) = delete;
+  ReplacementCount& operator=(const ReplacementCount&) = delete;
+
+  int Take() {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(at);
+        if ((event->mask & IN_MOVED_TO) && event->len > 0 &&
+            std::string(event->name) == "CONTROL.INI")
+          ++count;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  int fd_;
+};
+
+// Deleting renumbers the keys so that the section keeps no gap, in one write of the file.
+TEST_F(SettingsStoreTest, DeleteEntryRenumbersWithoutAGapInOneWrite) {
+  struct Case {
+    std::initializer_list<const char*> entries;
+    int k;
+    std::vector<std::string> keys;  // image1 to image5 afterwards
+  } cases[] = {
+      {{"a", "b", "c", "d"}, 2, {"a", "c", "d", kNotFound, kNotFound}},
+      {{"a", "b", "c"}, 3, {"a", "b", kNotFound, kNotFound, kNotFound}},
+      {{"a", "b", "c"}, 1, {"b", "c", kNotFound, kNotFound, kNotFound}},
+      {{"a"}, 1, {kNotFound, kNotFound, kNotFound, kNotFound, kNotFound}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.k);
+    WriteControlIni("");
+    ResetAppState();
+    AppState().settingsSection = "Screen Saver.Test";
+    LoadList(c.entries);
+    std::vector<std::string> remaining(c.entries.begin(), c.entries.end());
+    remaining.erase(remaining.begin() + (c.k - 1));
+    ReplacementCount replacements(scratch.Root());
+    DeleteEntry(c.k);
+    EXPECT_EQ(replacements.Take(), 1);
+    EXPECT_EQ(LoadedList(), remaining);
+    EXPECT_EQ(KeysInSection(), c.keys);
+    EXPECT_EQ(AppState().imageList[static_cast<int>(c.entries.size())], "");
+  }
 }
 
-TEST_F(SettingsStoreTest, DeleteLastEntryRemovesOnlyItsKey) {
-  LoadList({"a", "b", "c"});
-  DeleteEntry(3);
-  EXPECT_EQ(LoadedList(), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(KeysInSection(), (std::vector<std::string>{"a", "b", kNotFound, kNotFound, kNotFound}));
-  EXPECT_EQ(ControlIni().find("image3"), std::string::npos);
+// Another configuration on the same settings changed the list after this one read it: a
+// deletion never undoes that change.
+TEST_F(SettingsStoreTest, DeleteEntryKeepsWhatAnotherConfigurationChanged) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> saved;  // the list in CONTROL.INI when Delete comes
+    int k;                           // of this program's list a, b, c, d
+    DeleteOutcome outcome;
+    std::vector<std::string> after;  // in CONTROL.INI and in the program
+  } cases[] = {
+      {"unchanged", {"a", "b", "c", "d"}, 2, DeleteOutcome::Deleted, {"a", "c", "d"}},
+      {"another entry edited", {"a", "b", "C", "d"}, 2, DeleteOutcome::Deleted, {"a", "C", "d"}},
+      {"an entry before it deleted", {"b", "c", "d"}, 2, DeleteOutcome::Deleted, {"c", "d"}},
+      {"an entry added",
+       {"a", "b", "c", "d", "e"},
+       4,
+       DeleteOutcome::Deleted,
+       {"a", "b", "c", "e"}},
+      {"the entry edited",
+       {"a", "B", "c", "d"},
+       2,
+       DeleteOutcome::ChangedElsewhere,
+       {"a", "B", "c", "d"}},
+      {"the entry deleted", {"a", "c", "d"}, 2, DeleteOutcome::ChangedElsewhere, {"a", "c", "d"}},
+      {"its text twice elsewhere",
+       {"b", "a", "b"},
+       2,
+       DeleteOutcome::ChangedElsewhere,
+       {"b", "a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteControlIni("");
+    ResetAppState();
+    AppState().settingsSection = "Screen Saver.Test";
+    LoadList({"a", "b", "c", "d"});
+    std::string saved = "[Screen Saver.Test]\n";
+    for (std::size_t i = 0; i < c.saved.size(); ++i)
+      saved += ImageKey(static_cast<int>(i + 1)) + "=" + c.saved[i] + "\n";
+    WriteControlIni(saved);
+    EXPECT_EQ(DeleteEntry(c.k), c.outcome);
+    EXPECT_EQ(LoadedList(), c.after);
+    std::vector<std::string> keys = c.after;
+    keys.resize(5, kNotFound);
+    EXPECT_EQ(KeysInSection(), keys);
+  }
 }
 
 TEST_F(SettingsStoreTest, DeleteOutsideTheListChangesNothing) {

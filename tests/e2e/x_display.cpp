@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -135,19 +136,48 @@ std::optional<Geometry> ShownWindow(const std::string& name) {
   return g;
 }
 
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 bool TakeScreenshot(const std::string& path) {
-  return Output("import -window root " + path).has_value();
+  return Output("/usr/bin/import -window root " + Quoted(path)).has_value();
+}
+
+bool TakeWindowPicture(const Geometry& window, const std::string& path) {
+  std::string screen = path + ".screen.png";
+  bool taken =
+      TakeScreenshot(screen) &&
+      Output("/usr/bin/convert " + Quoted(screen) + " -crop " + std::to_string(window.width) + "x" +
+             std::to_string(window.height) + "+" + std::to_string(window.x) + "+" +
+             std::to_string(window.y) + " +repage " + Quoted(path))
+          .has_value();
+  std::filesystem::remove(screen);
+  return taken;
+}
+
+bool ConvertPicture(const std::string& from, const std::string& to) {
+  return Output("/usr/bin/convert " + Quoted(from) + " " + Quoted(to)).has_value();
 }
 
 int Colours(const std::string& picture) {
-  std::optional<std::string> count = Output("convert " + picture + " -format '%k' info:");
+  std::optional<std::string> count =
+      Output("/usr/bin/convert " + Quoted(picture) + " -format '%k' info:");
   return count ? std::atoi(count->c_str()) : 0;
 }
 
 std::optional<std::uint32_t> PixelAt(const std::string& picture, int x, int y) {
   std::optional<std::string> hex =
-      Output("convert " + picture + " -format '%[hex:p{" + std::to_string(x) + "," +
-             std::to_string(y) + "}]' info:");
+      Output("/usr/bin/convert " + Quoted(picture) + " -format '%[hex:p{" + std::to_string(x) +
+             "," + std::to_string(y) + "}]' info:");
   if (!hex || hex->size() < 6) return std::nullopt;
   return static_cast<std::uint32_t>(std::stoul(hex->substr(0, 6), nullptr, 16));
 }

@@ -78,8 +78,15 @@ auto Poll(Step step, Answer ask) -> decltype(ask()) {
 // The geometry of the first shown window whose title is exactly the name.
 std::optional<Geometry> ShownWindow(const std::string& name);
 
+// The text as one word of a shell command line, whatever it holds.
+std::string Quoted(const std::string& text);
+
 // Writes a picture of the whole X screen.
 bool TakeScreenshot(const std::string& path);
+// Writes a picture of the window alone, cut out of the screen.
+bool TakeWindowPicture(const Geometry& window, const std::string& path);
+// Writes the picture again in the format the name of to says.
+bool ConvertPicture(const std::string& from, const std::string& to);
 // How many colours a picture has; 0 when it cannot be read.
 int Colours(const std::string& picture);
 // The 0xRRGGBB colour of a pixel of a picture.

@@ -1,5 +1,10 @@
 // vistrel-tool frames end to end: the real loader and builder on a picture of the corpus,
 // its frames checked pixel by pixel.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +14,7 @@
 #include <vector>
 
 #include "tests/data/scratch_directory.h"
+#include "tests/engine/test_picture.h"
 #include "tests/saver/program_run.h"
 
 namespace vistrel::testing {
@@ -128,23 +134,75 @@ TEST_F(FramesToolTest, ASeedFixesFadeOut) {
   EXPECT_NE(Written("fadeout-2.bmp"), Written("fadeout-1.bmp"));
 }
 
+TEST_F(FramesToolTest, WhatFollowsThePictureInItsFileIsNotWritten) {
+  const std::string original = ReadWholeFile((kCorpus / "pal8_13x7.bmp").string());
+  const std::string picture = io.Write("tail.bmp", original);
+  ASSERT_EQ(::truncate(picture.c_str(), static_cast<off_t>(original.size()) + (1 << 20)), 0);
+  ASSERT_EQ(Run({"frames", picture, "--out", Out(), "--effects", "wipe"}).exitCode, 0);
+  EXPECT_EQ(Written("wipe-1.bmp"), original);
+  for (int f = 2; f <= 16; ++f)
+    EXPECT_EQ(Written("wipe-" + std::to_string(f) + ".bmp").size(), original.size()) << f;
+}
+
 TEST_F(FramesToolTest, APictureThatCannotBeShownGetsTheSaversNotice) {
   struct Case {
     std::string picture;
     std::string message;
   };
   const std::string missing = io.Path("missing.bmp");
+  const std::string fifo = io.Path("pipe.bmp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const Case cases[] = {
       {missing, "vistrel-tool: Can not find: " + missing + "!\n"},
+      {fifo, "vistrel-tool: Can not find: " + fifo + "!\n"},
+      {io.Root(), "vistrel-tool: Can not find: " + io.Root() + "!\n"},
+      {"/dev/zero", "vistrel-tool: Can not find: /dev/zero!\n"},
       {(kCorpus / "pal8_448x447.bmp").string(),
        "vistrel-tool: Bitmap is too large.  Height multiplied by width can not exceed 200,000\n"},
+      {io.Write("tall.bmp", BmpBytes({.width = 1, .height = 40000, .bitCount = 24, .rawBits = ""})),
+       "vistrel-tool: Bitmap is too large.  Neither height nor width can exceed 32,763\n"},
   };
   for (const Case& c : cases) {
-    const ToolRun run = Run({"frames", c.picture, "--out", Out()});
-    EXPECT_EQ(run.exitCode, 1);
+    const ToolRun run = Run({"frames", c.picture, "--out", out.Path("new/folder")});
+    EXPECT_EQ(run.exitCode, 1) << c.picture;
     EXPECT_EQ(run.err, c.message);
-    EXPECT_TRUE(fs::is_empty(Out()));
+    EXPECT_TRUE(fs::is_empty(Out())) << "no folder is made for a picture that is refused";
   }
+}
+
+// A disk that fills up at some frame (the frame's name leads to /dev/full): the run fails and
+// leaves neither the frames written before nor the cut-off one.
+TEST_F(FramesToolTest, AFullDiskLeavesNoFrameBehind) {
+  const std::string picture = (kCorpus / "pal8_13x7.bmp").string();
+  for (const char* full : {"wipe-2.bmp", "wipe-9.bmp", "wipe-1.bmp"}) {
+    SCOPED_TRACE(full);
+    const std::string folder = out.Path("frames");
+    fs::create_directory(folder);
+    fs::create_symlink("/dev/full", fs::path(folder) / full);
+    const ToolRun run = Run({"frames", picture, "--out", folder, "--effects", "wipe,flip"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "vistrel-tool: cannot write " + folder + "/" + full + "\n");
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove(folder);
+  }
+
+  // A disk that is full from the first frame on (a file size limit, which the tool inherits): the
+  // folders the run made go as well.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
+  struct rlimit limit, unlimited;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  limit = unlimited;
+  limit.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const ToolRun run = Run({"frames", picture, "--out", out.Path("new/folder")});
+  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("cannot write " + out.Path("new/folder/")), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(Out()));
 }
 
 TEST_F(FramesToolTest, RefusesWhatItCannotTake) {

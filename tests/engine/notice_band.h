@@ -12,6 +12,8 @@ namespace vistrel::testing {
 
 inline const std::string kTooLargeNotice =
     " Bitmap is too large.  Height multiplied by width can not exceed 200,000";
+inline const std::string kSideTooLongNotice =
+    " Bitmap is too large.  Neither height nor width can exceed 32,763";
 inline const std::string kBlackAndWhiteNotice =
     " Image is a black-&-white bitmap.  Convert to a 16- or 256-color bitmap...";
 inline const std::string kCompressedNotice =

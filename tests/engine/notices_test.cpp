@@ -19,6 +19,7 @@ using namespace vistrel;
 using vistrel::testing::ExpectedNoticeBand;
 using vistrel::testing::kBlackAndWhiteNotice;
 using vistrel::testing::kCompressedNotice;
+using vistrel::testing::kSideTooLongNotice;
 using vistrel::testing::kTooLargeNotice;
 using vistrel::testing::kTrueColorNotice;
 using vistrel::testing::NoticeLines;
@@ -63,6 +64,7 @@ TEST_F(NoticesTest, EachProblemHasItsLine) {
   compressed.compression = win::BI_RLE8;
   compressed.rawBits = std::string("\x14\x01\x00\x01", 4);
   TestPicture tooLarge{.width = 500, .height = 401, .bitCount = 24, .rawBits = ""};
+  TestPicture tooTall{.width = 1, .height = 40000, .bitCount = 24, .rawBits = ""};
   TestPicture tooLargeEightBit = tooLarge;
   tooLargeEightBit.bitCount = 8;
   tooLargeEightBit.palette.assign(256, 0x112233);
@@ -79,6 +81,7 @@ TEST_F(NoticesTest, EachProblemHasItsLine) {
       {"black-and-white", 32, blackAndWhite, {{30, kBlackAndWhiteNotice}}},
       {"compressed", 32, compressed, {{30, kCompressedNotice}}},
       {"too large", 32, tooLarge, {{10, kTooLargeNotice}}},
+      {"a side too long", 32, tooTall, {{10, kSideTooLongNotice}}},
       {"too large, 24 bits on 8 bits",
        8,
        tooLarge,

@@ -1,5 +1,8 @@
 // Loading a turn's picture: the size limit, the colour count, the three places a picture comes
 // from, and the pictures that cannot be read.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -72,28 +75,36 @@ class PictureLoadingTest : public vistrel::testing::EngineTest {
 };
 
 TEST_F(PictureLoadingTest, AtMost200000PixelsFitCountedWithoutOverflow) {
+  using enum PictureSize;
   struct Case {
     win::LONG width, height;
-    bool fits;
+    PictureSize size;
   };
   const Case cases[] = {
-      {500, 400, true},
-      {400, 500, true},
-      {489, 409, false},
-      {500, -400, true},
-      {447, 447, true},
-      {448, 447, false},
-      {1, 1, true},
-      {3000000, 2000000, false},  // 32 bits: a negative product
-      {2000000, -3000000, false},
-      {40000, 5, false},  // a side beyond 16 bits
+      {500, 400, Fits},
+      {400, 500, Fits},
+      {489, 409, TooManyPixels},
+      {500, -400, Fits},
+      {447, 447, Fits},
+      {448, 447, TooManyPixels},
+      {1, 1, Fits},
+      {3000000, 2000000, TooManyPixels},  // 32 bits: a negative product
+      {2000000, -3000000, TooManyPixels},
+      // A side of the tile, the picture and its border of 2, must fit 16 bits.
+      {32763, 6, Fits},
+      {6, -32763, Fits},
+      {32764, 6, SideTooLong},
+      {6, 32767, SideTooLong},
+      {1, 40000, SideTooLong},
+      {40000, 5, SideTooLong},
   };
   win::BITMAPINFOHEADER header;
   DisplayEngine().picture.header = &header;
   for (const Case& c : cases) {
     header.biWidth = c.width;
     header.biHeight = c.height;
-    EXPECT_EQ(PictureFits(), c.fits) << c.width << " x " << c.height;
+    EXPECT_EQ(LoadedPictureSize(), c.size) << c.width << " x " << c.height;
+    EXPECT_EQ(PictureFits(), c.size == Fits) << c.width << " x " << c.height;
   }
   DisplayEngine().picture.header = nullptr;
   before_ = Live();
@@ -225,7 +236,8 @@ TEST_F(StoredPictureTest, LocationsOutsideTheFileAreRefused) {
   AppState().nextEntry = 1;
   SelectNextEntry();
   ExpectQuarters(Start(), second);
-  EXPECT_EQ(Picture().dataSize, static_cast<std::int32_t>(file.size()) - secondAt - 14);
+  EXPECT_EQ(Picture().dataSize, static_cast<std::int32_t>(BmpBytes(second).size()) - 14)
+      << "the picture, not the list behind it";
 }
 
 TEST_F(StoredPictureTest, TheMakerReadsEveryEntryFromItsPath) {
@@ -294,6 +306,66 @@ TEST_F(PictureLoadingTest, AnOffsetInsideTheColourTableOrPastTheDataIsIgnored) {
   }
 }
 
+// A picture followed by a gigabyte of anything costs what its header asks for: the block holds
+// the header, the colour table and the pixels, and the picture shows as it does without the tail.
+TEST_F(PictureLoadingTest, ATailBehindThePictureIsNeverRead) {
+  TestPicture topDown = QuarteredPicture(9, 5, 24, kQuarters);
+  topDown.topDown = true;
+  TestPicture gap = QuarteredPicture(6, 4, 8, kQuarters);
+  gap.gapBeforePixels = 100;
+  const std::string corpus = VISTREL_CORPUS_DIR "/im/";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"8 bits", BmpBytes(QuarteredPicture(13, 7, 8, kQuarters))},
+      {"24 bits, top-down", BmpBytes(topDown)},
+      {"pixels behind a gap", BmpBytes(gap)},
+      {"RLE8", vistrel::testing::ReadWholeFile(corpus + "rle8_100x80.bmp")},
+      {"RLE4", vistrel::testing::ReadWholeFile(corpus + "rle4_13x7.bmp")},
+      {"over the limit", EmptyPicture(3000000, 2000000)},
+  };
+  constexpr off_t kTail = off_t{1} << 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.bytes.size(), 54u);
+    UsePictureBytes(c.bytes);
+    win::HBITMAP plain = Start();
+    const std::int32_t plainSize = Picture().dataSize;
+    std::vector<win::COLORREF> pixels;
+    win::BITMAP size{};
+    if (!DisplayEngine().pictureTooLarge) {
+      ASSERT_TRUE(win::GetObject(plain, sizeof size, &size));
+      for (int y = 0; y < size.bmHeight; ++y) {
+        for (int x = 0; x < size.bmWidth; ++x)
+          pixels.push_back(PixelOf(plain, x, y));
+      }
+    }
+    EndEntry();
+
+    ASSERT_EQ(::truncate(UsePictureBytes(c.bytes).c_str(), kTail), 0);
+    platform::SetGlobalMemoryLimit(1 << 20);
+    win::HBITMAP tailed = Start();
+    platform::SetGlobalMemoryLimit(0);
+    ASSERT_TRUE(tailed);
+    EXPECT_FALSE(DisplayEngine().pictureMissing);
+    EXPECT_LE(Picture().dataSize, 64 * 1024);
+    std::uint32_t compression;
+    std::memcpy(&compression, c.bytes.data() + 30, sizeof compression);
+    if (compression == win::BI_RGB) {
+      EXPECT_EQ(Picture().dataSize, plainSize);
+    }
+    std::size_t i = 0;
+    for (int y = 0; y < size.bmHeight; ++y) {
+      for (int x = 0; x < size.bmWidth; ++x)
+        ASSERT_EQ(PixelOf(tailed, x, y), pixels[i++]) << x << "," << y;
+    }
+    EndEntry();
+    EXPECT_EQ(Live(), before_);
+  }
+}
+
 TEST_F(PictureLoadingTest, PicturesThatCannotBeReadAreMissing) {
   TestPicture valid = QuarteredPicture(4, 4, 8, kQuarters);
   auto withHeader = [&](auto change) {
@@ -346,6 +418,32 @@ TEST_F(PictureLoadingTest, PicturesThatCannotBeReadAreMissing) {
   UsePictureBytes(withHeader([](win::BITMAPINFOHEADER& h) { h.biBitCount = 7; }));
   EXPECT_FALSE(Start());
   EXPECT_TRUE(DisplayEngine().pictureMissing);
+}
+
+// A FIFO would block the saver for good, a device never ends: anything but a regular file, as
+// the entry's path or as the program's own file, cannot be read and costs nothing.
+TEST_F(PictureLoadingTest, WhatIsNoRegularFileIsMissingAtOnce) {
+  const std::string fifo = scratch.Path("pipe.bmp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  enum class Source { Path, BuiltIn, Stored };
+  SetProgramLayout(LayoutOffsets{.imageLength = 100});
+  for (const std::string& file : {fifo, scratch.Root(), std::string("/dev/zero")}) {
+    for (Source source : {Source::Path, Source::BuiltIn, Source::Stored}) {
+      SCOPED_TRACE(file + " " + std::to_string(static_cast<int>(source)));
+      AppStateRecord& app = AppState();
+      app.builtInPicture = source == Source::BuiltIn;
+      app.generatedSaver = source == Source::Stored;
+      app.programFile = file;
+      CurrentEntry().path = source == Source::Path ? file : "";
+      CurrentEntry().location = source == Source::Stored ? 200 : 0;
+      EXPECT_FALSE(Start());
+      EXPECT_TRUE(DisplayEngine().pictureMissing);
+      EXPECT_FALSE(Picture().dibBlock);
+      EndEntry();
+      EXPECT_EQ(Live(), before_);
+    }
+  }
+  SetProgramLayout(std::nullopt);
 }
 
 TEST_F(PictureLoadingTest, AFileShorterThanItsHeaderClaimsLoadsWithZeroPixels) {

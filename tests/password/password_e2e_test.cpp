@@ -70,7 +70,7 @@ TEST(PasswordRealWindowTest, AProtectedSaverRefusesToCloseAndEndsOnThePassword) 
                     });
   EXPECT_TRUE(drawn) << "the prompt is not shown in front";
   EXPECT_EQ(PixelAt(shot, prompt->x - 5, prompt->y + prompt->height + 5), kSaverBackground);
-  EXPECT_TRUE(Output("convert " + shot + " " + kPromptPicture));
+  EXPECT_TRUE(ConvertPicture(shot, kPromptPicture));
 
   ASSERT_TRUE(Output("xdotool type zywyeg"));
   ASSERT_TRUE(Output("xdotool key Return"));

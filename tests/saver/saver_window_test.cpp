@@ -168,6 +168,20 @@ TEST_F(SaverWindowTest, ANewPaletteRepaintsTheBackgroundAtOnce) {
   EXPECT_EQ(PicturePixel(), win::RGB(255, 0, 0)) << "the next tick draws the picture again";
 }
 
+// The platform asks for the palette when the saver becomes active again, here after another
+// window of its own (as a password prompt is) had the activation.
+TEST_F(SaverWindowTest, BecomingActiveAgainRealizesThePalette) {
+  Open();
+  TickUntilShown();
+  win::HWND other = win::CreateWindowEx(0, "EngineTestWindow", "other", win::WS_POPUP, 0, 0, 10, 10,
+                                        win::HWND{}, 0, 0, nullptr);
+  win::SetActiveWindow(other);
+  ASSERT_EQ(PicturePixel(), win::RGB(255, 0, 0));
+  win::SetActiveWindow(saver->hwnd());
+  EXPECT_EQ(PicturePixel(), kBackground) << "the handler ran";
+  win::DestroyWindow(other);
+}
+
 TEST_F(SaverWindowTest, APromptThatLostTheFrontIsBroughtBack) {
   Open();
   TickUntilShown();

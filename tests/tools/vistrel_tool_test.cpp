@@ -1,4 +1,6 @@
 // Runs the built vistrel-tool against a small test maker.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -165,16 +167,22 @@ TEST_F(ToolTest, MakeRefusesWithoutLeavingAFile) {
   const std::string link = scratch.Path("link-to-maker.scr");
   std::filesystem::create_symlink(kMaker, link);
   const std::string gone = scratch.Path("gone.bmp");
+  const std::string fifo = scratch.Path("fifo.scr");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    const char* words;
+    std::string words;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"over the maker", {"--out", kMaker, "--force"}, "over the maker"},
       {"over the maker through a link", {"--out", link, "--force"}, "over the maker"},
       {"over the tool", {"--out", kTool, "--force"}, "vistrel-tool itself"},
       {"over an existing file", {"--out", existing}, "--force"},
+      {"over a FIFO", {"--out", fifo}, "not a regular file"},
+      {"over a FIFO with --force", {"--out", fifo, "--force"}, "not a regular file"},
+      {"over a device", {"--out", "/dev/null", "--force"}, "not a regular file"},
+      {"into a folder", {"--out", scratch.Root(), "--force"}, "not a regular file"},
       {"unreadable stored file",
        {"--out", scratch.Path("new.scr"), "--store", scratch.Path("ok.bmp") + ",0,0,0,1,1",
         gone + ",0,0,0,1,1"},
@@ -182,6 +190,18 @@ TEST_F(ToolTest, MakeRefusesWithoutLeavingAFile) {
       {"entry with a line break", {"--out", scratch.Path("new.scr"), "a.bmp\nb,0"}, "line break"},
       {"not a maker", {"--out", scratch.Path("new.scr"), "--from", existing}, "not a Vistrel"},
   };
+  // Nothing that is no regular file is read or waited on, as the maker or as a stored file.
+  ScratchDirectory specials;
+  const std::string pipe = specials.Path("pipe.bmp");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& special : {pipe, specials.Root(), std::string("/dev/zero")}) {
+    cases.push_back({"a stored file that is no regular file",
+                     {"--out", scratch.Path("new.scr"), "--store", special + ",0,0,0,1,1"},
+                     "cannot read the stored file " + special});
+    cases.push_back({"a maker that is no regular file",
+                     {"--out", scratch.Path("new.scr"), "--from", special},
+                     "not a Vistrel executable: " + special});
+  }
   scratch.Write("ok.bmp", "fine");
   const std::string toolBytes = ReadWholeFile(kTool);
   for (const Case& c : cases) {
@@ -194,11 +214,34 @@ TEST_F(ToolTest, MakeRefusesWithoutLeavingAFile) {
   EXPECT_EQ(ReadWholeFile(kTool), toolBytes);
   EXPECT_EQ(ReadWholeFile(existing), "keep me");
   EXPECT_EQ(FilesInScratch(),
-            (std::vector<std::string>{"existing.scr", "link-to-maker.scr", "ok.bmp"}));
+            (std::vector<std::string>{"existing.scr", "fifo.scr", "link-to-maker.scr", "ok.bmp"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 
   ToolRun forced = Run({"make", "--from", kMaker, "--out", existing, "--force"});
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
   EXPECT_EQ(ReadWholeFile(existing).size(), layout.imageLength + 2u);
+}
+
+// A small file system of its own, where the test may mount one: the saver does not fit.
+TEST_F(ToolTest, MakeOnAFullFileSystemNamesTheTargetAndKeepsTheOlderFile) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  const std::string small = scratch.Path("small");
+  std::filesystem::create_directories(small);
+  const std::string picture = scratch.Write("big.bmp", std::string(300 * 1024, 'p'));
+  // What is left is listed inside the namespace, before the mount goes.
+  const std::string inside =
+      "mount -t tmpfs -o size=256k tmpfs \"$1\" && printf 'older saver' > \"$1/old.scr\" && "
+      "\"$2\" make --force --store --from \"$3\" --out \"$1/old.scr\" \"$4,0,0,0,5,0\"; code=$?; "
+      "ls -A \"$1\"; cat \"$1/old.scr\"; exit $code";
+  testing::ChildProcess run("/usr/bin/unshare",
+                            {"-rm", "sh", "-c", inside, "sh", small, kTool, kMaker, picture}, {},
+                            {"", io.Path("out.txt"), io.Path("err.txt")});
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(ReadWholeFile(io.Path("err.txt")),
+            "vistrel-tool: cannot write " + small + "/old.scr: No space left on device\n");
+  EXPECT_EQ(ReadWholeFile(io.Path("out.txt")), "old.scr\nolder saver");
 }
 
 TEST_F(ToolTest, InspectRefusesForeignAndDamagedFiles) {

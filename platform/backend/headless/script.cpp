@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
+#include "platform/kernel/internal/descriptor.h"
 #include "platform/user/user.h"
 
 namespace platform {
 
 namespace {
+
+constexpr std::size_t kMaxScriptBytes = 1 << 20;
+constexpr std::size_t kQuotedCharacters = 60;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -122,6 +125,12 @@ bool StrokeForCharacter(char c, KeyStroke* stroke) {
   return false;
 }
 
+// The start of a line for an error message: a long line is cut, and says so.
+std::string Quoted(std::string_view line) {
+  if (line.size() <= kQuotedCharacters) return std::string(line);
+  return std::string(line.substr(0, kQuotedCharacters)) + "...";
+}
+
 }  // namespace
 
 std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_view text,
@@ -136,7 +145,7 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     auto fail = [&](std::string_view why) {
       return std::unexpected(std::string(fileName) + " line " + std::to_string(lineNumber) + ": " +
-                             std::string(why) + ": " + std::string(line));
+                             std::string(why) + ": " + Quoted(line));
     };
     std::string_view rest = line;
     std::string_view first = NextWord(rest);
@@ -211,12 +220,14 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
 }
 
 std::expected<std::vector<ScriptAction>, std::string> LoadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected("cannot read the script " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::unexpected("cannot read the script " + path);
-  return ParseScript(text.str(), path);
+  auto text = win::internal::ReadWholeFile(path, kMaxScriptBytes);
+  if (!text) {
+    std::string why = text.error() == EFBIG
+                          ? "larger than " + std::to_string(kMaxScriptBytes) + " bytes"
+                          : win::internal::ErrorText(text.error());
+    return std::unexpected("cannot read the script " + path + ": " + why);
+  }
+  return ParseScript(*text, path);
 }
 
 }  // namespace platform

@@ -47,9 +47,11 @@ struct ScriptAction {
 // "at MS type TEXT", "at MS screenshot PATH" (a PNG of the screen), "at MS screenshot-cursor
 // PATH" (the same with the mouse cursor drawn in), "at MS dump PATH", "at MS end". Blank lines and
 // lines starting with "#" are ignored. Actions run in time order, lines of the same time in file
-// order. The error names the file and line.
+// order. The error names the file and line and quotes at most the first 60 characters of it.
 std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_view text,
                                                                   std::string_view fileName);
+// Reads and parses the script at path, a regular file of at most 1 MiB; anything else is an
+// error naming the path and the reason.
 std::expected<std::vector<ScriptAction>, std::string> LoadScript(const std::string& path);
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/frame_pacing.h"
 #include "platform/backend/sdl/key_map.h"
 #include "platform/backend/sdl/sdl_objects.h"
+#include "platform/backend/sdl/sound_output.h"
 #include "platform/backend/sdl/window_follower.h"
 #include "platform/backend/sdl/window_presenter.h"
 #include "platform/kernel/clock.h"
@@ -350,6 +351,14 @@ ScreenFormat SdlBackend::Screen() const {
 
 win::POINT SdlBackend::PointerPosition() const {
   return context_->HostPointer();
+}
+
+bool SdlBackend::HasSound() const {
+  return sdl::HostHasSound();
+}
+
+std::unique_ptr<SoundOutput> SdlBackend::OpenSound(int sampleRate, int channels) {
+  return sdl::OpenSoundOutput(sampleRate, channels);
 }
 
 void SdlBackend::WindowsChanged() {

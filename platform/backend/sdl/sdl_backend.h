@@ -29,6 +29,9 @@ class SdlBackend final : public Backend {
   bool WaitForWork(std::optional<std::uint32_t> deadlineMs) override;
   // Noted; the SDL windows follow before the next events are handed over or anything is shown.
   void WindowsChanged() override;
+  // Sound through SDL's audio on the host's default sound device, where there is one.
+  bool HasSound() const override;
+  std::unique_ptr<SoundOutput> OpenSound(int sampleRate, int channels) override;
 
   // Where the host's pointer is now, in screen coordinates.
   win::POINT PointerPosition() const;

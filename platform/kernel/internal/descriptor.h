@@ -1,6 +1,8 @@
 // File descriptors of the kernel: an owning wrapper and loops over partial reads and writes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <expected>
 #include <string>
@@ -30,12 +32,22 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// Opens path as open(2) does with flags and mode, but keeps only a regular file open: a
+// directory gives EISDIR, a pipe, device or socket EINVAL. Nothing is waited on (a FIFO would
+// block open until its other end came) and O_TRUNC cuts only a regular file.
+std::expected<FileDescriptor, int> OpenRegularFile(const std::string& path, int flags,
+                                                   mode_t mode = 0);
+// The reason of a failure of the functions here, as text: strerror, but "not a regular file"
+// for the EINVAL of OpenRegularFile.
+std::string ErrorText(int error);
 // Reads until count bytes arrived or the file ended; the bytes read, or errno.
 std::expected<std::size_t, int> ReadAll(int fd, void* buffer, std::size_t count);
 // Writes all count bytes; errno on failure.
 std::expected<void, int> WriteAll(int fd, const void* buffer, std::size_t count);
-// The whole content of a regular file of at most maxBytes, or errno (EINVAL for anything else:
-// a device or a pipe could block or never end).
+// What remains to be read from fd, at most maxBytes, or errno (EFBIG when there is more).
+std::expected<std::string, int> ReadToEnd(int fd, std::size_t maxBytes);
+// The whole content of a regular file of at most maxBytes, or errno (EFBIG for a larger file,
+// and as OpenRegularFile says for anything but a regular file).
 std::expected<std::string, int> ReadWholeFile(const std::string& path, std::size_t maxBytes);
 
 }  // namespace win::internal

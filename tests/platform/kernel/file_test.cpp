@@ -104,6 +104,35 @@ TEST_F(FileTest, ExistAndDeleteAnswerWithAValueThatIsNoHandle) {
   }
 }
 
+// A FIFO would block open until its other end came, and a device or directory is no file of
+// data: every way of opening refuses them at once and leaves them as they were.
+TEST_F(FileTest, OnlyRegularFilesAreOpenedAndNothingWaits) {
+  const std::string fifo = scratch_.Path("pipe.bmp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    mode_t type;
+  } cases[] = {{fifo, S_IFIFO}, {scratch_.Root(), S_IFDIR}, {"/dev/null", S_IFCHR}};
+  for (const Case& c : cases) {
+    for (UINT style : {OF_READ | OF_SHARE_DENY_NONE, OF_WRITE, OF_READWRITE, OF_CREATE,
+                       OF_CREATE | OF_READWRITE}) {
+      SCOPED_TRACE(c.path + " " + std::to_string(style));
+      OFSTRUCT info;
+      EXPECT_EQ(OpenFile(c.path.c_str(), &info, style), HFILE_ERROR);
+      EXPECT_NE(info.nErrCode, 0);
+    }
+    for (auto access : {platform::FileAccess::ReadOnly, platform::FileAccess::ReadWrite}) {
+      SCOPED_TRACE(c.path);
+      auto file = platform::ByteFile::Open(c.path, access);
+      ASSERT_FALSE(file);
+      EXPECT_NE(file.error().find(c.path), std::string::npos);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.path;
+  }
+}
+
 TEST_F(FileTest, ARelativeNameGetsItsFullPath) {
   auto old = std::filesystem::current_path();
   std::filesystem::current_path(scratch_.Root());

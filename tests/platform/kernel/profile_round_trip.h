@@ -24,19 +24,24 @@ inline bool ContainsNoCase(std::string_view text, std::string_view word) {
   return std::ranges::search(text, word, match).begin() != text.end();
 }
 
-// The lines of a text without their line endings ("\n" or "\r\n"); a last line without an
-// ending is a line too, and keeps every byte.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The lines of a text as the profile functions read them: after a leading byte-order mark,
+// without their line ends (CR, LF, CR LF or LF CR); a last line without one is a line too.
 inline std::vector<std::string> SplitLines(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::vector<std::string> lines;
   while (!text.empty()) {
-    std::size_t newline = text.find('\n');
-    if (newline == std::string_view::npos) {
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
       lines.emplace_back(text);
       break;
     }
-    std::size_t end = newline > 0 && text[newline - 1] == '\r' ? newline - 1 : newline;
     lines.emplace_back(text.substr(0, end));
-    text.remove_prefix(newline + 1);
+    std::size_t next = end + 1;
+    if (next < text.size() && (text[next] == '\r' || text[next] == '\n') && text[next] != text[end])
+      ++next;
+    text.remove_prefix(next);
   }
   return lines;
 }
@@ -79,11 +84,9 @@ class ProfileRoundTrip {
     std::optional<std::string> failure = CheckNewKey(input, section);
     if (!failure) {
       WriteText(path_, input);
-      if (auto key = KeyToEdit(input))
-        failure = CheckExistingKey(input, section, *key);
+      if (auto key = KeyToEdit(input)) failure = CheckExistingKey(input, section, *key);
     }
-    if (overrun_)
-      return "a read overran its buffer";
+    if (overrun_) return "a read overran its buffer";
     return failure.value_or("");
   }
 
@@ -100,8 +103,7 @@ class ProfileRoundTrip {
       return std::nullopt;
     }
     std::string value(buffer, n);
-    if (value == kMissing)
-      return std::nullopt;
+    if (value == kMissing) return std::nullopt;
     return value;
   }
 
@@ -121,13 +123,11 @@ class ProfileRoundTrip {
   static std::string SectionToEdit(std::string_view input) {
     for (const std::string& line : SplitLines(input)) {
       std::size_t open = line.find_first_not_of(" \t");
-      if (open == std::string::npos || line[open] != '[')
-        continue;
+      if (open == std::string::npos || line[open] != '[') continue;
       std::string name = line.substr(open + 1, line.find(']', open) - open - 1);
       name.erase(0, std::min(name.find_first_not_of(" \t"), name.size()));
       name.erase(name.find_last_not_of(" \t") + 1);
-      if (name.find_first_of("\r\n\0", 0, 3) == std::string::npos)
-        return name;
+      if (name.find_first_of("\r\n\0", 0, 3) == std::string::npos) return name;
       break;
     }
     return "Fuzz Section";
@@ -137,8 +137,7 @@ class ProfileRoundTrip {
   static std::optional<std::string> KeyToEdit(std::string_view input) {
     for (const std::string& line : SplitLines(input)) {
       std::size_t equals = line.find('=');
-      if (equals == std::string::npos)
-        continue;
+      if (equals == std::string::npos) continue;
       std::string key = line.substr(0, equals);
       key.erase(0, std::min(key.find_first_not_of(" \t"), key.size()));
       key.erase(key.find_last_not_of(" \t") + 1);
@@ -148,6 +147,38 @@ class ProfileRoundTrip {
       }
       return key;
     }
+    return std::nullopt;
+  }
+
+  // The file is rewritten in place right after a read, with the same size, as fast as the clock
+  // of its times ticks: the next read must see the new bytes, never the split text of the old.
+  std::optional<std::string> CheckRewriteInPlace(std::string_view input, const std::string& section,
+                                                 const std::string& key) {
+    WriteText(path_, input);
+    std::optional<std::string> before = Value(section, key);
+    if (!before) return std::nullopt;
+    std::string flipped(input);
+    for (char& c : flipped)
+      c = FlipCase(c);
+    WriteText(path_, flipped);
+    std::string expected = *before;
+    for (char& c : expected)
+      c = FlipCase(c);
+    if (Value(section, key) != expected)
+      return "a read after a rewrite in place gave the old value";
+    return std::nullopt;
+  }
+
+  static char FlipCase(char c) {
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+    return c;
+  }
+
+  // A byte-order mark at the start stays there, and none is added.
+  std::optional<std::string> CheckByteOrderMark(std::string_view input) const {
+    if (ReadText(path_).starts_with(kByteOrderMark) != input.starts_with(kByteOrderMark))
+      return "the byte-order mark was not kept";
     return std::nullopt;
   }
 
@@ -162,8 +193,8 @@ class ProfileRoundTrip {
     if (!win::WritePrivateProfileString(section.c_str(), key.c_str(), "v1", "CONTROL.INI")) {
       return "writing a new key failed";
     }
-    if (Value(section, key) != "v1")
-      return "a new key does not read back";
+    if (Value(section, key) != "v1") return "a new key does not read back";
+    if (auto mark = CheckByteOrderMark(input)) return mark;
     std::vector<std::string> written = SplitLines(ReadText(path_));
     if (written.size() > before.size() + 2 ||
         std::ranges::count_if(written, [&](auto& l) { return ContainsNoCase(l, key); }) != 1 ||
@@ -173,8 +204,7 @@ class ProfileRoundTrip {
     if (!win::WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, "CONTROL.INI")) {
       return "deleting a key failed";
     }
-    if (Value(section, key))
-      return "a deleted key still reads";
+    if (Value(section, key)) return "a deleted key still reads";
     if (!DropsOnly(SplitLines(ReadText(path_)), before, isNewLine)) {
       return "deleting a key changed other lines";
     }
@@ -187,8 +217,8 @@ class ProfileRoundTrip {
     if (!win::WritePrivateProfileString(section.c_str(), key.c_str(), "v2", "CONTROL.INI")) {
       return "writing a key of the file failed";
     }
-    if (Value(section, key) != "v2")
-      return "a rewritten key does not read back";
+    if (Value(section, key) != "v2") return "a rewritten key does not read back";
+    if (auto mark = CheckByteOrderMark(input)) return mark;
     std::vector<std::string> written = SplitLines(ReadText(path_));
     // Either the key's first line in the section was replaced, or the key was new to the
     // section and was added (with the section, when that was new too).
@@ -199,8 +229,7 @@ class ProfileRoundTrip {
     if (written.size() == before.size()) {
       std::size_t changed = 0;
       for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] == before[i])
-          continue;
+        if (written[i] == before[i]) continue;
         ++changed;
         if (written[i] != key + "=v2") {
           return "a rewritten key's line is not key=value";
@@ -210,15 +239,15 @@ class ProfileRoundTrip {
     } else {
       kept = written.size() <= before.size() + 2 && DropsOnly(written, before, isKeyLine);
     }
-    if (!kept)
-      return "rewriting a key changed other lines";
+    if (!kept) return "rewriting a key changed other lines";
     if (!win::WritePrivateProfileString(section.c_str(), key.c_str(), nullptr, "CONTROL.INI")) {
       return "deleting a key of the file failed";
     }
-    if (Value(section, key))
-      return "a deleted key of the file still reads";
+    if (Value(section, key)) return "a deleted key of the file still reads";
+    // The line ends on either side of a removed line meet: a CR and an LF become one line end,
+    // so an empty line may go with it. The bytes of every other line stay.
     auto isDroppedKeyLine = [&](const std::string& line) {
-      return ContainsNoCase(line, key) && line.find('=') != std::string::npos;
+      return line.empty() || (ContainsNoCase(line, key) && line.find('=') != std::string::npos);
     };
     if (!DropsOnly(written, SplitLines(ReadText(path_)), isDroppedKeyLine)) {
       return "deleting a key of the file changed other lines";

@@ -78,7 +78,7 @@ TEST_F(ProfileTest, WritesFindTheExistingFileWhateverTheCaseOfItsName) {
   ASSERT_TRUE(Write("Screensaver", "password", "new", "CONTROL.INI"));
   ASSERT_TRUE(Write("Screensaver", "Other", "x", "Control.ini"));
   EXPECT_EQ(Text("control.ini"), "[ScreenSaver]\npassword=new\nOther=x\n");
-  EXPECT_EQ(Files(), (std::vector<std::string>{".control.ini.lock", "control.ini"}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"control.ini"});
 }
 
 TEST_F(ProfileTest, ANewFileGetsTheNameAsGiven) {
@@ -161,23 +161,36 @@ TEST_F(ProfileTest, ANewKeyGoesAfterTheLastKeyOfItsSection) {
   }
 }
 
-TEST_F(ProfileTest, TheFileKeepsItsLineEndings) {
+// A byte-order mark at the start is read as nothing; CR, LF, CR LF and LF CR each end a line.
+// Writes keep every other byte, and added lines take the file's first line end.
+TEST_F(ProfileTest, EveryLineEndAndAByteOrderMarkAreReadAndKept) {
   struct Case {
-    const char* before;
-    const char* after;
+    const char* name;
+    std::string before;
+    std::string after;
   } cases[] = {
-      {"[S]\r\na=1\r\n", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
-      {"[S]\na=1\n", "[S]\na=2\nb=3\n[New]\nc=4\n"},
-      {"[S]\r\na=1", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
+      {"CR LF", "[S]\r\na=1\r\n", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
+      {"LF", "[S]\na=1\n", "[S]\na=2\nb=3\n[New]\nc=4\n"},
+      {"CR LF, last line without one", "[S]\r\na=1", "[S]\r\na=2\r\nb=3\r\n[New]\r\nc=4\r\n"},
+      {"CR", "[S]\ra=1\r", "[S]\ra=2\rb=3\r[New]\rc=4\r"},
+      {"LF CR", "[S]\n\ra=1\n\r", "[S]\n\ra=2\n\rb=3\n\r[New]\n\rc=4\n\r"},
+      {"byte-order mark", "\xEF\xBB\xBF[S]\na=1\n", "\xEF\xBB\xBF[S]\na=2\nb=3\n[New]\nc=4\n"},
+      {"byte-order mark and CR", "\xEF\xBB\xBF[S]\ra=1", "\xEF\xBB\xBF[S]\ra=2\rb=3\r[New]\rc=4\r"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", "\xEF\xBB\xBF[S]\na=2\nb=3\n[New]\nc=4\n"},
+      // An added line end never joins the next one into one: the empty lines stay.
+      {"mixed, CR first", "[S]\ra=1\n\n[T]\r\n", "[S]\ra=2\nb=3\r\n\n[T]\r\n[New]\rc=4\r"},
+      {"mixed, LF first", "[S]\na=1\r\n\r[T]\n", "[S]\na=2\r\nb=3\r\n\r[T]\n[New]\nc=4\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
+    SCOPED_TRACE(c.name);
     Put(c.before);
+    EXPECT_EQ(Get("S", "a"), c.before.find("a=1") == std::string::npos ? "Not Found" : "1");
     ASSERT_TRUE(Write("S", "a", "2"));
     ASSERT_TRUE(Write("S", "b", "3"));
     ASSERT_TRUE(Write("New", "c", "4"));
     EXPECT_EQ(Text(), c.after);
     EXPECT_EQ(Get("S", "a"), "2");
+    EXPECT_EQ(Get("S", "b"), "3");
   }
 }
 
@@ -296,8 +309,78 @@ TEST_F(ProfileTest, WritesReplaceTheFileAndKeepItsPermissions) {
   ASSERT_EQ(::stat(PathOf("CONTROL.INI").c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "written in place, not renamed over";
   EXPECT_EQ(after.st_mode & 07777, 0640u);
-  EXPECT_EQ(Files(), (std::vector<std::string>{".control.ini.lock", "CONTROL.INI"}))
-      << "a temporary file was left behind";
+  EXPECT_EQ(Files(), std::vector<std::string>{"CONTROL.INI"}) << "a temporary file was left behind";
+}
+
+// A write that cannot happen says why and changes nothing. A file without its owner's write
+// permission is not written even where the system would allow it (as root).
+TEST_F(ProfileTest, AWriteThatCannotHappenSaysWhyAndChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const ScratchDirectory&);
+    std::string windowsDirectory;  // under the scratch directory
+    int error;
+  } cases[] = {
+      {"read-only file",
+       [](const ScratchDirectory& s) {
+         WriteText(s.Path("CONTROL.INI"), "[S]\nk=v\n");
+         ::chmod(s.Path("CONTROL.INI").c_str(), 0444);
+       },
+       "", EACCES},
+      {"a folder named CONTROL.INI",
+       [](const ScratchDirectory& s) { std::filesystem::create_directory(s.Path("CONTROL.INI")); },
+       "", EISDIR},
+      {"a Windows directory below a file",
+       [](const ScratchDirectory& s) { WriteText(s.Path("file"), ""); }, "file/windows", ENOTDIR},
+      {"read-only folder",
+       [](const ScratchDirectory& s) {
+         WriteText(s.Path("ro/CONTROL.INI"), "");
+         ::chmod(s.Path("ro").c_str(), 0555);
+       },
+       "ro", ::geteuid() == 0 ? 0 : EACCES},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch.Path("ro"));
+    c.prepare(scratch);
+    std::string windows =
+        c.windowsDirectory.empty() ? scratch.Root() : scratch.Path(c.windowsDirectory);
+    ScopedEnvironment directory("VISTREL_WINDOWS_DIR", windows);
+    std::string profile = windows + "/CONTROL.INI";
+    auto content = [&] {
+      return std::filesystem::is_regular_file(profile) ? ReadText(profile) : "(no file)";
+    };
+    std::string before = content();
+    PROFILEKEY keys[] = {{"k", "w"}, {"j", nullptr}};
+    EXPECT_EQ(WritePrivateProfileKeys("S", keys, "CONTROL.INI"), c.error);
+    EXPECT_EQ(Write("S", "k", "w"), c.error == 0);
+    if (c.error != 0) {
+      EXPECT_EQ(content(), before);
+    }
+    ::chmod(scratch.Path("ro").c_str(), 0700);
+  }
+}
+
+// Writers lock the folder, not a file of their own: nothing but the profiles is left beside them.
+TEST_F(ProfileTest, WritesLeaveNothingButTheProfileBehind) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* file;
+  } cases[] = {
+      {"S", "k", "v", "CONTROL.INI"},         {"S", "k", "w", "control.ini"},
+      {"S", "j", nullptr, "CONTROL.INI"},     {"S", "k", nullptr, "CONTROL.INI"},
+      {"T", nullptr, nullptr, "Control.Ini"}, {"MCIAVI", "DefaultVideo", "WIndow", "WIN.INI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + (c.key ? c.key : "(null)"));
+    EXPECT_TRUE(Write(c.section, c.key, c.value, c.file));
+  }
+  PROFILEKEY keys[] = {{"a", "1"}, {"b", nullptr}};
+  EXPECT_EQ(WritePrivateProfileKeys("S", keys, "CONTROL.INI"), 0);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"CONTROL.INI", "WIN.INI"}));
 }
 
 TEST_F(ProfileTest, TheWindowsDirectoryIsCreatedPrivateOnTheFirstWrite) {

@@ -1,6 +1,7 @@
 // The message core: windows, queue order, timers, input routing, activation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/user/host_input.h"
@@ -215,6 +216,54 @@ TEST_F(UserTest, ShowingActivatesAndFocusesAndLosingTheHostDeactivates) {
   EXPECT_TRUE(deactivated);
   EXPECT_EQ(GetActiveWindow(), HWND{});
   EXPECT_EQ(GetFocus(), HWND{});
+}
+
+// A top-level window that becomes active hears WM_QUERYNEWPALETTE once, before WM_ACTIVATE, so
+// that it can realize its palette; one that already is active hears nothing.
+TEST_F(UserTest, AWindowThatBecomesActiveMayRealizeItsPalette) {
+  HWND first = Popup(0, 0, 100, 100);
+  HWND second = Popup(200, 0, 100, 100);
+  HWND child = Child(second, 1, 10, 10, 20, 20);
+  ShowWindow(first, SW_SHOW);
+  ShowWindow(second, SW_SHOWNA);
+  Drain();
+  struct Case {
+    const char* name;
+    void (*activate)(HWND first, HWND second, HWND child);
+    bool secondBecomesActive;
+  };
+  const Case cases[] = {
+      {"SetActiveWindow", [](HWND, HWND w, HWND) { SetActiveWindow(w); }, true},
+      {"a click on its child",
+       [](HWND, HWND, HWND) {
+         platform::HostMouseButton(platform::MouseButton::Left, platform::Press::Down, 215, 15);
+         platform::HostMouseButton(platform::MouseButton::Left, platform::Press::Up, 215, 15);
+       },
+       true},
+      {"showing it", [](HWND, HWND w, HWND) { ShowWindow(w, SW_SHOW); }, true},
+      {"the active window again", [](HWND f, HWND, HWND) { SetActiveWindow(f); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetActiveWindow(first);
+    ShowWindow(second, SW_HIDE);
+    ShowWindow(second, SW_SHOWNA);
+    Drain();
+    Log().clear();
+    c.activate(first, second, child);
+    Drain();
+    std::vector<UINT> seen = Messages(c.secondBecomesActive ? second : first);
+    auto query = std::find(seen.begin(), seen.end(), WM_QUERYNEWPALETTE);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), WM_QUERYNEWPALETTE),
+              c.secondBecomesActive ? 1 : 0);
+    if (c.secondBecomesActive) {
+      EXPECT_LT(query, std::find(seen.begin(), seen.end(), WM_ACTIVATE));
+    }
+    for (HWND other : {first, child}) {
+      std::vector<UINT> heard = Messages(other);
+      EXPECT_EQ(std::count(heard.begin(), heard.end(), WM_QUERYNEWPALETTE), 0);
+    }
+  }
 }
 
 TEST_F(UserTest, MouseGoesToTheWindowUnderThePointerInClientCoordinates) {

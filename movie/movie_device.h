@@ -1,0 +1,34 @@
+// The program's one movie device: opening a movie file in a window, its natural size,
+// rewinding, playing with an end notification, closing, and showing a device error.
+#pragma once
+
+#include <string>
+
+#include "platform/mci/mci.h"
+
+namespace vistrel {
+
+struct MovieDeviceRecord {
+  win::MCIDEVICEID deviceId = 0;  // of the last successful open; a close keeps it
+  win::RECT sourceRect;           // as MovieSourceRect last reported it
+};
+
+// The one record of the process.
+MovieDeviceRecord& MovieDevice();
+// Back to the start values; for tests.
+void ResetMovieDevice();
+
+// Opens the movie file in a visible child window of parent; 0, or the error already shown.
+win::MCIERROR OpenMovie(win::HWND parent, const std::string& path);
+// Fills sourceRect with the movie's size.
+void MovieSourceRect();
+// Back to the first frame.
+void RewindMovie();
+// Plays from the current frame to the end; MM_MCINOTIFY then goes to notify.
+void PlayMovie(win::HWND notify);
+// Closes the device; nothing is shown, also when none is open.
+void CloseMovie();
+// The error's text in a message box with an empty caption, unless the code is 0.
+void ReportMciError(win::MCIERROR code);
+
+}  // namespace vistrel

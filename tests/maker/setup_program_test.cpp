@@ -1,0 +1,155 @@
+// The patch of the setup program, on copies of the built vistrset.exe, and what the patched
+// setup program then does.
+#include "maker/setup_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/executable_image.h"
+#include "setup/setup_fields.h"
+#include "tests/data/scratch_directory.h"
+#include "tests/saver/program_run.h"
+
+namespace vistrel {
+namespace {
+
+using testing::ChildProcess;
+using testing::ReadWholeFile;
+using testing::ScratchDirectory;
+
+const std::string kSetupProgram = VISTREL_BINARY_DIR "/vistrset.exe";
+
+class SetupProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setup = scratch.Path("vistrset.exe");
+    std::filesystem::copy_file(kSetupProgram, setup);
+    original = ReadWholeFile(setup);
+    auto image = ReadExecutableImage(setup);
+    ASSERT_TRUE(image) << image.error();
+    name = *image->Find(kSetupNameSection);
+    description = *image->Find(kSetupDescriptionSection);
+  }
+  std::string Field(const ExecutableSection& field) const {
+    return ReadWholeFile(setup).substr(field.offset, field.size);
+  }
+  // The file with both fields as they were before any patch.
+  std::string OutsideTheFields() const {
+    std::string bytes = ReadWholeFile(setup);
+    bytes.replace(name.offset, name.size, original, name.offset, name.size);
+    bytes.replace(description.offset, description.size, original, description.offset,
+                  description.size);
+    return bytes;
+  }
+
+  ScratchDirectory scratch;
+  std::string setup;
+  std::string original;
+  ExecutableSection name;
+  ExecutableSection description;
+};
+
+TEST_F(SetupProgramTest, BothFieldsArePaddedWithBlanksAndNothingElseChanges) {
+  const std::string thirty = "Thirty characters, exactly ok.";
+  struct Case {
+    std::string name;
+    std::string description;
+    std::string nameField;
+    std::string descriptionField;
+  };
+  // Each patch overwrites the one before: nothing of a longer value remains.
+  const std::vector<Case> cases = {
+      {"MySaver.scr", thirty, "MySaver.scr ", thirty + std::string(22, ' ')},
+      {"X.SCR", "", "X.SCR       ", std::string(52, ' ')},
+      {"TwelveChars!", std::string(52, 'd'), "TwelveChars!", std::string(52, 'd')},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(PatchSetupFile(setup, c.name, c.description)) << c.name;
+    EXPECT_EQ(Field(name), c.nameField);
+    EXPECT_EQ(Field(description), c.descriptionField);
+    EXPECT_TRUE(OutsideTheFields() == original) << c.name;
+  }
+  EXPECT_EQ(std::filesystem::status(setup).permissions(),
+            std::filesystem::status(kSetupProgram).permissions());
+}
+
+TEST_F(SetupProgramTest, AFailedPatchLeavesTheFileAsItWas) {
+  const std::string text = scratch.Write("text.exe", "not a program");
+  const std::string readOnly = scratch.Path("read-only.exe");
+  std::filesystem::copy_file(setup, readOnly);
+  std::filesystem::permissions(readOnly, std::filesystem::perms(0555));
+  std::filesystem::create_directory(scratch.Path("folder.exe"));
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string saverName;
+    PatchFailure failure;
+  };
+  const std::vector<Case> cases = {
+      {"missing", scratch.Path("missing.exe"), "a.scr", PatchFailure::CannotOpen},
+      {"a folder", scratch.Path("folder.exe"), "a.scr", PatchFailure::CannotOpen},
+      {"read-only", readOnly, "a.scr", PatchFailure::CannotOpen},
+      {"not a setup program", text, "a.scr", PatchFailure::NotSetupProgram},
+      {"a name longer than its field", setup, "Thirteen.scr!", PatchFailure::TooLong},
+  };
+  for (const Case& c : cases) {
+    auto patched = PatchSetupFile(c.path, c.saverName, "Description");
+    ASSERT_FALSE(patched) << c.name;
+    EXPECT_EQ(patched.error().failure, c.failure) << c.name;
+  }
+  EXPECT_EQ(ReadWholeFile(text), "not a program");
+  EXPECT_TRUE(ReadWholeFile(setup) == original);
+  EXPECT_TRUE(ReadWholeFile(readOnly) == original);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 4);
+}
+
+TEST_F(SetupProgramTest, TheSetupProgramIsFoundWhateverTheCaseOfItsName) {
+  const std::string folder = scratch.Path("maker/");
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(SetupProgramIn(folder), folder + "vistrset.exe");
+  scratch.Write("maker/VistrSet.EXE", "");
+  EXPECT_EQ(SetupProgramIn(folder), folder + "VistrSet.EXE");
+}
+
+TEST_F(SetupProgramTest, ItInstallsTheSaverItNamesOrSaysWhyNot) {
+  struct Case {
+    const char* name;
+    std::string saverName;  // patched in; empty for none
+    std::string present;    // the file beside the setup program
+    int exitCode;
+    std::string output;  // on standard output, or else on standard error
+  };
+  const std::string savers = scratch.Path("data/vistrel/savers/");
+  const std::vector<Case> cases = {
+      {"unpatched", "", "", 1, "no saver to install yet"},
+      {"the saver is not beside it", "gone.scr", "", 1,
+       "cannot read the saver " + scratch.Path("gone.scr")},
+      {"found by its name", "night.scr", "night.scr", 0,
+       "Installed the screen saver \"Night\" as " + savers + "night.scr\n"},
+      {"found without its blanks", "MyNight.scr", "My Night.scr", 0,
+       "Installed the screen saver \"Night\" as " + savers + "My Night.scr\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.saverName.empty()) {
+      ASSERT_TRUE(PatchSetupFile(setup, c.saverName, "Night"));
+    }
+    if (!c.present.empty()) scratch.Write(c.present, "saver bytes");
+    ChildProcess run(setup, {}, {"XDG_DATA_HOME=" + scratch.Path("data")},
+                     {"", scratch.Path("out.txt"), scratch.Path("err.txt")});
+    EXPECT_EQ(run.Wait(), c.exitCode);
+    std::string said = ReadWholeFile(scratch.Path(c.exitCode == 0 ? "out.txt" : "err.txt"));
+    EXPECT_NE(said.find(c.output), std::string::npos) << said;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadWholeFile(savers + c.present), "saver bytes");
+      EXPECT_EQ(std::filesystem::status(savers + c.present).permissions(),
+                static_cast<std::filesystem::perms>(0755));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vistrel

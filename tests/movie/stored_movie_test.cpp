@@ -1,0 +1,85 @@
+// The copying of a movie stored inside a generated saver to a temporary file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "data/image_entry.h"
+#include "movie/movie_run.h"
+#include "tests/data/scratch_directory.h"
+#include "tests/platform/kernel/scoped_environment.h"
+
+namespace {
+
+using vistrel::AppState;
+using vistrel::CurrentEntry;
+using vistrel::testing::ReadWholeFile;
+using vistrel::testing::ScratchDirectory;
+
+constexpr std::int32_t kLocation = 100;
+
+class StoredMovieTest : public ::testing::Test {
+ protected:
+  // A saver file: 100 bytes of image, the movie, the list; entry 1 is the stored movie, entry 2
+  // a picture stored behind it.
+  void SetUp() override {
+    vistrel::ResetAppState();
+    vistrel::ResetCurrentEntry();
+    std::filesystem::create_directory(scratch.Path("tmp"));
+    std::string image(kLocation, 'x');
+    AppState().programFile = scratch.Write("saver.scr", image + kMovie + "picture" + "\r\nlist");
+    AppState().listOffset = kLocation + static_cast<std::int32_t>(kMovie.size()) + 7;
+    AppState().imageList[1] = "movie.avi,0,0,0,0,0,Location=" + std::to_string(kLocation);
+    AppState().imageList[2] =
+        "picture.bmp,0,0,0,0,0,Location=" + std::to_string(kLocation + kMovie.size());
+    AppState().entryCount = 2;
+    AppState().nextEntry = 1;
+  }
+  void TearDown() override { vistrel::ResetAppState(); }
+
+  int TempFiles() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& file :
+         std::filesystem::directory_iterator(scratch.Path("tmp")))
+      ++count;
+    return count;
+  }
+
+  const std::string kMovie = "RIFF----AVI the stored movie's bytes";
+  ScratchDirectory scratch;
+  vistrel_test::ScopedEnvironment tmpdir{"TMPDIR", scratch.Path("tmp")};
+};
+
+TEST_F(StoredMovieTest, IsCopiedOutOncePerRunReadableByTheUserAlone) {
+  vistrel::SelectNextEntry();
+  vistrel::ExtractStoredMovie();
+  std::string copy = CurrentEntry().path;
+  ASSERT_NE(copy, "movie.avi");
+  EXPECT_EQ(std::filesystem::path(copy).filename().string().substr(0, 2), "VS");
+  EXPECT_EQ(ReadWholeFile(copy), kMovie) << "the bytes up to the next stored file";
+  struct stat info;
+  ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(AppState().tempMovieFiles[2], copy) << "the slot of the entry after it";
+
+  // The list comes round to the movie again.
+  vistrel::SelectNextEntry();
+  vistrel::SelectNextEntry();
+  vistrel::ExtractStoredMovie();
+  EXPECT_EQ(CurrentEntry().path, copy);
+  EXPECT_EQ(TempFiles(), 1);
+}
+
+TEST_F(StoredMovieTest, AnUnreadableSaverKeepsTheEntrysOwnPath) {
+  AppState().programFile = scratch.Path("gone.scr");
+  vistrel::SelectNextEntry();
+  vistrel::ExtractStoredMovie();
+  EXPECT_EQ(CurrentEntry().path, "movie.avi");
+  EXPECT_EQ(AppState().tempMovieFiles[2], "");
+  EXPECT_EQ(TempFiles(), 0);
+}
+
+}  // namespace
