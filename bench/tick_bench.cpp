@@ -1,10 +1,16 @@
 // One animation tick once all frames are ready, for a 447x447 picture on a 1920x1080 screen,
-// against a memcpy of the bytes of the three tile copies a tick makes (tile 451x451, 32 bits).
-// Counters: memcpy_ns and ratio_to_memcpy (target: at most 1.5).
+// against a memcpy of the bytes of the three tile copies the tick stands for (the saved screen
+// into the tile, the frame into the tile, the tile onto the screen; tile 451x451, 32 bits), with
+// warm caches and with cold ones (everything pushed out of the caches before each tick and each
+// memcpy). Counters: memcpy_ns and ratio_to_memcpy (target: at most 1.5); copied_bytes, what a
+// tick copies (the frame and the saved screen under the tile's border onto the screen),
+// changed_bytes, what changes on the screen in a tick (the mean over a few hundred ticks), and
+// copied_per_changed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/memcpy_baseline.h"
 #include "data/image_entry.h"
@@ -13,6 +19,7 @@
 #include "engine/frame_building.h"
 #include "engine/notices.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace vistrel {
@@ -66,18 +73,52 @@ class ReadyTurn {
   }
 };
 
-void TickOnceReady(benchmark::State& state, const char* picture) {
-  ReadyTurn turn(picture);
-  for (auto _ : state)
+// The bytes on the screen that a tick changes, the mean over many ticks.
+double ChangedBytesPerTick() {
+  constexpr int kTicks = 300;
+  win::internal::Surface before = platform::ComposeScreen(platform::WithCursor::No);
+  std::size_t changed = 0;
+  for (int tick = 0; tick < kTicks; ++tick) {
     Tick();
-  const AnimationState& a = DisplayEngine().animation;
-  std::size_t tileBytes = static_cast<std::size_t>(a.tileWidth) * a.tileHeight * 4;
-  bench::ReportMemcpyRatio(state, 3 * tileBytes);
+    win::internal::Surface after = platform::ComposeScreen(platform::WithCursor::No);
+    for (std::size_t i = 0; i < after.pixels.size(); ++i)
+      changed += after.pixels[i] != before.pixels[i];
+    before = std::move(after);
+  }
+  return 4.0 * static_cast<double>(changed) / kTicks;
 }
 
-BENCHMARK_CAPTURE(TickOnceReady, pal8_447x447, VISTREL_CORPUS_DIR "/im/pal8_447x447.bmp")
+void TickOnceReady(benchmark::State& state, const char* picture, bench::Cache cache) {
+  ReadyTurn turn(picture);
+  for (auto _ : state) {
+    if (cache == bench::Cache::Cold) {
+      state.PauseTiming();
+      bench::EvictCaches();
+      state.ResumeTiming();
+    }
+    Tick();
+  }
+  const AnimationState& a = DisplayEngine().animation;
+  const std::size_t tileBytes = static_cast<std::size_t>(a.tileWidth) * a.tileHeight * 4;
+  const double copied = static_cast<double>(tileBytes);
+  const double changed = ChangedBytesPerTick();
+  state.counters["copied_bytes"] = copied;
+  state.counters["changed_bytes"] = changed;
+  state.counters["copied_per_changed"] = changed > 0 ? copied / changed : 0;
+  bench::ReportMemcpyRatio(state, 3 * tileBytes, cache);
+}
+
+BENCHMARK_CAPTURE(TickOnceReady, pal8_447x447, VISTREL_CORPUS_DIR "/im/pal8_447x447.bmp",
+                  bench::Cache::Warm)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(TickOnceReady, rgb24_447x447, VISTREL_CORPUS_DIR "/im/rgb24_447x447.bmp")
+BENCHMARK_CAPTURE(TickOnceReady, rgb24_447x447, VISTREL_CORPUS_DIR "/im/rgb24_447x447.bmp",
+                  bench::Cache::Warm)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TickOnceReady, pal8_447x447_cold, VISTREL_CORPUS_DIR "/im/pal8_447x447.bmp",
+                  bench::Cache::Cold)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TickOnceReady, rgb24_447x447_cold, VISTREL_CORPUS_DIR "/im/rgb24_447x447.bmp",
+                  bench::Cache::Cold)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

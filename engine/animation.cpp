@@ -80,6 +80,7 @@ void FirstTick() {
   CenterTile();
   animation.frameIndex = 0;
   animation.holding = true;
+  animation.borderBehind = false;
 }
 
 // The return to frame 1: holds begin and end by chance, and the effect may switch.
@@ -136,7 +137,34 @@ void MoveTile() {
   }
 }
 
-// The saved background, then the frame, into the tile; the tile onto the screen.
+// Copies the tile's border, kTileBorder pixels wide, from (x, y) of source to (toX, toY) of dest.
+void CopyBorder(win::HDC dest, int toX, int toY, win::HDC source, int x, int y) {
+  const AnimationState& a = DisplayEngine().animation;
+  const int w = a.tileWidth, h = a.tileHeight, b = kTileBorder;
+  const win::RECT strips[] = {
+      {0, 0, w, b}, {0, h - b, w, h}, {0, b, b, h - b}, {w - b, b, w, h - b}};
+  for (const win::RECT& s : strips) {
+    win::BitBlt(dest, toX + s.left, toY + s.top, s.right - s.left, s.bottom - s.top, source,
+                x + s.left, y + s.top, win::SRCCOPY);
+  }
+}
+
+// Brings the tile's border up to date with the saved screen, when it was left behind.
+void CatchUpTileBorder() {
+  DisplayEngineState& engine = DisplayEngine();
+  AnimationState& a = engine.animation;
+  if (!a.borderBehind) return;
+  CopyBorder(engine.device.tileDC, 0, 0, engine.device.sourceDC, a.borderX, a.borderY);
+  a.borderBehind = false;
+}
+
+// The saved background, then the frame, into the tile; the tile onto the screen. Every frame of a
+// turn has the picture's size, so the frame covers the whole tile but its border, and the inside
+// of the tile is always covered before it is shown: the tile only needs its border. The border
+// goes from the tile and the frame straight from its bitmap to the screen, which gives the
+// screen the pixels that copying the whole tile gives, with each pixel copied once. When the
+// saved screen holds the whole tile's place, its border goes straight to the screen too, and the
+// tile's own border is brought up to date only before a tick that uses it.
 void DrawTile() {
   DisplayEngineState& engine = DisplayEngine();
   DisplayDevice& device = engine.device;
@@ -144,17 +172,45 @@ void DrawTile() {
   win::SelectObject(device.sourceDC, a.savedScreen);
   win::SelectObject(device.tileDC, a.tileBitmap);
   RealizePicturePalette();
-  if (engine.build.framesReady || a.firstDraw) {
-    win::BitBlt(device.tileDC, 0, 0, a.tileWidth, a.tileHeight, device.sourceDC, a.tileX, a.tileY,
-                win::SRCCOPY);
-  }
+  const bool background = engine.build.framesReady || a.firstDraw;
   a.firstDraw = false;
   int frame = engine.picture.colorCount == kCompressed ? 1 : a.frameIndex;
-  win::SelectObject(device.sourceDC, engine.frames.currentFrames[frame]);
-  win::BitBlt(device.tileDC, kTileBorder, kTileBorder, a.tileWidth, a.tileHeight, device.sourceDC,
-              0, 0, win::SRCCOPY);
-  win::BitBlt(device.windowDC, a.tileX, a.tileY, a.tileWidth, a.tileHeight, device.tileDC, 0, 0,
-              win::SRCCOPY);
+  win::HBITMAP bitmap = engine.frames.currentFrames[frame];
+  win::BITMAP size{};
+  win::GetObject(bitmap, sizeof size, &size);
+  const int insideWidth = a.tileWidth - 2 * kTileBorder;
+  const int insideHeight = a.tileHeight - 2 * kTileBorder;
+  if (size.bmWidth != insideWidth || size.bmHeight != insideHeight) {
+    // A frame that does not cover the inside: the tile is made whole and copied whole.
+    CatchUpTileBorder();
+    if (background) {
+      win::BitBlt(device.tileDC, 0, 0, a.tileWidth, a.tileHeight, device.sourceDC, a.tileX, a.tileY,
+                  win::SRCCOPY);
+    }
+    win::SelectObject(device.sourceDC, bitmap);
+    win::BitBlt(device.tileDC, kTileBorder, kTileBorder, a.tileWidth, a.tileHeight, device.sourceDC,
+                0, 0, win::SRCCOPY);
+    win::BitBlt(device.windowDC, a.tileX, a.tileY, a.tileWidth, a.tileHeight, device.tileDC, 0, 0,
+                win::SRCCOPY);
+    return;
+  }
+  win::BITMAP saved{};
+  win::GetObject(a.savedScreen, sizeof saved, &saved);
+  const bool onSaved = a.tileX >= 0 && a.tileY >= 0 && a.tileX + a.tileWidth <= saved.bmWidth &&
+                       a.tileY + a.tileHeight <= saved.bmHeight;
+  if (background && onSaved) {
+    CopyBorder(device.windowDC, a.tileX, a.tileY, device.sourceDC, a.tileX, a.tileY);
+    a.borderBehind = true;
+    a.borderX = a.tileX;
+    a.borderY = a.tileY;
+  } else {
+    CatchUpTileBorder();
+    if (background) CopyBorder(device.tileDC, 0, 0, device.sourceDC, a.tileX, a.tileY);
+    CopyBorder(device.windowDC, a.tileX, a.tileY, device.tileDC, 0, 0);
+  }
+  win::SelectObject(device.sourceDC, bitmap);
+  win::BitBlt(device.windowDC, a.tileX + kTileBorder, a.tileY + kTileBorder, insideWidth,
+              insideHeight, device.sourceDC, 0, 0, win::SRCCOPY);
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ struct AnimationState {
   std::uint32_t animateStart = 0;
   std::uint32_t holdStart = 0;
   bool firstDraw = false;
+  // The tile's border is behind: it should hold the saved screen at (borderX, borderY), which
+  // went straight to the screen instead.
+  bool borderBehind = false;
+  std::int16_t borderX = 0;
+  std::int16_t borderY = 0;
 };
 
 // The frame tables of the saver window, 1-based: effectFrames[k][i] is frame i of effect k.

@@ -26,8 +26,6 @@ using namespace vistrel::testing;
 
 const std::string kConfigPicture = VISTREL_BINARY_DIR "/e2e-config-dialog.png";
 const std::string kOptionsPicture = VISTREL_BINARY_DIR "/e2e-image-options.png";
-const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
-                                "/tests/e2e/leak_suppressions.txt:print_suppressions=0";
 constexpr char kConfigTitle[] = "Vistrel Configuration";
 constexpr std::uint32_t kFace = 0xC0C0C0, kActiveCaption = 0x000080;
 constexpr char kOptionsTitle[] = "Image Options";

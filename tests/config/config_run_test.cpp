@@ -37,9 +37,6 @@ constexpr int kFlip = 701, kTwirl = 702, kInvert = 703, kFloating = 704, kCenter
               kLeftRight = 706, kFadeOut = 707, kWipe = 708, kDropOut = 709;
 constexpr int kFileName = 1152, kFiles = 1120, kFolderPath = 1088;
 
-std::string At(int t, const std::string& action) {
-  return "at " + std::to_string(t) + " " + action + "\n";
-}
 std::string Click(int t, int id) {
   return At(t, "click-id " + std::to_string(id));
 }
@@ -83,14 +80,8 @@ class ConfigRunTest : public ::testing::Test {
     RunOutcome o = RunProgram(scratch, kProgram, {"/c"}, script);
     ASSERT_EQ(o.exitCode, exitCode) << o.errors << "\n" << script;
   }
-  std::string DumpAt(int t, const std::string& name) {
-    return At(t, "dump " + scratch.Path(name + ".json"));
-  }
-  WindowDump Dump(const std::string& name) {
-    auto dump = ReadWindowDump(scratch.Path(name + ".json"));
-    EXPECT_TRUE(dump) << dump.error();
-    return dump ? *dump : WindowDump{};
-  }
+  std::string DumpAt(int t, const std::string& name) { return DumpLine(t, scratch, name); }
+  WindowDump Dump(const std::string& name) { return ReadDump(scratch, name); }
   std::string ShotAt(int t, const std::string& name) {
     return At(t, "screenshot " + scratch.Path(name + ".png"));
   }

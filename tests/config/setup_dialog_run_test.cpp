@@ -18,24 +18,14 @@ constexpr char kDescription[] = "My Pictures";
 constexpr char kSection[] = "[Screen Saver.My Pictures]\n";
 constexpr int kOk = 1, kProtected = 601, kSetPassword = 602, kDescriptionText = 105;
 
-std::string At(int t, const std::string& action) {
-  return "at " + std::to_string(t) + " " + action + "\n";
-}
-
 class SetupDialogRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saver = MakeSaver(scratch, "made.scr", {"/pics/a.bmp,0,0,0,5,0,Flip"}, Store::No, kDescription);
     ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
   }
-  std::string DumpAt(int t, const std::string& name) {
-    return At(t, "dump " + scratch.Path(name + ".json"));
-  }
-  WindowDump Dump(const std::string& name) {
-    auto dump = ReadWindowDump(scratch.Path(name + ".json"));
-    EXPECT_TRUE(dump) << dump.error();
-    return dump ? *dump : WindowDump{};
-  }
+  std::string DumpAt(int t, const std::string& name) { return DumpLine(t, scratch, name); }
+  WindowDump Dump(const std::string& name) { return ReadDump(scratch, name); }
 
   ScratchDirectory scratch;
   std::string saver;

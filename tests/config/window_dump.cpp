@@ -1,5 +1,7 @@
 #include "tests/config/window_dump.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <charconv>
 #include <memory>
@@ -209,6 +211,20 @@ std::expected<WindowDump, std::string> ParseWindowDump(std::string_view text) {
   dump.timers = NumberOf(*root, "timers", 0);
   dump.handleMisuses = NumberOf(*root, "handleMisuses", 0);
   return dump;
+}
+
+std::string At(int t, const std::string& action) {
+  return "at " + std::to_string(t) + " " + action + "\n";
+}
+
+std::string DumpLine(int t, const ScratchDirectory& scratch, const std::string& name) {
+  return At(t, "dump " + scratch.Path(name + ".json"));
+}
+
+WindowDump ReadDump(const ScratchDirectory& scratch, const std::string& name) {
+  auto dump = ReadWindowDump(scratch.Path(name + ".json"));
+  EXPECT_TRUE(dump) << dump.error();
+  return dump ? *dump : WindowDump{};
 }
 
 }  // namespace vistrel::testing

@@ -11,6 +11,8 @@
 
 namespace vistrel::testing {
 
+class ScratchDirectory;
+
 struct DumpedWindow {
   std::string className;
   std::string title;
@@ -47,5 +49,12 @@ struct WindowDump {
 
 std::expected<WindowDump, std::string> ParseWindowDump(std::string_view text);
 std::expected<WindowDump, std::string> ReadWindowDump(const std::string& path);
+
+// A line of a scripted run: the action at time t.
+std::string At(int t, const std::string& action);
+// The script line that writes, at time t, the dump called name into the scratch directory.
+std::string DumpLine(int t, const ScratchDirectory& scratch, const std::string& name);
+// That dump, read back; an empty dump, with a test failure, when it cannot be read.
+WindowDump ReadDump(const ScratchDirectory& scratch, const std::string& name);
 
 }  // namespace vistrel::testing

@@ -20,8 +20,6 @@ namespace {
 using namespace vistrel::testing;
 
 const std::string kScreenshot = VISTREL_BINARY_DIR "/e2e-saver.png";
-const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
-                                "/tests/e2e/leak_suppressions.txt:print_suppressions=0";
 
 class RealWindowTest : public ::testing::Test {
  protected:

@@ -12,6 +12,11 @@ struct _XDisplay;
 
 namespace vistrel::testing {
 
+// The environment setting that keeps the leak checker of a sanitized build quiet about what the
+// display libraries keep until the process ends.
+inline const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
+                                       "/tests/e2e/leak_suppressions.txt:print_suppressions=0";
+
 // How long another process may take to do what a test waits for.
 inline constexpr std::chrono::seconds kPatience{5};
 

@@ -21,8 +21,6 @@ using namespace vistrel::testing;
 
 const std::string kNamePicture = VISTREL_BINARY_DIR "/e2e-name-saver.png";
 const std::string kSavedPicture = VISTREL_BINARY_DIR "/e2e-saver-saved.png";
-const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
-                                "/tests/e2e/leak_suppressions.txt:print_suppressions=0";
 constexpr char kConfigTitle[] = "Vistrel Configuration";
 constexpr char kSaveTitle[] = "File Save As";
 constexpr char kNameTitle[] = "Vistrel";  // the running saver's description

@@ -39,9 +39,6 @@ constexpr int kSave = 105, kExit = 2, kFileName = 1152, kFolderPath = 1088, kSav
               kDescription = 101;
 constexpr std::uint32_t kRed = 0xFF0000, kNavy = 0x000080;
 
-std::string At(int t, const std::string& action) {
-  return "at " + std::to_string(t) + " " + action + "\n";
-}
 std::string Key(int t, const std::string& name) {
   return At(t, "key " + name);
 }
@@ -124,14 +121,8 @@ class SaveRunTest : public ::testing::Test {
     RunOutcome o = RunProgram(scratch, Maker(), {"/c"}, script);
     ASSERT_EQ(o.exitCode, 3) << o.errors << "\n" << script;
   }
-  std::string DumpAt(int t, const std::string& name) const {
-    return At(t, "dump " + scratch.Path(name + ".json"));
-  }
-  WindowDump Dump(const std::string& name) const {
-    auto dump = ReadWindowDump(scratch.Path(name + ".json"));
-    EXPECT_TRUE(dump) << dump.error();
-    return dump ? *dump : WindowDump{};
-  }
+  std::string DumpAt(int t, const std::string& name) const { return DumpLine(t, scratch, name); }
+  WindowDump Dump(const std::string& name) const { return ReadDump(scratch, name); }
   // The text of control id of the window with the title in a dump.
   std::string TextOf(const std::string& dumpName, const std::string& title, int id) const {
     WindowDump dump = Dump(dumpName);

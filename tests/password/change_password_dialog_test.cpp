@@ -23,7 +23,10 @@
 namespace vistrel {
 namespace {
 
+using testing::At;
 using testing::DumpedWindow;
+using testing::DumpLine;
+using testing::ReadDump;
 using testing::ReadWindowDump;
 using testing::ScratchDirectory;
 using testing::WindowDump;
@@ -49,10 +52,6 @@ constexpr int kOldLabel = 100, kNewLabel = 101, kRetypeLabel = 102;
 
 // A password whose code begins with a blank, which the profile functions would trim away.
 constexpr char kBlankCodePassword[] = " efktajfzhbzfb ckgmjovjfskwjq";
-
-std::string At(int t, const std::string& action) {
-  return "at " + std::to_string(t) + " " + action + "\n";
-}
 
 // A field without horizontal scrolling takes no more than it shows: about 34 of these
 // characters. Longer texts are put into the field directly, as a paste would.
@@ -121,14 +120,8 @@ class ChangePasswordDialogTest : public vistrel_test::HeadlessScreenTest {
     app.storedPasswordCode = ReadPasswordCode();
     app.passwordSet = !app.storedPasswordCode.empty();
   }
-  std::string DumpAt(int t, const std::string& name) {
-    return At(t, "dump " + scratch.Path(name + ".json"));
-  }
-  WindowDump Dump(const std::string& name) {
-    auto dump = ReadWindowDump(scratch.Path(name + ".json"));
-    EXPECT_TRUE(dump) << dump.error();
-    return dump ? *dump : WindowDump{};
-  }
+  std::string DumpAt(int t, const std::string& name) { return DumpLine(t, scratch, name); }
+  WindowDump Dump(const std::string& name) { return ReadDump(scratch, name); }
 
   struct Paste {
     int at;

@@ -18,8 +18,6 @@ namespace {
 using namespace vistrel::testing;
 
 const std::string kPromptPicture = VISTREL_BINARY_DIR "/e2e-password-prompt.png";
-const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
-                                "/tests/e2e/leak_suppressions.txt:print_suppressions=0";
 constexpr char kDescription[] = "Locked Pictures";
 constexpr std::uint32_t kSaverBackground = 0x008000, kActiveCaption = 0x000080, kFace = 0xC0C0C0;
 

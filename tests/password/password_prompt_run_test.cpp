@@ -21,10 +21,6 @@ constexpr char kPromptText[] =
     "The screen saver you are using is password protected.  You must type in the screen saver "
     "password to turn off the screen saver.";
 
-std::string At(int t, const std::string& action) {
-  return "at " + std::to_string(t) + " " + action + "\n";
-}
-
 class PasswordPromptRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,14 +35,8 @@ class PasswordPromptRunTest : public ::testing::Test {
     EXPECT_TRUE(o.exitCode == 0 || o.exitCode == 3) << o.errors;
     return o.exitCode;
   }
-  std::string DumpAt(int t, const std::string& name) {
-    return At(t, "dump " + scratch.Path(name + ".json"));
-  }
-  WindowDump Dump(const std::string& name) {
-    auto dump = ReadWindowDump(scratch.Path(name + ".json"));
-    EXPECT_TRUE(dump) << dump.error();
-    return dump ? *dump : WindowDump{};
-  }
+  std::string DumpAt(int t, const std::string& name) { return DumpLine(t, scratch, name); }
+  WindowDump Dump(const std::string& name) { return ReadDump(scratch, name); }
 
   ScratchDirectory scratch;
   std::string saver;

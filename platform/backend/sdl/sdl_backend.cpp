@@ -96,6 +96,9 @@ struct SdlBackend::Context {
   sdl::CursorCache cursors;
   bool windowsStale = true;
   bool following = false;
+  // Host events are taken at most once a millisecond (the program pumps many times in a row
+  // while it works), and always on the first pump after a wait, which may have ended on one.
+  std::optional<std::uint32_t> eventsTakenAt;
   // The buttons the window system was told are down (left, right, middle).
   bool buttonsDown[3] = {};
   // SDL gives pointer events in the coordinates of their window where it stood when they were
@@ -368,11 +371,15 @@ void SdlBackend::WindowsChanged() {
 void SdlBackend::PumpEvents() {
   Context& c = *context_;
   if (c.windowsStale) c.Follow();
-  SDL_Event e;
-  while (SDL_PollEvent(&e))
-    c.Handle(e);
-  c.CatchUpPointer();
-  c.UpdateFocus(ActiveClock().NowMs());
+  const std::uint32_t now = ActiveClock().NowMs();
+  if (c.eventsTakenAt != now) {
+    c.eventsTakenAt = now;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      c.Handle(e);
+    c.CatchUpPointer();
+  }
+  c.UpdateFocus(now);
   c.cursors.Show(CurrentCursorImage());
   c.PresentIfDue();
 }
@@ -401,6 +408,7 @@ bool SdlBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
   } else if (*sleep > 0) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(*sleep, INT_MAX)));
   }
+  c.eventsTakenAt.reset();
   return true;
 }
 

@@ -111,30 +111,60 @@ win::RECT WindowPresenter::OnHost(const win::RECT& r) const {
 void WindowPresenter::Present() {
   if (!shown_ || !surface_) return;
   win::internal::Surface& s = *surface_;
-  // The host window's pixel surface, made again by SDL whenever the window's size changed.
-  SDL_Surface* host = SDL_GetWindowSurface(window_.get());
-  if (!host) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  if (canShare_ && (!shared_ || shared_->width() != width || shared_->height() != height)) {
+    shared_ = ShmImage::Create(window_.get(), width, height);
+    canShare_ = shared_ != nullptr;
+    redraw_ = true;
+  }
+  // Without shared pixels, the host window's pixel surface, made again by SDL whenever the
+  // window's size changed.
+  SDL_Surface* host = shared_ ? nullptr : SDL_GetWindowSurface(window_.get());
+  if (!shared_ && !host) {
     s.dirty = {};
     return;
+  }
+  std::uint32_t* pixels = nullptr;
+  int pitch = 0;
+  if (shared_) {
+    pixels = shared_->Pixels();
+    pitch = shared_->pitch();
+  } else {
+    width = host->w;
+    height = host->h;
   }
   // A window that covers the screen shows the part of itself that lies on the screen: window
   // pixel (x, y) is surface pixel (x, y) + offset.
   win::POINT offset{};
   if (placement_.coversScreen) offset = {-placement_.rect.left, -placement_.rect.top};
-  win::RECT shown{offset.x, offset.y, offset.x + host->w, offset.y + host->h};
+  win::RECT shown{offset.x, offset.y, offset.x + width, offset.y + height};
   bool whole = redraw_;
   redraw_ = false;
   win::RECT part = Intersection(whole ? s.Bounds() : s.dirty, Intersection(shown, s.Bounds()));
   s.dirty = {};
-  if (whole) SDL_FillRect(host, nullptr, 0);
   SDL_Rect to{part.left - offset.x, part.top - offset.y, part.right - part.left,
               part.bottom - part.top};
+  if (shared_) {
+    if (whole) std::fill_n(pixels, static_cast<std::size_t>(pitch) * height, 0u);
+    for (int row = 0; row < to.h; ++row) {
+      std::copy_n(s.Row(part.top + row) + part.left, to.w,
+                  pixels + static_cast<std::ptrdiff_t>(to.y + row) * pitch + to.x);
+    }
+    if (whole) {
+      shared_->Show(0, 0, width, height);
+    } else if (!IsEmpty(part)) {
+      shared_->Show(to.x, to.y, to.w, to.h);
+    }
+    return;
+  }
+  if (whole) SDL_FillRect(host, nullptr, 0);
   if (!IsEmpty(part) && SDL_LockSurface(host) == 0) {
-    auto* pixels = static_cast<std::uint8_t*>(host->pixels) + to.y * host->pitch +
-                   to.x * host->format->BytesPerPixel;
+    auto* bytes = static_cast<std::uint8_t*>(host->pixels) + to.y * host->pitch +
+                  to.x * host->format->BytesPerPixel;
     SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_XRGB8888, s.Row(part.top) + part.left,
                       s.width * static_cast<int>(sizeof(std::uint32_t)), host->format->format,
-                      pixels, host->pitch);
+                      bytes, host->pitch);
     SDL_UnlockSurface(host);
   }
   // Only what changed goes to the display.

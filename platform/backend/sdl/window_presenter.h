@@ -1,5 +1,6 @@
-// One top-level window on the host: a borderless SDL window whose own pixel surface receives
-// the changed part of the window's surface, and only that part goes to the display.
+// One top-level window on the host: a borderless SDL window whose pixels in memory shared with the
+// X server (or, where there is none, SDL's own pixel surface of the window) receive the changed
+// part of the window's surface, and only that part goes to the display.
 #pragma once
 
 #include <expected>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/backend/sdl/sdl_objects.h"
+#include "platform/backend/sdl/shm_image.h"
 #include "platform/backend/sdl/window_follower.h"
 
 namespace platform::sdl {
@@ -56,6 +58,10 @@ class WindowPresenter {
   std::string title_;
   std::shared_ptr<win::internal::Surface> surface_;
   Window window_;
+  // The window's pixels shared with the X server, when it can share them; SDL's window surface
+  // otherwise.
+  std::unique_ptr<ShmImage> shared_;
+  bool canShare_ = true;
   bool shown_ = true;
   bool redraw_ = true;
 };
