@@ -23,6 +23,8 @@ extern const Command kInspectCommand;
 extern const Command kMakeCommand;
 extern const Command kEncodePasswordCommand;
 extern const Command kFramesCommand;
+extern const Command kInstallCommand;
+extern const Command kUninstallCommand;
 
 // Writes "vistrel-tool: message" as one line on standard error; returns kFailure.
 int Fail(std::string_view message);

@@ -9,8 +9,8 @@ namespace vistrel::tool {
 
 namespace {
 
-constexpr const Command* kCommands[] = {&kInspectCommand, &kMakeCommand, &kEncodePasswordCommand,
-                                        &kFramesCommand};
+constexpr const Command* kCommands[] = {&kInspectCommand, &kMakeCommand,    &kEncodePasswordCommand,
+                                        &kFramesCommand,  &kInstallCommand, &kUninstallCommand};
 
 constexpr std::string_view kUsage =
     "usage: vistrel-tool COMMAND [ARGUMENTS]\n"
@@ -20,6 +20,8 @@ constexpr std::string_view kUsage =
     "  make --out FILE    write a generated saver from entry texts\n"
     "  encode-password    print the password code of the password on standard input\n"
     "  frames PICTURE     write the effect frames of a picture as .BMP files\n"
+    "  install SAVER      add a saver to xscreensaver's programs list (~/.xscreensaver)\n"
+    "  uninstall SAVER    take a saver out of that list again\n"
     "\n"
     "vistrel-tool COMMAND --help describes a command.\n";
 

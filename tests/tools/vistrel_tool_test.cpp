@@ -11,10 +11,12 @@
 #include "data/saver_file_layout.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/saver/program_run.h"
+#include "tools/xscreensaver_list.h"
 
 namespace vistrel {
 namespace {
 
+using testing::ChildProcess;
 using testing::kTool;
 using testing::ReadWholeFile;
 using testing::RunTool;
@@ -297,6 +299,38 @@ TEST_F(ToolTest, EncodePasswordReadsStandardInput) {
   EXPECT_EQ(Run({"encode-password"}, std::string(255, 'p')).exitCode, 0);
 }
 
+TEST_F(ToolTest, InstallAndUninstallEditTheXscreensaverFileOfHome) {
+  const std::string original = "timeout:\t0:10:00\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n\n";
+  const std::string settings = scratch.Write(".xscreensaver", original);
+  auto run = [&](std::vector<std::string> args) {
+    ChildProcess::Streams streams{io.Write("in", ""), io.Path("out"), io.Path("err")};
+    int code = ChildProcess(kTool, args, {"HOME=" + scratch.Root()}, streams).Wait();
+    return ToolRun{code, io.Read("out"), io.Read("err")};
+  };
+  const std::string saver = testing::MakeSaver(scratch, "cats.scr", {"a.bmp,0,0,0,5,0"});
+  ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
+  const std::string command = *XscreensaverCommand(saver);
+
+  ToolRun installed = run({"install", saver});
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(installed.out, settings + ": added " + command + "\n");
+  EXPECT_EQ(
+      scratch.Read(".xscreensaver"),
+      "timeout:\t0:10:00\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n\t\t" + command + "\t\\n\\\n\n");
+  EXPECT_EQ(run({"install", saver}).out, settings + ": already lists " + saver + "\n");
+
+  ToolRun uninstalled = run({"uninstall", saver});
+  EXPECT_EQ(uninstalled.exitCode, 0) << uninstalled.err;
+  EXPECT_EQ(uninstalled.out, settings + ": took out " + saver + "\n");
+  EXPECT_EQ(scratch.Read(".xscreensaver"), original);
+  EXPECT_EQ(run({"uninstall", saver}).out, settings + ": does not list " + saver + "\n");
+
+  // Only a program can be a saver.
+  const std::string notProgram = scratch.Write("notes.txt", "not a saver");
+  ExpectFailure(run({"install", notProgram}), "is not an executable file");
+  EXPECT_EQ(scratch.Read(".xscreensaver"), original);
+}
+
 TEST_F(ToolTest, HelpAndUsage) {
   struct Case {
     std::vector<std::string> args;
@@ -314,6 +348,9 @@ TEST_F(ToolTest, HelpAndUsage) {
       {{"make", "a.bmp,0"}, 2, "--out"},
       {{"make", "--out"}, 2, "needs a value"},
       {{"make", "--out", "x.scr", "--stoer"}, 2, "unknown option --stoer"},
+      {{"install", "--help"}, 0, "~/.xscreensaver"},
+      {{"install"}, 2, "usage: vistrel-tool install SAVER"},
+      {{"uninstall", "a.scr", "b.scr"}, 2, "usage: vistrel-tool uninstall SAVER"},
   };
   for (const Case& c : cases) {
     ToolRun run = Run(c.args);

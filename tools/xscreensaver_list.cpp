@@ -1,0 +1,393 @@
+#include "tools/xscreensaver_list.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "platform/kernel/atomic_file.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+// Far more than any settings file holds; a larger file is not one.
+constexpr std::size_t kMaxSettingsBytes = 4 << 20;
+// The list this module writes where a file has none, as header and closing blank line; an empty
+// list in exactly this form is removed again with the last command.
+constexpr std::string_view kCreatedHeader = "programs:\t\\\n";
+constexpr std::string_view kIndent = "\t\t";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool AllBlank(std::string_view text) {
+  for (char c : text)
+    if (!IsBlank(c)) return false;
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+// One line of the file: [start, end) without its newline; next is where the following one starts.
+struct Line {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::size_t next = 0;
+};
+
+// Whether the line goes on in the next one: it ends in an odd number of backslashes (an even
+// number are escaped backslashes).
+bool Continues(std::string_view text, const Line& line) {
+  std::size_t run = 0;
+  while (run < line.end - line.start && text[line.end - 1 - run] == '\\')
+    ++run;
+  return run % 2 == 1;
+}
+
+// The lines of the text; a text that ends in a continued line and a newline gets the empty line
+// it continues into.
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t newline = text.find('\n', start);
+    if (newline == kNone) {
+      lines.push_back({start, text.size(), text.size()});
+      break;
+    }
+    lines.push_back({start, newline, newline + 1});
+    start = newline + 1;
+  }
+  if (!lines.empty() && lines.back().next != lines.back().end && Continues(text, lines.back()))
+    lines.push_back({text.size(), text.size(), text.size()});
+  return lines;
+}
+
+// One command of the list. Positions are offsets into the settings text.
+struct Entry {
+  std::size_t first = 0;       // its first byte that is not blank
+  std::size_t last = 0;        // just after its last byte that is not blank
+  std::size_t sepEnd = kNone;  // just after the "\n" that ends it; none at the end of the list
+  std::string command;         // as xscreensaver reads it: lines joined, blanks around removed
+};
+
+struct ProgramsList {
+  std::vector<Line> lines;  // the resource's lines, the one with "programs:" first
+  std::vector<Entry> entries;
+  bool endsAfterSeparator = true;  // nothing but blanks after the last "\n"
+};
+
+// Whether a resource line names the programs list: "programs:", also with a class or an
+// application before it ("*programs:").
+bool IsProgramsResource(std::string_view content, std::size_t& colon) {
+  colon = content.find(':');
+  if (colon == kNone) return false;
+  std::string_view name = TrimBlanks(content.substr(0, colon));
+  std::size_t separator = name.find_last_of(".*");
+  if (separator != kNone) name.remove_prefix(separator + 1);
+  return name == "programs";
+}
+
+ProgramsList ReadList(std::string_view text, std::vector<Line> lines, std::size_t valueStart) {
+  ProgramsList list;
+  list.lines = std::move(lines);
+  Entry entry;
+  bool started = false;
+  auto take = [&](std::size_t from, std::size_t to) {
+    if (!started) entry.first = from;
+    started = true;
+    entry.last = to;
+  };
+  for (std::size_t index = 0; index < list.lines.size(); ++index) {
+    const Line& line = list.lines[index];
+    std::size_t from = index == 0 ? valueStart : line.start;
+    // The backslash that continues a line is not part of the value.
+    std::size_t to = index + 1 < list.lines.size() ? line.end - 1 : line.end;
+    for (std::size_t p = from; p < to; ++p) {
+      if (text[p] == '\\' && p + 1 < to && text[p + 1] == 'n') {
+        entry.sepEnd = p + 2;
+        entry.command = std::string(TrimBlanks(entry.command));
+        if (started) list.entries.push_back(std::move(entry));
+        entry = {};
+        started = false;
+        ++p;
+      } else if (text[p] == '\\' && p + 1 < to) {
+        entry.command.append(text.substr(p, 2));
+        take(p, p + 2);
+        ++p;
+      } else {
+        entry.command.push_back(text[p]);
+        if (!IsBlank(text[p])) take(p, p + 1);
+      }
+    }
+  }
+  list.endsAfterSeparator = !started;
+  if (started) {
+    entry.command = std::string(TrimBlanks(entry.command));
+    list.entries.push_back(std::move(entry));
+  }
+  return list;
+}
+
+struct ParsedSettings {
+  // The last programs list (a later resource overrides an earlier one), if there is one.
+  std::optional<ProgramsList> programs;
+  std::size_t programsResources = 0;
+  // The last line goes on into the end of the text: what comes after it belongs to it.
+  bool endsInContinuedLine = false;
+};
+
+std::expected<ParsedSettings, std::string> ParseSettings(std::string_view text) {
+  if (text.find('\0') != kNone) return std::unexpected("it holds a NUL byte: not a settings file");
+  const std::vector<Line> lines = SplitLines(text);
+  ParsedSettings parsed;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::string_view content = text.substr(lines[i].start, lines[i].end - lines[i].start);
+    std::string_view trimmed = TrimBlanks(content);
+    if (trimmed.starts_with('#') || trimmed.starts_with('!')) {
+      ++i;
+      continue;
+    }
+    std::size_t last = i;
+    while (Continues(text, lines[last])) {
+      if (last + 1 == lines.size()) return std::unexpected("it ends inside a continued line");
+      ++last;
+    }
+    parsed.endsInContinuedLine = last > i && lines[last].start == text.size();
+    std::size_t colon;
+    if (IsProgramsResource(content, colon)) {
+      ++parsed.programsResources;
+      parsed.programs =
+          ReadList(text, {lines.begin() + i, lines.begin() + last + 1}, lines[i].start + colon + 1);
+    }
+    i = last + 1;
+  }
+  return parsed;
+}
+
+// Whether the command starts the saver: its program, after a "-" that disables it and a visual
+// name, unquoted, is the saver's path.
+bool StartsSaver(std::string_view command, std::string_view saverPath) {
+  if (command.starts_with('-')) command = TrimBlanks(command.substr(1));
+  std::size_t blank = command.find_first_of(" \t");
+  if (blank != kNone && command.substr(0, blank).ends_with(':'))
+    command = TrimBlanks(command.substr(blank));
+  std::string_view program;
+  if (command.starts_with('\'') || command.starts_with('"')) {
+    std::size_t close = command.find(command.front(), 1);
+    program = command.substr(1, close == kNone ? kNone : close - 1);
+  } else {
+    program = command.substr(0, command.find_first_of(" \t"));
+  }
+  return program == saverPath;
+}
+
+std::size_t LineOf(const std::vector<Line>& lines, std::size_t position) {
+  std::size_t index = 0;
+  while (index + 1 < lines.size() && position > lines[index].end)
+    ++index;
+  return index;
+}
+
+struct Range {
+  std::size_t start;
+  std::size_t end;
+};
+
+// What to cut out of the text to take the entry out of the list. An entry on lines of its own
+// goes with its lines; as the list's last line it also takes the backslash that continued the line
+// before. An entry that shares a line keeps the others on it.
+Range RemovalRange(std::string_view text, const ProgramsList& list, const Entry& entry) {
+  const std::vector<Line>& lines = list.lines;
+  std::size_t entryEnd = entry.sepEnd != kNone ? entry.sepEnd : entry.last;
+  std::size_t first = LineOf(lines, entry.first);
+  std::size_t last = LineOf(lines, entryEnd);
+  bool lastOfList = last + 1 == lines.size();
+  std::size_t contentEnd = lastOfList ? lines[last].end : lines[last].end - 1;
+  bool ownLines = first > 0 &&
+                  AllBlank(text.substr(lines[first].start, entry.first - lines[first].start)) &&
+                  AllBlank(text.substr(entryEnd, contentEnd - entryEnd));
+  if (!ownLines) return {entry.first, entryEnd};
+  if (!lastOfList) return {lines[first].start, lines[last].next};
+  return {lines[first - 1].end - 1, lines[last].end};
+}
+
+std::string MiddleLine(std::string_view command) {
+  return std::string(kIndent) + std::string(command) + "\t\\n\\\n";
+}
+
+std::string LastLine(std::string_view command) {
+  return std::string(kIndent) + std::string(command) + "\t\\n";
+}
+
+// Characters that need no quoting for the shell (a colon does: at the end of the first word it
+// would read as a visual name).
+bool IsPlainInShell(unsigned char c) {
+  return std::isalnum(c) || c >= 0x80 || std::strchr("/._+,=@%-", c) != nullptr;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> XscreensaverCommand(std::string_view saverPath) {
+  if (!saverPath.starts_with('/')) return std::unexpected("the saver's path is not absolute");
+  bool plain = true;
+  for (char c : saverPath) {
+    auto byte = static_cast<unsigned char>(c);
+    // The list is one line per command and no shell separators; quotes and backslashes would
+    // need escapes that xscreensaver's reading and the shell's would take apart differently.
+    if (byte < 0x20 || byte == 0x7f || std::strchr("\\'\";&", c) != nullptr)
+      return std::unexpected(
+          "xscreensaver's list cannot name a path with control characters, "
+          "quotes, backslashes, \";\" or \"&\"");
+    plain = plain && IsPlainInShell(byte);
+  }
+  std::string path(saverPath);
+  return (plain ? path : "'" + path + "'") + " -root";
+}
+
+std::expected<EditedSettings, std::string> AddSaverToSettings(std::string_view settings,
+                                                              std::string_view saverPath) {
+  auto command = XscreensaverCommand(saverPath);
+  if (!command) return std::unexpected(command.error());
+  auto parsed = ParseSettings(settings);
+  if (!parsed) return std::unexpected(parsed.error());
+  std::string text(settings);
+  if (!parsed->programs) {
+    // The new list starts on a line of its own.
+    if ((!text.empty() && !text.ends_with('\n')) || parsed->endsInContinuedLine)
+      text.push_back('\n');
+    text += std::string(kCreatedHeader) + MiddleLine(*command) + "\n";
+    return EditedSettings{std::move(text), ListChange::Added};
+  }
+  const ProgramsList& list = *parsed->programs;
+  for (const Entry& entry : list.entries)
+    if (StartsSaver(entry.command, saverPath))
+      return EditedSettings{std::move(text), ListChange::AlreadyListed};
+  // The new command goes last, so that the positions of the others ("selected") stay.
+  const Line& last = list.lines.back();
+  if (!list.endsAfterSeparator) {
+    text.insert(last.end, "\\n\\\n" + LastLine(*command));
+  } else if (list.lines.size() > 1 &&
+             AllBlank(std::string_view(text).substr(last.start, last.end - last.start))) {
+    // The blank line that closes the list stays last.
+    text.insert(last.start, MiddleLine(*command));
+  } else {
+    text.insert(last.end, "\\\n" + LastLine(*command));
+  }
+  return EditedSettings{std::move(text), ListChange::Added};
+}
+
+std::expected<EditedSettings, std::string> RemoveSaverFromSettings(std::string_view settings,
+                                                                   std::string_view saverPath) {
+  EditedSettings edited{std::string(settings), ListChange::NotListed};
+  // One entry at a time from the end: a removal may take a byte of the line before.
+  for (;;) {
+    auto parsed = ParseSettings(edited.text);
+    if (!parsed) return std::unexpected(parsed.error());
+    if (!parsed->programs) break;
+    const ProgramsList& list = *parsed->programs;
+    const Entry* found = nullptr;
+    for (const Entry& entry : list.entries)
+      if (StartsSaver(entry.command, saverPath)) found = &entry;
+    if (found == nullptr) {
+      // An empty list as adding makes it goes, unless that would bring an earlier one back.
+      if (edited.change == ListChange::Removed && parsed->programsResources == 1) {
+        std::size_t start = list.lines.front().start;
+        std::size_t end = list.lines.back().next;
+        if (std::string_view(edited.text).substr(start, end - start) ==
+            std::string(kCreatedHeader) + "\n")
+          edited.text.erase(start, end - start);
+      }
+      break;
+    }
+    Range range = RemovalRange(edited.text, list, *found);
+    edited.text.erase(range.start, range.end - range.start);
+    edited.change = ListChange::Removed;
+  }
+  return edited;
+}
+
+std::expected<std::vector<std::string>, std::string> ListedPrograms(std::string_view settings) {
+  auto parsed = ParseSettings(settings);
+  if (!parsed) return std::unexpected(parsed.error());
+  std::vector<std::string> programs;
+  if (parsed->programs)
+    for (Entry& entry : parsed->programs->entries)
+      programs.push_back(std::move(entry.command));
+  return programs;
+}
+
+std::expected<std::string, std::string> XscreensaverSettingsPath() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    const passwd* user = ::getpwuid(::getuid());
+    if (user == nullptr || user->pw_dir == nullptr || *user->pw_dir == '\0')
+      return std::unexpected("there is no home directory (HOME is not set)");
+    home = user->pw_dir;
+  }
+  return std::string(home) + "/.xscreensaver";
+}
+
+std::expected<ListChange, std::string> EditSettingsFile(const std::string& path, ListEdit edit,
+                                                        std::string_view saverPath) {
+  auto failure = [&](std::string_view what) {
+    return std::unexpected("cannot " + std::string(what) + " " + path + ": " +
+                           std::strerror(errno));
+  };
+  std::string target = path;
+  std::string original;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t mode = 0666 & ~mask;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+      if (!real) return failure("follow the link");
+      target = real.get();
+      if (::stat(target.c_str(), &st) != 0) return failure("read");
+    }
+    // A device or a pipe could block or never end.
+    if (!S_ISREG(st.st_mode)) return std::unexpected(path + " is not a regular file");
+    if (static_cast<std::size_t>(st.st_size) > kMaxSettingsBytes)
+      return std::unexpected(path + " is too large for a settings file");
+    std::ifstream in(target, std::ios::binary);
+    if (!in) return failure("read");
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return failure("read");
+    original = std::move(content).str();
+    mode = st.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return failure("read");
+  }
+  auto edited = edit == ListEdit::Add ? AddSaverToSettings(original, saverPath)
+                                      : RemoveSaverFromSettings(original, saverPath);
+  if (!edited) return std::unexpected(path + ": " + edited.error());
+  if (edited->text != original) {
+    auto written = platform::WriteFileAtomically(target, edited->text, mode);
+    if (!written) {
+      errno = written.error();
+      return failure("write");
+    }
+  }
+  return edited->change;
+}
+
+}  // namespace vistrel
