@@ -11,6 +11,7 @@
 #include "data/settings_store.h"
 #include "platform/framework/framework.h"
 #include "platform/kernel/kernel.h"
+#include "platform/kernel/process.h"
 #include "saver/saver_window.h"
 
 namespace vistrel {
@@ -30,6 +31,11 @@ class VistrelApplication : public framework::Application {
     if (mode == SaverMode::Configure) {
       if (AppState().generatedSaver) return std::make_unique<SetupDialog>();
       return std::make_unique<ConfigDialog>();
+    }
+    // Another copy of this saver running ends the run at once, showing nothing.
+    if (platform::AnotherInstanceRunning()) {
+      platform::EndRun(0);
+      return nullptr;
     }
     auto window = std::make_unique<SaverWindow>();
     if (mode == SaverMode::TestSaver || mode == SaverMode::TestImage) mode = SaverMode::Configure;
@@ -73,14 +79,16 @@ SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter) {
   return configure ? SaverMode::Configure : SaverMode::Saver;
 }
 
-void ReadStartupData() {
+std::expected<void, OwnFileError> ReadStartupData() {
   AppStateRecord& app = AppState();
-  ReadHeaderRecords();
-  if (app.generatedSaver) ReadStoredList();
+  if (auto read = ReadHeaderRecords(); !read) return read;
+  if (app.generatedSaver) {
+    if (auto read = ReadStoredList(); !read) return read;
+  }
   app.passwordCode = ReadPasswordCode();
   app.passwordSet = !app.passwordCode.empty();
   app.storedPasswordCode = app.passwordCode;
-  ReadDescription();
+  if (auto read = ReadDescription(); !read) return read;
   app.settingsSection = std::string(kSettingsSectionPrefix) + app.saverDescription;
   if (app.generatedSaver || app.mode == SaverMode::Configure) LoadListFromSettings();
   if (ReadSettingInt(kPWProtected, 0) == 0) app.passwordCode.clear();
@@ -88,6 +96,7 @@ void ReadStartupData() {
     app.makeSetup = ReadSettingInt(kMakeSetup, 0) != 0;
     app.storeFiles = ReadSettingInt(kStoreBitmaps, 1) != 0;
   }
+  return {};
 }
 
 void RunLoop() {
@@ -98,8 +107,8 @@ void RunLoop() {
     app.builtInPicture = CurrentEntry().path.empty();
     VistrelApplication application;
     application.Run();
-    // A termination signal ends the program as a closed saver does, whatever the mode.
-  } while (AnotherPassWanted(app.mode) && !platform::EndRequested());
+    // A run that was ended (a termination signal, the end of a scripted run) is not run again.
+  } while (AnotherPassWanted(app.mode) && !platform::RunEndCode());
 }
 
 int ProgramStart(std::optional<std::string_view> firstParameter) {
@@ -112,8 +121,10 @@ int ProgramStart(std::optional<std::string_view> firstParameter) {
   std::size_t slash = app.programFile.rfind(kSeparator);
   app.programDirectory = slash == std::string::npos ? "" : app.programFile.substr(0, slash + 1);
   app.mode = ModeFromCommandLine(firstParameter);
-  ReadStartupData();
+  if (auto read = ReadStartupData(); !read)
+    return platform::ReportRunTimeError(read.error().code, read.error().what);
   RunLoop();
+  if (auto ended = platform::RunEndCode(); ended && *ended != 0) return *ended;
   // A settings write that failed was told; the run still says that not everything was saved.
   return app.settingsWriteFailed ? 1 : 0;
 }

@@ -2,10 +2,12 @@
 // the application once per mode.
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <string_view>
 
 #include "app/app_state.h"
+#include "data/saver_file_layout.h"
 
 namespace vistrel {
 
@@ -13,8 +15,8 @@ namespace vistrel {
 SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter);
 
 // Reads the header records, stored list and description of the running executable and the
-// settings of this saver into AppState.
-void ReadStartupData();
+// settings of this saver into AppState; an own file that cannot be read is the error.
+std::expected<void, OwnFileError> ReadStartupData();
 
 // Runs the application once per pass while the mode asks for another pass.
 void RunLoop();

@@ -152,29 +152,38 @@ std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
   return list;
 }
 
-void ReadHeaderRecords() {
+std::expected<void, OwnFileError> ReadHeaderRecords() {
   AppStateRecord& app = AppState();
+  // The layout is read here, first of all: a later ProgramLayout finds it.
+  if (!ProgramLayoutSlot()) {
+    auto layout = ReadLayoutOffsets(app.programFile);
+    if (!layout) return std::unexpected(OwnFileError{kReadError, layout.error()});
+    ProgramLayoutSlot() = *layout;
+  }
   auto records = ReadHeaderRecords(app.programFile, ProgramLayout());
-  if (!records) platform::RunTimeError(kReadError, records.error());
+  if (!records) return std::unexpected(OwnFileError{kReadError, records.error()});
   app.generatedSaver = records->GeneratedSaver();
   app.listOffset = records->listOffset;
+  return {};
 }
 
-void ReadDescription() {
+std::expected<void, OwnFileError> ReadDescription() {
   AppStateRecord& app = AppState();
   auto description = ReadDescription(app.programFile, ProgramLayout());
-  if (!description) platform::RunTimeError(kReadError, description.error());
+  if (!description) return std::unexpected(OwnFileError{kReadError, description.error()});
   app.saverDescription = std::move(*description);
+  return {};
 }
 
-void ReadStoredList() {
+std::expected<void, OwnFileError> ReadStoredList() {
   AppStateRecord& app = AppState();
-  if (!app.generatedSaver) return;
+  if (!app.generatedSaver) return {};
   auto list = ReadStoredList(app.programFile, app.listOffset);
-  if (!list) platform::RunTimeError(kReadError, list.error());
+  if (!list) return std::unexpected(OwnFileError{kReadError, list.error()});
   app.imageList = std::move(list->imageList);
   app.entryCount = list->entryCount;
   app.nextEntry = 1;
+  return {};
 }
 
 namespace {

@@ -32,8 +32,9 @@ struct LayoutOffsets {
 // (56 bytes) and ".vistrel_records" (16 bytes). Nothing outside the file is read.
 std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& path);
 
-// The layout of the running executable, read from AppState().programFile on first use; a file
-// that is not a Vistrel executable ends the program with a run-time error.
+// The layout of the running executable, read at start by ReadHeaderRecords (or from
+// AppState().programFile on first use, where nothing read it at start: then a file that is not
+// a Vistrel executable ends the program with a run-time error).
 const LayoutOffsets& ProgramLayout();
 // Tests: use these offsets instead; nothing reads them from the file again on next use.
 void SetProgramLayout(std::optional<LayoutOffsets> layout);
@@ -102,13 +103,19 @@ struct StoredList {
 std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
                                                       std::int32_t listOffset);
 
+// Why the running executable could not be read: the run-time error code and what failed.
+struct OwnFileError {
+  int code = 0;
+  std::string what;
+};
+
 // The same on the running executable (AppState().programFile with ProgramLayout()), into
-// AppState: generatedSaver and listOffset; saverDescription; imageList, entryCount and nextEntry
-// (only for a generated saver). An own file that cannot be opened or read ends the program with
-// a run-time input/output error.
-void ReadHeaderRecords();
-void ReadDescription();
-void ReadStoredList();
+// AppState: generatedSaver and listOffset (the layout is read first); saverDescription;
+// imageList, entryCount and nextEntry (only for a generated saver). An own file that cannot be
+// opened or read is the run-time input/output error that ends the program.
+std::expected<void, OwnFileError> ReadHeaderRecords();
+std::expected<void, OwnFileError> ReadDescription();
+std::expected<void, OwnFileError> ReadStoredList();
 
 // ---- Writing (maker/saver_writer.h writes whole savers) ---------------------------------------
 

@@ -1,6 +1,5 @@
 #include "saver/saver_window.h"
 
-#include <cstdlib>
 
 #include "app/app_state.h"
 #include "data/image_entry.h"
@@ -13,7 +12,6 @@
 #include "movie/movie_run.h"
 #include "password/password_prompt.h"
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/process.h"
 
 namespace vistrel {
 
@@ -26,7 +24,6 @@ constexpr win::WPARAM kSecondsTimer = 4;
 }  // namespace
 
 SaverWindow::SaverWindow() : SaverBaseWindow(nullptr, kSaverTitle) {
-  if (platform::AnotherInstanceRunning()) std::exit(0);
   stockBrushIndex = win::NULL_BRUSH;
   DisplayEngine().picture.palette = win::HPALETTE{};
   OnMessage(win::WM_TIMER, [this](framework::Message& msg) { WMTimer(msg); });

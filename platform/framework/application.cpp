@@ -23,6 +23,7 @@ int& Application::CmdShow() {
 int Application::Run() {
   mainWindow_ = InitMainWindow();
   if (mainWindow_) mainWindow_->isMainWindow_ = true;
+  if (!mainWindow_ && platform::RunEndCode()) return *platform::RunEndCode();
   if (!mainWindow_ || !mainWindow_->Create()) {
     std::fprintf(stderr, "vistrel: application error: %s could not create its main window\n",
                  name_.c_str());

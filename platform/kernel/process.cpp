@@ -124,12 +124,16 @@ bool EndSignalled() {
   return endSignalled != 0;
 }
 
-void RunTimeError(int code, std::string_view what) {
+int ReportRunTimeError(int code, std::string_view what) {
   std::fflush(stdout);
   std::fprintf(stderr, "vistrel: run-time error %d: %.*s\n", code, static_cast<int>(what.size()),
                what.data());
   std::fflush(stderr);
-  std::_Exit(code);
+  return code;
+}
+
+void RunTimeError(int code, std::string_view what) {
+  std::_Exit(ReportRunTimeError(code, what));
 }
 
 void OverrideModuleFileName(const std::string& path) {

@@ -18,8 +18,10 @@ void CatchEndSignals();
 // Whether one of those signals arrived since CatchEndSignals.
 bool EndSignalled();
 
-// Ends the process at once with a run-time error report on standard error, as the language run
-// time does for an input/output error it was not asked to check. The exit code is the error code.
+// Writes the report of a run-time error on standard error, as the language run time does for an
+// input/output error it was not asked to check; returns the code, the exit code to end with.
+int ReportRunTimeError(int code, std::string_view what);
+// Reports the error and ends the process at once with its code.
 [[noreturn]] void RunTimeError(int code, std::string_view what);
 
 // Tests: GetModuleFileName reports this path instead of the running executable ("" undoes it).

@@ -340,12 +340,7 @@ void HostCloseRequest(HWND window) {
 }
 
 void HostEndRequest() {
-  internal::State().endRequested = true;
-  PostQuitMessage(0);
-}
-
-bool EndRequested() {
-  return internal::State().endRequested;
+  EndRun(0);
 }
 
 }  // namespace platform

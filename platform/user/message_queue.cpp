@@ -141,6 +141,12 @@ void PostQuitMessage(int exitCode) {
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   PumpHost();
   internal::UserState& s = State();
+  // An ended run hands out nothing but its quit, to every loop that asks.
+  if (s.endCode) {
+    if (hwnd || !InFilter(WM_QUIT, filterMin, filterMax)) return FALSE;
+    *msg = Stamp(HWND{}, WM_QUIT, static_cast<WPARAM>(*s.endCode), 0);
+    return TRUE;
+  }
   bool remove = (removeFlags & PM_REMOVE) != 0;
   for (auto it = s.queue.begin(); it != s.queue.end();) {
     if (it->hwnd && !Peek(it->hwnd)) {
@@ -293,7 +299,9 @@ void WaitForWork() {
   internal::UserState& s = internal::State();
   PumpHost();
   DWORD now = GetTickCount();
-  if (!s.queue.empty() || s.quitCode || NextInvalid(HWND{}) || NextDueTimer(HWND{}, now)) return;
+  if (s.endCode || !s.queue.empty() || s.quitCode || NextInvalid(HWND{}) ||
+      NextDueTimer(HWND{}, now))
+    return;
   std::optional<std::uint32_t> deadline;
   for (const internal::Timer& t : s.timers) {
     if (!deadline || static_cast<std::int32_t>(t.due - *deadline) < 0) deadline = t.due;
@@ -303,6 +311,15 @@ void WaitForWork() {
                  GetTickCount());
     std::exit(3);
   }
+}
+
+void EndRun(int exitCode) {
+  win::internal::UserState& s = win::internal::State();
+  if (!s.endCode) s.endCode = exitCode;
+}
+
+std::optional<int> RunEndCode() {
+  return win::internal::State().endCode;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/gdi.h"
@@ -442,9 +443,12 @@ namespace platform {
 // ever happen again, the run ends (exit code 3) with a message saying so.
 void WaitForWork();
 
-// Whether the host asked the program to end (HostEndRequest): a program that runs its
-// application again and again stops.
-bool EndRequested();
+// Ends the run with the exit code: from now on every message loop gets WM_QUIT (PeekMessage
+// hands it out again and again, so nested loops end too) and RunEndCode tells the code, which
+// main returns. The first end counts.
+void EndRun(int exitCode);
+// The exit code of a run that was ended; nothing while it goes on.
+std::optional<int> RunEndCode();
 
 // Back to a platform without windows, classes, timers or queued messages; for tests.
 void ResetUser();

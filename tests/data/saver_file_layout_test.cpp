@@ -211,15 +211,30 @@ TEST_F(OwnFileTest, AGeneratedSaverReadsItsList) {
   EXPECT_EQ(AppState().saverDescription, "Two");
 }
 
-TEST_F(OwnFileTest, AnUnreadableOwnFileIsFatal) {
-  AppState().programFile = scratch.Path("missing.scr");
-  EXPECT_EXIT(ReadHeaderRecords(), ::testing::ExitedWithCode(100), "run-time error 100");
-  EXPECT_EXIT(ReadDescription(), ::testing::ExitedWithCode(100), "missing.scr");
-  AppState().programFile = scratch.Write("SHORT.SCR", std::string(3000, '\0'));
-  EXPECT_EXIT(ReadHeaderRecords(), ::testing::ExitedWithCode(100), "header records");
-  AppState().generatedSaver = true;
-  AppState().programFile = scratch.Path("missing.scr");
-  EXPECT_EXIT(ReadStoredList(), ::testing::ExitedWithCode(100), "missing.scr");
+TEST_F(OwnFileTest, AnUnreadableOwnFileIsTheRunTimeError) {
+  struct Case {
+    const char* name;
+    std::string programFile;
+    std::expected<void, OwnFileError> (*read)();
+    const char* what;
+  };
+  const std::string missing = scratch.Path("missing.scr");
+  const std::string shortFile = scratch.Write("SHORT.SCR", std::string(3000, '\0'));
+  const Case cases[] = {
+      {"header records of a missing file", missing, ReadHeaderRecords, "missing.scr"},
+      {"description of a missing file", missing, ReadDescription, "missing.scr"},
+      {"header records of a short file", shortFile, ReadHeaderRecords, "header records"},
+      {"stored list of a missing file", missing, ReadStoredList, "missing.scr"},
+  };
+  for (const Case& c : cases) {
+    AppState().programFile = c.programFile;
+    AppState().generatedSaver = true;
+    auto read = c.read();
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.error().code, 100) << c.name;
+    EXPECT_NE(read.error().what.find(c.what), std::string::npos)
+        << c.name << ": " << read.error().what;
+  }
 }
 
 TEST_F(OwnFileTest, ALayoutIsReadFromTheOwnFileOnFirstUse) {

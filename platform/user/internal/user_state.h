@@ -61,7 +61,7 @@ struct UserState {
   std::vector<HWND> topLevel;  // front first; topmost windows before the others
   std::deque<MSG> queue;
   std::optional<int> quitCode;
-  bool endRequested = false;
+  std::optional<int> endCode;  // the run was ended (EndRun)
   std::vector<Timer> timers;
   HWND focus;
   HWND active;

@@ -188,6 +188,21 @@ TEST_F(UserTest, ARunWithNothingLeftToHappenEnds) {
   EXPECT_EXIT(platform::WaitForWork(), ::testing::ExitedWithCode(3), "nothing can happen any more");
 }
 
+TEST_F(UserTest, AnEndedRunHandsEveryLoopItsQuitAndNothingElse) {
+  Popup(0, 0, 10, 10);
+  platform::EndRun(3);
+  EXPECT_EQ(platform::RunEndCode(), 3);
+  PostMessage(HWND{}, WM_USER, 0, 0);
+  for (int i = 0; i < 2; ++i) {
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 3u);
+  }
+  platform::EndRun(0);
+  EXPECT_EQ(platform::RunEndCode(), 3) << "the first end counts";
+}
+
 TEST_F(UserTest, PaintIsDueUntilValidated) {
   HWND w = Popup(0, 0, 50, 50);
   ShowWindow(w, SW_SHOWNA);
