@@ -96,6 +96,10 @@ class StreamReader {
     if (index < 0) return std::unexpected(win::MCIERR_MOVIE_NO_VIDEO);
     reader.index_ = index;
     reader.stream_ = raw->streams[index];
+    // The packets of the other streams are skipped in the file rather than read.
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+      if (static_cast<int>(i) != index) raw->streams[i]->discard = AVDISCARD_ALL;
+    }
     reader.codec_.reset(avcodec_alloc_context3(codec));
     reader.packet_.reset(av_packet_alloc());
     if (!reader.codec_ || !reader.packet_) return std::unexpected(win::MCIERR_OUT_OF_MEMORY);
@@ -220,11 +224,11 @@ __attribute__((target_clones("avx2", "default"))) void ConvertRow(
 class PackedPicture {
  public:
   // The frame at its own size into pixels (stride in pixels); false for a format that is not
-  // packed, or palettised without a palette.
+  // packed, or palettised without a palette, and when memory ran out.
   bool Render(const AVFrame& frame, const std::uint8_t* palette, std::uint32_t* pixels,
               std::ptrdiff_t stride) {
     auto format = static_cast<AVPixelFormat>(frame.format);
-    if (!IsPacked(format) || (format == AV_PIX_FMT_PAL8 && !palette)) return false;
+    if (!shown_ || !IsPacked(format) || (format == AV_PIX_FMT_PAL8 && !palette)) return false;
     std::array<std::uint32_t, 256> colours{};
     if (format == AV_PIX_FMT_PAL8) {
       std::memcpy(colours.data(), palette, sizeof colours);
