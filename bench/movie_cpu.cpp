@@ -1,7 +1,7 @@
 // The processor time the movie device takes to play each corpus movie headless from start to
 // end (on the virtual clock, so the time is the decoding and drawing alone), beside the time
 // `ffmpeg -i FILE -f null -` takes to decode the same file, run in the same process now. Prints
-// the fastest of a few runs and their ratios. The movies last only seconds, so each run plays the
+// the medians of a few runs and their ratios. The movies last only seconds, so each run plays the
 // movie a hundred times, and ffmpeg decodes it as often (-stream_loop 99); on each side the
 // time of a single play is taken away, so that loading, opening the file and making windows or
 // filters count on neither. The target is at most 1.3 against `ffmpeg -f null`. Beside it stands
@@ -26,7 +26,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 5;
 constexpr int kPlays = 100;
 constexpr double kTarget = 1.3;
 const char* const kMovies[] = {
@@ -117,10 +117,14 @@ double FfmpegOnce(std::vector<std::string> args) {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The runs of a hundred plays and of one, a few each: the time of the 99 further plays, with the
-// start-up (loading, opening the file, making windows or filters) taken away. The machine may
-// be shared, and what others run only ever adds to a time, so each side counts its fastest run.
-// The spread is how far the runs of either kind lie apart: a time within it tells nothing.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The medians of a hundred plays and of one, a few runs each: the time of the 99 further plays,
+// with the start-up (loading, opening the file, making windows or filters) taken away; and the
+// spread of the single plays, within which a time tells nothing.
 struct Plays {
   double seconds = 0;
   double spread = 0;
@@ -134,10 +138,8 @@ Plays MeasurePlays(Run run) {
     many.push_back(run(kPlays));
     one.push_back(run(1));
   }
-  auto [fewestMany, mostMany] = std::minmax_element(many.begin(), many.end());
-  auto [fewestOne, mostOne] = std::minmax_element(one.begin(), one.end());
-  return {*fewestMany - *fewestOne, (*mostMany - *fewestMany) + (*mostOne - *fewestOne),
-          *fewestOne > 0};
+  auto [fewest, most] = std::minmax_element(one.begin(), one.end());
+  return {Median(many) - Median(one), *most - *fewest, *fewest > 0};
 }
 
 // "ratio 1.23", or why there is none.
@@ -145,7 +147,7 @@ std::string Ratio(double ours, const Plays& theirs) {
   char text[64];
   if (!theirs.ran) return "ffmpeg could not be run";
   if (theirs.seconds <= theirs.spread) {
-    std::snprintf(text, sizeof text, "lost in the spread of its runs (%.1f ms): no ratio",
+    std::snprintf(text, sizeof text, "lost in the spread of its start-up (%.1f ms): no ratio",
                   theirs.spread * 1e3);
   } else {
     std::snprintf(text, sizeof text, "ratio %.2f", ours / theirs.seconds);
@@ -191,6 +193,7 @@ int main(int argc, char** argv) {
         Ratio(ours.seconds, pictures).c_str());
   }
   std::printf("%s (at most %.1f against ffmpeg -f null)\n",
-              allWithin ? "every movie within the target" : "some movie above the target", kTarget);
+              allWithin ? "every movie within the target" : "some movie above the target",
+              kTarget);
   return 0;
 }
