@@ -193,7 +193,6 @@ int main(int argc, char** argv) {
         Ratio(ours.seconds, pictures).c_str());
   }
   std::printf("%s (at most %.1f against ffmpeg -f null)\n",
-              allWithin ? "every movie within the target" : "some movie above the target",
-              kTarget);
+              allWithin ? "every movie within the target" : "some movie above the target", kTarget);
   return 0;
 }
