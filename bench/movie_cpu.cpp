@@ -2,9 +2,12 @@
 // end (on the virtual clock, so the time is the decoding and drawing alone), beside the time
 // `ffmpeg -i FILE -f null -` takes to decode the same file, run in the same process now. Prints
 // the medians of a few runs and their ratios. The movies last only seconds, so each run plays the
-// movie a hundred times, and ffmpeg decodes it as often (-stream_loop 99), less its own
-// start-up (the CPU of `ffmpeg -version`, which loads the same libraries). The target is at
-// most 1.3.
+// movie a hundred times, and ffmpeg decodes it as often (-stream_loop 99); on each side the
+// time of a single play is taken away, so that loading, opening the file and making windows or
+// filters count on neither. The target is at most 1.3 against `ffmpeg -f null`. Beside it stands
+// the ratio against ffmpeg doing no more than the device does headless: the pictures alone (-an:
+// no sound is played headless) on one thread (-threads 1), which takes out the sound ffmpeg
+// decodes and the CPU its decoding threads spend on waiting for each other.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -52,7 +55,7 @@ win::LRESULT WindowProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, w
 }
 
 // The plays of the movie in a window of its size on a 640x480 headless screen; the CPU seconds.
-double PlayRepeatedly(const std::string& path) {
+double PlayRepeatedly(const std::string& path, int plays) {
   double start = CpuSeconds();
   win::HWND window = win::CreateWindowEx(0, "MovieBench", "", win::WS_POPUP | win::WS_VISIBLE, 0, 0,
                                          1, 1, win::HWND{}, 0, 0, nullptr);
@@ -69,7 +72,7 @@ double PlayRepeatedly(const std::string& path) {
   win::MCI_ANIM_RECT_PARMS where;
   win::mciSendCommand(open.wDeviceID, win::MCI_WHERE, win::MCI_ANIM_WHERE_SOURCE, &where);
   win::MoveWindow(window, 0, 0, where.rc.right, where.rc.bottom, win::TRUE);
-  for (int play = 0; play < kPlays; ++play) {
+  for (int play = 0; play < plays; ++play) {
     if (play > 0)
       win::mciSendCommand(open.wDeviceID, win::MCI_SEEK, win::MCI_SEEK_TO_START, nullptr);
     win::MCI_PLAY_PARMS parms;
@@ -119,6 +122,39 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The medians of a hundred plays and of one, a few runs each: the time of the 99 further plays,
+// with the start-up (loading, opening the file, making windows or filters) taken away; and the
+// spread of the single plays, within which a time tells nothing.
+struct Plays {
+  double seconds = 0;
+  double spread = 0;
+  bool ran = true;
+};
+
+template <typename Run>
+Plays MeasurePlays(Run run) {
+  std::vector<double> many, one;
+  for (int i = 0; i < kRuns; ++i) {
+    many.push_back(run(kPlays));
+    one.push_back(run(1));
+  }
+  auto [fewest, most] = std::minmax_element(one.begin(), one.end());
+  return {Median(many) - Median(one), *most - *fewest, *fewest > 0};
+}
+
+// "ratio 1.23", or why there is none.
+std::string Ratio(double ours, const Plays& theirs) {
+  char text[64];
+  if (!theirs.ran) return "ffmpeg could not be run";
+  if (theirs.seconds <= theirs.spread) {
+    std::snprintf(text, sizeof text, "lost in the spread of its start-up (%.1f ms): no ratio",
+                  theirs.spread * 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "ratio %.2f", ours / theirs.seconds);
+  }
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,34 +170,29 @@ int main(int argc, char** argv) {
   if (movies.empty()) movies.assign(std::begin(kMovies), std::end(kMovies));
   for (const char* movie : movies) {
     std::string path = std::string(VISTREL_CORPUS_DIR "/avi/") + movie;
-    std::vector<double> ours, theirs, startUp;
-    for (int run = 0; run < kRuns; ++run) {
-      ours.push_back(PlayRepeatedly(path));
-      theirs.push_back(FfmpegOnce({"-nostdin", "-hide_banner", "-loglevel", "error", "-stream_loop",
-                                   std::to_string(kPlays - 1), "-i", path, "-f", "null", "-"}));
-      startUp.push_back(FfmpegOnce({"-version"}));
-    }
-    double o = Median(ours), t = Median(theirs), s = Median(startUp);
-    if (t <= 0 || s < 0) {
-      std::printf("%-32s played in %.1f ms of CPU; ffmpeg could not be run\n", movie, o * 1e3);
-      continue;
-    }
-    double decoding = t - s;
-    // Where ffmpeg's decoding is smaller than the spread of its start-up, there is no ratio.
-    auto [fewest, most] = std::minmax_element(startUp.begin(), startUp.end());
-    if (decoding <= *most - *fewest) {
-      std::printf(
-          "%-32s %d plays: %6.1f ms of CPU; ffmpeg -f null %6.1f ms, its decoding lost in "
-          "the spread of its start-up (%.1f ms): no ratio\n",
-          movie, kPlays, o * 1e3, t * 1e3, (*most - *fewest) * 1e3);
-      continue;
-    }
-    allWithin = allWithin && o / decoding <= kTarget;
+    auto ffmpeg = [&](std::vector<std::string> options) {
+      return [&path, options](int plays) {
+        std::vector<std::string> args = {"-nostdin", "-hide_banner", "-loglevel", "error"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<std::string> rest = {
+            "-stream_loop", std::to_string(plays - 1), "-i", path, "-f", "null", "-"};
+        args.insert(args.end(), rest.begin(), rest.end());
+        return FfmpegOnce(args);
+      };
+    };
+    Plays ours = MeasurePlays([&](int plays) { return PlayRepeatedly(path, plays); });
+    Plays named = MeasurePlays(ffmpeg({}));
+    Plays pictures = MeasurePlays(ffmpeg({"-threads", "1", "-an"}));
+    if (named.ran && named.seconds > named.spread)
+      allWithin = allWithin && ours.seconds / named.seconds <= kTarget;
     std::printf(
-        "%-32s %d plays: %6.1f ms of CPU; ffmpeg -f null %6.1f ms, %6.1f ms less its "
-        "start-up: ratio %.2f (target at most %.1f)\n",
-        movie, kPlays, o * 1e3, t * 1e3, decoding * 1e3, o / decoding, kTarget);
+        "%-31s %d more plays: %6.1f ms of CPU; ffmpeg -f null %6.1f ms, %s; its pictures "
+        "alone on one thread %6.1f ms, %s\n",
+        movie, kPlays - 1, ours.seconds * 1e3, named.seconds * 1e3,
+        Ratio(ours.seconds, named).c_str(), pictures.seconds * 1e3,
+        Ratio(ours.seconds, pictures).c_str());
   }
-  std::printf("%s\n", allWithin ? "every movie within the target" : "some movie above the target");
+  std::printf("%s (at most %.1f against ffmpeg -f null)\n",
+              allWithin ? "every movie within the target" : "some movie above the target", kTarget);
   return 0;
 }

@@ -96,6 +96,10 @@ class StreamReader {
     if (index < 0) return std::unexpected(win::MCIERR_MOVIE_NO_VIDEO);
     reader.index_ = index;
     reader.stream_ = raw->streams[index];
+    // The packets of the other streams are skipped in the file rather than read.
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+      if (static_cast<int>(i) != index) raw->streams[i]->discard = AVDISCARD_ALL;
+    }
     reader.codec_.reset(avcodec_alloc_context3(codec));
     reader.packet_.reset(av_packet_alloc());
     if (!reader.codec_ || !reader.packet_) return std::unexpected(win::MCIERR_OUT_OF_MEMORY);
@@ -166,51 +170,110 @@ class StreamReader {
 };
 
 // The packed formats of the old codecs (Cinepak, Microsoft Video 1, raw frames), converted at
-// their own size by plain loops that the compiler vectorises, also for the wider vector units
-// where the processor has them: the general converter takes longer over them than the decoders
-// do. False for any other format.
-__attribute__((target_clones("avx2", "default"))) bool ConvertPacked(const AVFrame& frame,
-                                                                     const std::uint8_t* palette,
-                                                                     std::uint32_t* pixels,
-                                                                     std::ptrdiff_t stride) {
-  auto format = static_cast<AVPixelFormat>(frame.format);
-  if (format == AV_PIX_FMT_PAL8 && !palette) return false;
-  std::uint32_t colours[256] = {};
-  if (palette) std::memcpy(colours, palette, sizeof colours);
-  const int width = frame.width;
-  for (int y = 0; y < frame.height; ++y) {
-    const std::uint8_t* __restrict in =
-        frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
-    std::uint32_t* __restrict out = pixels + y * stride;
-    switch (format) {
-      case AV_PIX_FMT_RGB24:
-        for (int x = 0; x < width; ++x)
-          out[x] =
-              std::uint32_t{in[3 * x]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x + 2];
-        break;
-      case AV_PIX_FMT_BGR24:
-        for (int x = 0; x < width; ++x)
-          out[x] =
-              std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
-        break;
-      case AV_PIX_FMT_RGB555LE:
-        for (int x = 0; x < width; ++x) {
-          std::uint32_t v = std::uint32_t{in[2 * x]} | std::uint32_t{in[2 * x + 1]} << 8;
-          // Each 5-bit component spread over 8 bits, its top bits repeated below.
-          std::uint32_t rgb = (v & 0x7C00) << 9 | (v & 0x03E0) << 6 | (v & 0x001F) << 3;
-          out[x] = rgb | (rgb >> 5 & 0x070707);
-        }
-        break;
-      case AV_PIX_FMT_PAL8:
-        for (int x = 0; x < width; ++x)
-          out[x] = colours[in[x]] & 0xFFFFFFu;
-        break;
-      default:
-        return false;
-    }
-  }
-  return true;
+// their own size by plain loops rather than the general converter, which takes longer over them
+// than the decoders do.
+bool IsPacked(AVPixelFormat format) {
+  return format == AV_PIX_FMT_RGB24 || format == AV_PIX_FMT_BGR24 ||
+         format == AV_PIX_FMT_RGB555LE || format == AV_PIX_FMT_PAL8;
 }
+
+int BytesPerPixel(AVPixelFormat format) {
+  switch (format) {
+    case AV_PIX_FMT_RGB24:
+    case AV_PIX_FMT_BGR24:
+      return 3;
+    case AV_PIX_FMT_RGB555LE:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// One row of a packed format as screen pixels. The loops are vectorised by the compiler, also
+// for the wider vector units where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void ConvertRow(
+    AVPixelFormat format, const std::uint8_t* __restrict in,
+    const std::uint32_t* __restrict colours, std::uint32_t* __restrict out, int width) {
+  switch (format) {
+    case AV_PIX_FMT_RGB24:
+      for (int x = 0; x < width; ++x)
+        out[x] = std::uint32_t{in[3 * x]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x + 2];
+      break;
+    case AV_PIX_FMT_BGR24:
+      for (int x = 0; x < width; ++x)
+        out[x] = std::uint32_t{in[3 * x + 2]} << 16 | std::uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
+      break;
+    case AV_PIX_FMT_RGB555LE:
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t v = std::uint32_t{in[2 * x]} | std::uint32_t{in[2 * x + 1]} << 8;
+        // Each 5-bit component spread over 8 bits, its top bits repeated below.
+        std::uint32_t rgb = (v & 0x7C00) << 9 | (v & 0x03E0) << 6 | (v & 0x001F) << 3;
+        out[x] = rgb | (rgb >> 5 & 0x070707);
+      }
+      break;
+    default:
+      for (int x = 0; x < width; ++x)
+        out[x] = colours[in[x]];
+      break;
+  }
+}
+
+// The screen pixels of the last frame converted by the packed loops. A frame is converted again
+// only in the rows where its source differs from that frame's, kept referenced so that no decoder
+// writes over it: the old codecs leave most of a picture as it was.
+class PackedPicture {
+ public:
+  // The frame at its own size into pixels (stride in pixels); false for a format that is not
+  // packed, or palettised without a palette, and when memory ran out.
+  bool Render(const AVFrame& frame, const std::uint8_t* palette, std::uint32_t* pixels,
+              std::ptrdiff_t stride) {
+    auto format = static_cast<AVPixelFormat>(frame.format);
+    if (!shown_ || !IsPacked(format) || (format == AV_PIX_FMT_PAL8 && !palette)) return false;
+    std::array<std::uint32_t, 256> colours{};
+    if (format == AV_PIX_FMT_PAL8) {
+      std::memcpy(colours.data(), palette, sizeof colours);
+      for (std::uint32_t& c : colours)
+        c &= 0xFFFFFFu;
+    }
+    const int width = frame.width, height = frame.height;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * BytesPerPixel(format);
+    bool comparable = shown_->buf[0] && shown_->format == frame.format && shown_->width == width &&
+                      shown_->height == height && colours == colours_;
+    bool same =
+        comparable && shown_->data[0] == frame.data[0] && shown_->linesize[0] == frame.linesize[0];
+    if (!comparable) {
+      width_ = width;
+      pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    }
+    for (int y = 0; y < height && !same; ++y) {
+      const std::uint8_t* in = frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0];
+      const std::uint8_t* before =
+          comparable ? shown_->data[0] + static_cast<std::ptrdiff_t>(y) * shown_->linesize[0]
+                     : nullptr;
+      if (!before || std::memcmp(in, before, rowBytes) != 0) {
+        ConvertRow(format, in, colours.data(), Row(y), width);
+      }
+    }
+    if (!same) {
+      av_frame_unref(shown_.get());
+      if (av_frame_ref(shown_.get(), &frame) < 0) av_frame_unref(shown_.get());
+      colours_ = colours;
+    }
+    for (int y = 0; y < height; ++y)
+      std::memcpy(pixels + y * stride, Row(y), static_cast<std::size_t>(width) * sizeof *pixels);
+    return true;
+  }
+
+ private:
+  std::uint32_t* Row(int y) {
+    return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
+
+  FramePtr shown_ = NewFrame();
+  int width_ = 0;
+  std::array<std::uint32_t, 256> colours_{};
+  std::vector<std::uint32_t> pixels_;
+};
 
 // The converter fills the unused fourth byte of its pixels; screen pixels keep it 0.
 __attribute__((target_clones("avx2", "default"))) void ClearFourthBytes(std::uint32_t* pixels,
@@ -253,6 +316,7 @@ struct VideoDecoder::State {
   bool havePalette = false;
   std::unique_ptr<SwsContext, ScalerFreer> scaler;
   ScalerKey scalerKey;
+  PackedPicture packed;
 
   std::uint32_t Ms(std::int64_t pts) const {
     std::int64_t ms = av_rescale_q(pts - startPts, reader.stream()->time_base, AVRational{1, 1000});
@@ -360,7 +424,7 @@ void VideoDecoder::Render(std::uint32_t* pixels, int width, int height, std::ptr
   const AVFrame& frame = *s.current;
   auto format = static_cast<AVPixelFormat>(frame.format);
   if (width == frame.width && height == frame.height &&
-      ConvertPacked(frame, s.havePalette ? s.palette.data() : frame.data[1], pixels, stride)) {
+      s.packed.Render(frame, s.havePalette ? s.palette.data() : frame.data[1], pixels, stride)) {
     return;
   }
   // The scaler is made again only when the conversion changes: the library's own cache takes

@@ -231,6 +231,37 @@ TEST_P(CorpusMovieTest, AFrameAtItsSizeHasTheColoursOfTheScaledOne) {
   EXPECT_EQ(agreeing, w * h);
 }
 
+// Each frame is converted only where its source changed since the frame rendered before, but
+// the whole picture is written every time: played through twice, with a rewind, each frame comes
+// out as a decoder that renders it first comes out, over whatever the pixels held before.
+TEST_P(CorpusMovieTest, EveryFrameRenderedInTurnIsTheFrameRenderedAfresh) {
+  const CorpusMovie& movie = GetParam();
+  auto playing = platform::mci::VideoDecoder::Open(kMovies + movie.file);
+  ASSERT_TRUE(playing);
+  const std::size_t size = static_cast<std::size_t>(movie.width * movie.height);
+  std::vector<std::uint32_t> pixels(size), afresh(size);
+  int checked = 0;
+  for (int play = 1; play <= 2; ++play) {
+    if (play == 2) {
+      ASSERT_TRUE((*playing)->Rewind());
+    }
+    for (int frame = 0; (*playing)->NextFrameMs(); ++frame) {
+      (*playing)->TakeNextFrame();
+      std::fill(pixels.begin(), pixels.end(), 0xDEADBEEFu);
+      (*playing)->Render(pixels.data(), movie.width, movie.height, movie.width);
+      if (frame % 9 != 4) continue;
+      auto fresh = platform::mci::VideoDecoder::Open(kMovies + movie.file);
+      ASSERT_TRUE(fresh);
+      for (int i = 0; i <= frame; ++i)
+        (*fresh)->TakeNextFrame();
+      (*fresh)->Render(afresh.data(), movie.width, movie.height, movie.width);
+      ASSERT_EQ(pixels, afresh) << "frame " << frame << " of play " << play;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 TEST_F(MovieDeviceTest, BottomUpAndTopDownRowsShowTheSamePicture) {
   win::HWND bottomUp = Window(160, 120, 0), topDown = Window(160, 120, 200);
   win::MCIDEVICEID a = 0, b = 0;
