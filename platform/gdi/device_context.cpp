@@ -96,6 +96,8 @@ bool CanvasOf(HDC hdc, Canvas* canvas) {
   if (dc->target) {
     canvas->surface = dc->target->surface();
     if (!canvas->surface) return false;
+    // A window's pixels may be on their way to the display: drawing waits until they are there.
+    canvas->surface->AwaitWritable();
     canvas->origin = dc->target->origin();
     canvas->clip = Intersection(dc->target->clip(), canvas->surface->Bounds());
     return true;
