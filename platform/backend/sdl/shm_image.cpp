@@ -8,8 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
-#include <vector>
+#include "platform/backend/sdl/x_failures.h"
 
 namespace platform::sdl {
 
@@ -31,56 +30,6 @@ struct ShmImage::Parts {
   bool failed = false;
 };
 
-namespace {
-
-// X reports errors through process-wide handlers, whose defaults end the process. Errors of our
-// own connections mark their image as failed; those of other connections (SDL's) go to the
-// handlers that were in place before.
-std::vector<ShmImage::Parts*>& Connections() {
-  static std::vector<ShmImage::Parts*> connections;
-  return connections;
-}
-ShmImage::Parts* Owner(Display* display) {
-  auto& all = Connections();
-  auto p = std::find_if(all.begin(), all.end(), [&](auto* c) { return c->display == display; });
-  return p == all.end() ? nullptr : *p;
-}
-XErrorHandler otherErrors = nullptr;
-XIOErrorHandler otherBreaks = nullptr;
-
-int OnError(Display* display, XErrorEvent* error) {
-  if (ShmImage::Parts* p = Owner(display)) {
-    p->failed = true;
-    p->beingRead = false;
-    return 0;
-  }
-  return otherErrors ? otherErrors(display, error) : 0;
-}
-
-int OnBreak(Display* display) {
-  if (Owner(display)) return 0;
-  return otherBreaks ? otherBreaks(display) : 0;
-}
-
-// Called instead of ending the process when one of our connections broke.
-void AfterBreak(Display* display, void*) {
-  if (ShmImage::Parts* p = Owner(display)) {
-    p->failed = true;
-    p->beingRead = false;
-  }
-}
-
-void Register(ShmImage::Parts* p) {
-  if (Connections().empty()) {
-    otherErrors = XSetErrorHandler(OnError);
-    otherBreaks = XSetIOErrorHandler(OnBreak);
-  }
-  Connections().push_back(p);
-  XSetIOErrorExitHandler(p->display, AfterBreak, nullptr);
-}
-
-}  // namespace
-
 ShmImage::Parts::~Parts() {
   if (!failed) {
     if (attached) XShmDetach(display, &segment);
@@ -88,8 +37,10 @@ ShmImage::Parts::~Parts() {
   }
   if (image) XDestroyImage(image);  // frees the structure; data is the shared segment
   if (segment.shmaddr) shmdt(segment.shmaddr);
-  if (display) XCloseDisplay(display);
-  std::erase(Connections(), this);
+  if (display) {
+    UnwatchConnection(display);
+    XCloseDisplay(display);
+  }
 }
 
 std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int height) {
@@ -102,7 +53,13 @@ std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int he
   auto p = std::make_unique<Parts>();
   p->display = XOpenDisplay(DisplayString(info.info.x11.display));
   if (!p->display) return nullptr;
-  Register(p.get());
+  // A refused request (the window went before the image) or a broken connection ends the image.
+  Parts* parts = p.get();
+  auto fail = [parts] {
+    parts->failed = true;
+    parts->beingRead = false;
+  };
+  WatchConnection(p->display, {fail, fail});
   if (!XShmQueryExtension(p->display)) return nullptr;
   p->window = info.info.x11.window;
   XWindowAttributes attributes;

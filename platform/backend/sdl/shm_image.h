@@ -33,10 +33,8 @@ class ShmImage final : public win::internal::PixelStore {
   // Has the server fill the window with black.
   void Clear();
 
-  // The connection and the image, known only to the image's own code.
-  struct Parts;
-
  private:
+  struct Parts;
   explicit ShmImage(std::unique_ptr<Parts> parts);
   std::unique_ptr<Parts> parts_;
 };
