@@ -418,7 +418,7 @@ bool SdlBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
   };
   const std::optional<std::uint32_t> wakeAt[] = {
       deadlineMs,
-      c.PresentWaiting() ? std::optional(c.pacer.NextMs(now)) : std::nullopt,
+      c.PresentWaiting() ? c.pacer.WakeMs(now, deadlineMs) : std::nullopt,
       settled(c.activationAskedAt),
       settled(c.focusAwaySince),
   };
