@@ -111,6 +111,7 @@ win::RECT WindowPresenter::OnHost(const win::RECT& r) const {
 void WindowPresenter::Present() {
   if (!shown_ || !surface_) return;
   win::internal::Surface& s = *surface_;
+  s.Settle();
   // A window that covers the screen shows the part of itself that lies on the screen: window
   // pixel (x, y) is surface pixel (x, y) + offset.
   win::POINT offset{};

@@ -22,22 +22,33 @@ class PixelStore {
   virtual void AwaitWritable() = 0;
 };
 
+struct Surface;
+
+// A copy of pixels from another surface into a window's surface, put off until the window's
+// pixels are next looked at or changed in any other way: a copy that later copies cover whole
+// before anyone looks is never made. The source is left as it is meanwhile (a change to it makes
+// the copies that read it first).
+struct PutOffCopy {
+  RECT area;  // in the window surface's coordinates
+  std::shared_ptr<Surface> source;
+  LONG shiftX, shiftY;  // source pixel = window pixel + shift
+};
+
 struct Surface {
   Surface() = default;
   Surface(int w, int h, std::uint32_t fill = 0)
       : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
-  // A copy holds its pixels itself, wherever the original keeps them.
-  Surface(const Surface& other)
-      : width(other.width),
-        height(other.height),
-        pixels(other.Row(0), other.Row(0) + static_cast<std::size_t>(other.width) * other.height),
-        dirty(other.dirty) {}
+  // A copy holds its pixels itself, wherever the original keeps them, with every put-off copy
+  // made.
+  Surface(const Surface& other);
   Surface& operator=(const Surface& other) {
     if (this != &other) *this = Surface(other);
     return *this;
   }
-  Surface(Surface&&) = default;
-  Surface& operator=(Surface&&) = default;
+  // A surface is moved with its put-off copies made.
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+  ~Surface();
 
   std::uint32_t* Row(int y) { return Base() + static_cast<std::size_t>(y) * width; }
   const std::uint32_t* Row(int y) const {
@@ -53,6 +64,13 @@ struct Surface {
   void AwaitWritable() {
     if (store) store->AwaitWritable();
   }
+  // Records a copy into the area, to be made by Settle; drops earlier put-off copies that this
+  // one and those after it cover whole.
+  void PutOff(PutOffCopy copy);
+  // Makes the put-off copies, in order: before the pixels are looked at or changed otherwise.
+  void Settle();
+  // Makes the put-off copies of every surface; before a surface that they read changes.
+  static void SettleAll();
   RECT Bounds() const { return {0, 0, width, height}; }
   // Records that the area changed, for backends that upload only what changed.
   void MarkDirty(const RECT& area) {
@@ -74,6 +92,8 @@ struct Surface {
   std::vector<std::uint32_t> pixels;  // empty once the pixels are in a store
   RECT dirty;                         // changed since a backend last took it
   std::shared_ptr<PixelStore> store;
+  std::vector<PutOffCopy> putOff;
+  int lent = 0;  // put-off copies, of any surface, that read this one
 
  private:
   std::uint32_t* Base() { return store ? store->Pixels() : pixels.data(); }
