@@ -2,10 +2,11 @@
 // against a memcpy of the bytes of the three tile copies the tick stands for (the saved screen
 // into the tile, the frame into the tile, the tile onto the screen; tile 451x451, 32 bits), with
 // warm caches and with cold ones (everything pushed out of the caches before each tick and each
-// memcpy). Counters: memcpy_ns and ratio_to_memcpy (target: at most 1.5); copied_bytes, what a
-// tick copies (the frame and the saved screen under the tile's border onto the screen),
-// changed_bytes, what changes on the screen in a tick (the mean over a few hundred ticks), and
-// copied_per_changed.
+// memcpy); the window's pixels are looked at after every tick, as a presentation would, so that
+// the copies the tick put off are made. Counters: memcpy_ns and ratio_to_memcpy (target: at
+// most 1.5); copied_bytes, what a tick copies (the frame and the saved screen under the tile's
+// border onto the screen), changed_bytes, what changes on the screen in a tick (the mean over a few
+// hundred ticks), and copied_per_changed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -97,6 +98,8 @@ void TickOnceReady(benchmark::State& state, const char* picture, bench::Cache ca
       state.ResumeTiming();
     }
     Tick();
+    // Copies to the window wait until its pixels are looked at: a presentation after every tick.
+    benchmark::DoNotOptimize(platform::VisibleTopLevelWindows());
   }
   const AnimationState& a = DisplayEngine().animation;
   const std::size_t tileBytes = static_cast<std::size_t>(a.tileWidth) * a.tileHeight * 4;

@@ -90,12 +90,17 @@ DeviceContextObject* FindDC(HDC hdc) {
   return HandleTable::Get().Find<DeviceContextObject>(hdc);
 }
 
-bool CanvasOf(HDC hdc, Canvas* canvas) {
+bool CanvasOf(HDC hdc, Canvas* canvas, Use use) {
   DeviceContextObject* dc = FindDC(hdc);
   if (!dc) return false;
   if (dc->target) {
     canvas->surface = dc->target->surface();
     if (!canvas->surface) return false;
+    if (use != Use::CopyTo) {
+      canvas->surface->Settle();
+      // A window's pixels may be on their way to the display: drawing waits until they are there.
+      if (use == Use::Draw) canvas->surface->AwaitWritable();
+    }
     canvas->origin = dc->target->origin();
     canvas->clip = Intersection(dc->target->clip(), canvas->surface->Bounds());
     return true;
@@ -103,6 +108,9 @@ bool CanvasOf(HDC hdc, Canvas* canvas) {
   BitmapObject* b = FindBitmap(dc->bitmap);
   if (!b) return false;
   canvas->surface = &b->Pixels();
+  canvas->bitmap = b->surface;
+  // A bitmap that put-off copies read is changed only once they are made.
+  if (use != Use::Read && canvas->surface->lent > 0) Surface::SettleAll();
   canvas->origin = {};
   canvas->clip = canvas->surface->Bounds();
   return true;

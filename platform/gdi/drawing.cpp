@@ -243,7 +243,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   if (!UsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
   Canvas d, s;
   DeviceContextObject* dc = internal::FindDC(dest);
-  if (!dc || !internal::CanvasOf(dest, &d) || !internal::CanvasOf(source, &s)) return FALSE;
+  if (!dc || !internal::CanvasOf(dest, &d) || !internal::CanvasOf(source, &s, internal::Use::Read))
+    return FALSE;
   if (width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) return TRUE;
   // Mirroring: a negative extent on one side only flips that axis.
   bool flipX = (width < 0) != (sourceWidth < 0), flipY = (height < 0) != (sourceHeight < 0);
@@ -291,7 +292,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
   if (!UsesSource(rop)) return PatBlt(dest, x, y, width, height, rop);
   Canvas d, s;
   DeviceContextObject* dc = internal::FindDC(dest);
-  if (!dc || !internal::CanvasOf(dest, &d) || !internal::CanvasOf(source, &s)) return FALSE;
+  if (!dc || !internal::CanvasOf(dest, &d, internal::Use::CopyTo) ||
+      !internal::CanvasOf(source, &s, internal::Use::Read)) {
+    return FALSE;
+  }
   if (width <= 0 || height <= 0) return TRUE;
   // Cut the destination to what may be drawn and to where the source has pixels.
   RECT area = OnCanvas(d, {x, y, x + width, y + height});
@@ -301,6 +305,16 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
                   s.clip.bottom - shiftY};
   area = Intersection(area, sourceArea);
   if (IsEmpty(area)) return TRUE;
+  // A bitmap copied to a window is copied when the window's pixels are next needed, and not at
+  // all when later copies cover it whole by then; the bitmap keeps its pixels until then.
+  if (rop == SRCCOPY && !d.bitmap && s.bitmap) {
+    d.surface->PutOff({area, s.bitmap, shiftX, shiftY});
+    return TRUE;
+  }
+  if (!d.bitmap) {
+    d.surface->Settle();
+    d.surface->AwaitWritable();
+  }
   Blit blit{rop, PatternPixel(*dc)};
   LONG count = area.right - area.left;
   bool sameSurface = d.surface == s.surface;

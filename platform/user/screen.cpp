@@ -44,13 +44,17 @@ std::vector<HostWindow> VisibleTopLevelWindows() {
     if (!w->visible || !w->surface) continue;
     bool covers = w->rect.left <= screen.left && w->rect.top <= screen.top &&
                   w->rect.right >= screen.right && w->rect.bottom >= screen.bottom;
+    // Whoever asks is about to look at the pixels.
+    w->surface->Settle();
     windows.push_back({h, w->rect, w->topmost(), covers, w->surface});
   }
   return windows;
 }
 
 std::shared_ptr<Surface> DesktopSurface() {
-  return Find(State().desktop)->surface;
+  std::shared_ptr<Surface>& surface = Find(State().desktop)->surface;
+  if (surface) surface->Settle();
+  return surface;
 }
 
 Surface ComposeScreen(WithCursor cursor) {

@@ -94,6 +94,7 @@ void SizeSurface(WindowObject& w) {
   if (w.surface && w.surface->width == width && w.surface->height == height) return;
   auto next = std::make_shared<Surface>(width, height);
   if (w.surface) {
+    w.surface->Settle();
     int cw = std::min(width, w.surface->width), ch = std::min(height, w.surface->height);
     for (int y = 0; y < ch; ++y) {
       std::copy_n(w.surface->Row(y), cw, next->Row(y));

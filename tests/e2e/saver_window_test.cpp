@@ -1,5 +1,5 @@
 // The built saver in real windows: its window comes up covering the X screen, a key ends the run,
-// and without a display it says so.
+// a display that goes away ends it too, and without a display it says so.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -110,6 +110,44 @@ TEST_F(RealWindowTest, ATerminationSignalEndsTheSaverCleanly) {
     EXPECT_EQ(left, (std::vector<std::string>{"CONTROL.INI", "errors.txt", "vistrel.scr"}))
         << c.name;
   }
+}
+
+// The X server goes away under a running saver: the run ends as on a termination signal, says
+// why in one line and leaves nothing of its own behind.
+TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
+  if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
+  ScratchDirectory server;
+  ChildProcess xvfb("/bin/sh", {"-c", "exec Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp"},
+                    {}, {"", server.Path("display.txt"), "/dev/null"});
+  std::optional<std::string> number = Poll([] {},
+                                           [&]() -> std::optional<std::string> {
+                                             std::string text = server.Read("display.txt");
+                                             if (text.empty() || text.back() != '\n')
+                                               return std::nullopt;
+                                             return text.substr(0, text.size() - 1);
+                                           });
+  ASSERT_TRUE(number) << "Xvfb did not start";
+  const std::string display = ":" + *number;
+  std::vector<std::string> env = PrivatePlaces(scratch);
+  env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + display, kLeakChecks});
+  ChildProcess run(program, {"/s"}, env, Streams());
+  ASSERT_TRUE(Poll([] {},
+                   [&] {
+                     return Output("DISPLAY=" + display +
+                                   " xdotool search --onlyvisible --name '^Vistrel$'");
+                   }))
+      << "no saver window; the program said: " << scratch.Read("errors.txt");
+
+  xvfb.Signal(SIGTERM);
+  std::optional<int> code = run.Exit(kPatience);
+  ASSERT_TRUE(code) << "the saver still runs without its display";
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(scratch.Read("errors.txt"), "vistrel: the display went away\n");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch.Root()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"errors.txt", "vistrel.scr"}));
 }
 
 TEST_F(RealWindowTest, WithoutADisplayTheProgramSaysSoInOneLine) {

@@ -25,6 +25,16 @@ class FramePacer {
   }
   // The earliest time of the next presentation.
   std::uint32_t NextMs(std::uint32_t nowMs) const { return presented_ ? nextMs_ : nowMs; }
+  // When to wake up for the next presentation, given the other wake-up: none when that one comes
+  // at most a frame after the presentation falls due, so that one wake-up does both.
+  std::optional<std::uint32_t> WakeMs(std::uint32_t nowMs,
+                                      std::optional<std::uint32_t> otherMs) const {
+    const std::uint32_t next = NextMs(nowMs);
+    if (otherMs &&
+        static_cast<std::int32_t>(*otherMs - next) <= static_cast<std::int32_t>(frameMs_))
+      return std::nullopt;
+    return next;
+  }
 
  private:
   std::uint32_t frameMs_;

@@ -16,6 +16,7 @@
 #include "platform/backend/sdl/sound_output.h"
 #include "platform/backend/sdl/window_follower.h"
 #include "platform/backend/sdl/window_presenter.h"
+#include "platform/backend/sdl/x_failures.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
@@ -94,6 +95,10 @@ struct SdlBackend::Context {
   std::vector<sdl::WindowPresenter> presenters;
   sdl::KeyboardTranslator keys;
   sdl::CursorCache cursors;
+  // Set when the connection to the display broke: the run then ends as on a termination signal,
+  // and nothing more is asked of the host.
+  std::shared_ptr<bool> displayLost = std::make_shared<bool>(false);
+  bool lossTold = false;
   bool windowsStale = true;
   bool following = false;
   // Host events are taken at most once a millisecond (the program pumps many times in a row
@@ -129,6 +134,15 @@ struct SdlBackend::Context {
     return p == presenters.end() ? nullptr : &*p;
   }
 
+  // Whether the display went away; the first time, says so and asks the program to end.
+  bool Lost() {
+    if (*displayLost && !lossTold) {
+      lossTold = true;
+      std::fprintf(stderr, "vistrel: the display went away\n");
+      HostEndRequest();
+    }
+    return *displayLost;
+  }
   void Follow();
   void Handle(const SDL_Event& e);
   win::POINT HostPointer() const {
@@ -332,6 +346,7 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   c->library = sdl::Library::Adopt();
   c->sleeper.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
   if (!c->sleeper) return std::unexpected(std::string(SDL_GetError()));
+  sdl::WatchHostConnection(c->sleeper.get(), {nullptr, [lost = c->displayLost] { *lost = true; }});
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
   c->screen = {bounds.w, bounds.h, 32};
@@ -346,7 +361,11 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
 
 SdlBackend::SdlBackend(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 
-SdlBackend::~SdlBackend() = default;
+SdlBackend::~SdlBackend() {
+  // Without its display SDL's clean-up waits for answers that never come. The program has done
+  // its own clean-up and is about to end; the system takes back what SDL holds.
+  if (*context_->displayLost) static_cast<void>(context_.release());
+}
 
 ScreenFormat SdlBackend::Screen() const {
   return context_->screen;
@@ -370,6 +389,7 @@ void SdlBackend::WindowsChanged() {
 
 void SdlBackend::PumpEvents() {
   Context& c = *context_;
+  if (c.Lost()) return;
   if (c.windowsStale) c.Follow();
   const std::uint32_t now = ActiveClock().NowMs();
   if (c.eventsTakenAt != now) {
@@ -382,12 +402,15 @@ void SdlBackend::PumpEvents() {
   c.UpdateFocus(now);
   c.cursors.Show(CurrentCursorImage());
   c.PresentIfDue();
+  c.Lost();
 }
 
 bool SdlBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
   Context& c = *context_;
+  if (c.Lost()) return true;
   if (c.windowsStale) c.Follow();
   c.PresentIfDue();
+  if (c.Lost()) return true;
   std::uint32_t now = ActiveClock().NowMs();
   auto settled = [](const std::optional<std::uint32_t>& since) -> std::optional<std::uint32_t> {
     if (!since) return std::nullopt;
@@ -395,7 +418,7 @@ bool SdlBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
   };
   const std::optional<std::uint32_t> wakeAt[] = {
       deadlineMs,
-      c.PresentWaiting() ? std::optional(c.pacer.NextMs(now)) : std::nullopt,
+      c.PresentWaiting() ? c.pacer.WakeMs(now, deadlineMs) : std::nullopt,
       settled(c.activationAskedAt),
       settled(c.focusAwaySince),
   };

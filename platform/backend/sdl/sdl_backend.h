@@ -25,7 +25,9 @@ class SdlBackend final : public Backend {
   // refresh has passed since the last presentation.
   void PumpEvents() override;
   // Presents what is due, then sleeps until an event arrives, the deadline passes or the next
-  // presentation of a changed window is due. Always true: the host can always send an event.
+  // presentation of a changed window is due; a presentation due at most a frame before the
+  // deadline waits for it, so that one wake-up serves both. Always true: the host can always
+  // send an event.
   bool WaitForWork(std::optional<std::uint32_t> deadlineMs) override;
   // Noted; the SDL windows follow before the next events are handed over or anything is shown.
   void WindowsChanged() override;

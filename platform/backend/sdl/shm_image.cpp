@@ -4,32 +4,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include "platform/backend/sdl/x_failures.h"
+
 namespace platform::sdl {
-
-namespace {
-
-// Set while a request that may fail is tried; X reports errors through a process-wide handler.
-bool requestFailed = false;
-int NoteFailure(Display*, XErrorEvent*) {
-  requestFailed = true;
-  return 0;
-}
-
-}  // namespace
 
 // The image lives on a connection of its own, so that the server's reports that it has read the
 // image come to us and not to SDL, which would drop them.
 struct ShmImage::Parts {
-  ~Parts() {
-    if (attached) XShmDetach(display, &segment);
-    if (image) XDestroyImage(image);  // frees the structure; data is the shared segment
-    if (segment.shmaddr) shmdt(segment.shmaddr);
-    if (gc) XFreeGC(display, gc);
-    if (display) XCloseDisplay(display);
-  }
+  ~Parts();
 
   Display* display = nullptr;
   ::Window window = 0;
@@ -39,9 +25,25 @@ struct ShmImage::Parts {
   bool attached = false;
   int completion = 0;  // the event type of the server's report that it has read the image
   bool beingRead = false;
+  // The server refused a request of this connection (the window went before the image), or the
+  // connection broke: nothing more is shown through it, and nothing is waited for.
+  bool failed = false;
 };
 
-std::unique_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int height) {
+ShmImage::Parts::~Parts() {
+  if (!failed) {
+    if (attached) XShmDetach(display, &segment);
+    if (gc) XFreeGC(display, gc);
+  }
+  if (image) XDestroyImage(image);  // frees the structure; data is the shared segment
+  if (segment.shmaddr) shmdt(segment.shmaddr);
+  if (display) {
+    UnwatchConnection(display);
+    XCloseDisplay(display);
+  }
+}
+
+std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int height) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
@@ -50,7 +52,15 @@ std::unique_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int he
   }
   auto p = std::make_unique<Parts>();
   p->display = XOpenDisplay(DisplayString(info.info.x11.display));
-  if (!p->display || !XShmQueryExtension(p->display)) return nullptr;
+  if (!p->display) return nullptr;
+  // A refused request (the window went before the image) or a broken connection ends the image.
+  Parts* parts = p.get();
+  auto fail = [parts] {
+    parts->failed = true;
+    parts->beingRead = false;
+  };
+  WatchConnection(p->display, {fail, fail});
+  if (!XShmQueryExtension(p->display)) return nullptr;
   p->window = info.info.x11.window;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(p->display, p->window, &attributes)) return nullptr;
@@ -60,8 +70,9 @@ std::unique_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int he
   if (!p->image) return nullptr;
   const XImage& image = *p->image;
   const bool native = image.byte_order == (SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst);
+  // The surface's rows follow one another without a gap.
   if (image.bits_per_pixel != 32 || !native || image.red_mask != 0xFF0000 ||
-      image.green_mask != 0xFF00 || image.blue_mask != 0xFF) {
+      image.green_mask != 0xFF00 || image.blue_mask != 0xFF || image.bytes_per_line != 4 * width) {
     return nullptr;
   }
   const auto bytes = static_cast<std::size_t>(image.bytes_per_line) * image.height;
@@ -75,23 +86,20 @@ std::unique_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int he
   p->segment.shmaddr = p->image->data = static_cast<char*>(address);
   p->segment.readOnly = True;
   // A server on another machine cannot attach the segment: it says so with an error.
-  requestFailed = false;
-  XErrorHandler previous = XSetErrorHandler(NoteFailure);
-  p->attached = XShmAttach(p->display, &p->segment) && (XSync(p->display, False), !requestFailed);
-  XSetErrorHandler(previous);
+  p->attached = XShmAttach(p->display, &p->segment) && (XSync(p->display, False), !p->failed);
   // The segment goes once both sides have let go of it.
   shmctl(p->segment.shmid, IPC_RMID, nullptr);
   if (!p->attached) return nullptr;
   p->gc = XCreateGC(p->display, p->window, 0, nullptr);
   p->completion = XShmGetEventBase(p->display) + ShmCompletion;
-  return std::unique_ptr<ShmImage>(new ShmImage(std::move(p)));
+  return std::shared_ptr<ShmImage>(new ShmImage(std::move(p)));
 }
 
 ShmImage::ShmImage(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
 ShmImage::~ShmImage() {
   // The server may still be reading what the segment holds.
-  AwaitRead();
+  AwaitWritable();
 }
 
 int ShmImage::width() const {
@@ -102,29 +110,38 @@ int ShmImage::height() const {
   return parts_->image->height;
 }
 
-void ShmImage::AwaitRead() {
-  XEvent event;
-  while (parts_->beingRead) {
-    XNextEvent(parts_->display, &event);
-    if (event.type == parts_->completion) parts_->beingRead = false;
-  }
-}
-
-int ShmImage::pitch() const {
-  return parts_->image->bytes_per_line / 4;
-}
-
 std::uint32_t* ShmImage::Pixels() {
-  AwaitRead();
   return reinterpret_cast<std::uint32_t*>(parts_->image->data);
 }
 
-void ShmImage::Show(int x, int y, int width, int height) {
+void ShmImage::AwaitWritable() {
   Parts& p = *parts_;
-  XShmPutImage(p.display, p.window, p.gc, p.image, x, y, x, y, static_cast<unsigned>(width),
+  XEvent event;
+  // Only the server's reports come on this connection; an error or a break ends the wait too.
+  while (p.beingRead) {
+    if (XCheckTypedEvent(p.display, p.completion, &event)) {
+      p.beingRead = false;
+    } else if (p.beingRead) {
+      pollfd connection{ConnectionNumber(p.display), POLLIN, 0};
+      poll(&connection, 1, -1);
+    }
+  }
+}
+
+void ShmImage::Show(int x, int y, int toX, int toY, int width, int height) {
+  Parts& p = *parts_;
+  if (p.failed || width <= 0 || height <= 0) return;
+  XShmPutImage(p.display, p.window, p.gc, p.image, x, y, toX, toY, static_cast<unsigned>(width),
                static_cast<unsigned>(height), True);
   XFlush(p.display);
-  p.beingRead = true;
+  p.beingRead = !p.failed;
+}
+
+void ShmImage::Clear() {
+  Parts& p = *parts_;
+  if (p.failed) return;
+  XSetForeground(p.display, p.gc, 0);
+  XFillRectangle(p.display, p.window, p.gc, 0, 0, 0xFFFF, 0xFFFF);
 }
 
 }  // namespace platform::sdl

@@ -1,7 +1,8 @@
-// A host window's pixels in memory shared with the X server: the changed part of a window goes
-// into the shared image and the server copies it from there, with no round trip to wait for.
-// The image is written again only after the server has told that it finished reading it, so the
-// server never reads an image that is being written.
+// A window surface's pixels in memory shared with the X server: the surface draws straight into
+// the image, and the server copies the changed part from there into the window, with no copy on
+// our side and no round trip to wait for. Drawing into the surface waits until the server has
+// told that it finished reading what it was last asked to show, so the server never shows pixels
+// that are being drawn.
 #pragma once
 
 #include <SDL.h>
@@ -9,31 +10,32 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdi/internal/surface.h"
+
 namespace platform::sdl {
 
-class ShmImage {
+class ShmImage final : public win::internal::PixelStore {
  public:
-  // An image of the window's size; nothing when the window is not on an X server on this machine
-  // that shares memory with its clients, or when its pixels are not 32-bit 0x00RRGGBB.
-  static std::unique_ptr<ShmImage> Create(SDL_Window* window, int width, int height);
+  // An image of width x height pixels for the window; nothing when the window is not on an X
+  // server on this machine that shares memory with its clients, or when its pixels are not 32-bit
+  // 0x00RRGGBB.
+  static std::shared_ptr<ShmImage> Create(SDL_Window* window, int width, int height);
   ShmImage(const ShmImage&) = delete;
   ShmImage& operator=(const ShmImage&) = delete;
-  ~ShmImage();
+  ~ShmImage() override;
 
   int width() const;
   int height() const;
-  // Pixels from one row to the next.
-  int pitch() const;
-  // The image's pixels, to be written: first waits until the server has read what it was last
-  // asked to show.
-  std::uint32_t* Pixels();
-  // Has the server draw that part of the image at the same place in the window.
-  void Show(int x, int y, int width, int height);
+  std::uint32_t* Pixels() override;
+  void AwaitWritable() override;
+  // Has the server draw the image's part at (x, y) at (toX, toY) of the window.
+  void Show(int x, int y, int toX, int toY, int width, int height);
+  // Has the server fill the window with black.
+  void Clear();
 
  private:
   struct Parts;
   explicit ShmImage(std::unique_ptr<Parts> parts);
-  void AwaitRead();
   std::unique_ptr<Parts> parts_;
 };
 

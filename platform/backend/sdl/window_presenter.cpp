@@ -111,11 +111,17 @@ win::RECT WindowPresenter::OnHost(const win::RECT& r) const {
 void WindowPresenter::Present() {
   if (!shown_ || !surface_) return;
   win::internal::Surface& s = *surface_;
+  s.Settle();
+  // A window that covers the screen shows the part of itself that lies on the screen: window
+  // pixel (x, y) is surface pixel (x, y) + offset.
+  win::POINT offset{};
+  if (placement_.coversScreen) offset = {-placement_.rect.left, -placement_.rect.top};
   int width = 0, height = 0;
   SDL_GetWindowSize(window_.get(), &width, &height);
-  if (canShare_ && (!shared_ || shared_->width() != width || shared_->height() != height)) {
-    shared_ = ShmImage::Create(window_.get(), width, height);
+  if (canShare_ && (!shared_ || s.store != shared_)) {
+    shared_ = ShmImage::Create(window_.get(), s.width, s.height);
     canShare_ = shared_ != nullptr;
+    if (shared_) s.MoveInto(shared_);
     redraw_ = true;
   }
   // Without shared pixels, the host window's pixel surface, made again by SDL whenever the
@@ -125,37 +131,23 @@ void WindowPresenter::Present() {
     s.dirty = {};
     return;
   }
-  std::uint32_t* pixels = nullptr;
-  int pitch = 0;
-  if (shared_) {
-    pixels = shared_->Pixels();
-    pitch = shared_->pitch();
-  } else {
+  if (host) {
     width = host->w;
     height = host->h;
   }
-  // A window that covers the screen shows the part of itself that lies on the screen: window
-  // pixel (x, y) is surface pixel (x, y) + offset.
-  win::POINT offset{};
-  if (placement_.coversScreen) offset = {-placement_.rect.left, -placement_.rect.top};
   win::RECT shown{offset.x, offset.y, offset.x + width, offset.y + height};
-  bool whole = redraw_;
+  const bool whole = redraw_;
   redraw_ = false;
   win::RECT part = Intersection(whole ? s.Bounds() : s.dirty, Intersection(shown, s.Bounds()));
   s.dirty = {};
   SDL_Rect to{part.left - offset.x, part.top - offset.y, part.right - part.left,
               part.bottom - part.top};
   if (shared_) {
-    if (whole) std::fill_n(pixels, static_cast<std::size_t>(pitch) * height, 0u);
-    for (int row = 0; row < to.h; ++row) {
-      std::copy_n(s.Row(part.top + row) + part.left, to.w,
-                  pixels + static_cast<std::ptrdiff_t>(to.y + row) * pitch + to.x);
-    }
-    if (whole) {
-      shared_->Show(0, 0, width, height);
-    } else if (!IsEmpty(part)) {
-      shared_->Show(to.x, to.y, to.w, to.h);
-    }
+    // Where the window reaches beyond its surface, it shows black.
+    const bool beyond =
+        shown.left < 0 || shown.top < 0 || shown.right > s.width || shown.bottom > s.height;
+    if (whole && beyond) shared_->Clear();
+    shared_->Show(part.left, part.top, to.x, to.y, to.w, to.h);
     return;
   }
   if (whole) SDL_FillRect(host, nullptr, 0);

@@ -1,6 +1,7 @@
-// One top-level window on the host: a borderless SDL window whose pixels in memory shared with the
-// X server (or, where there is none, SDL's own pixel surface of the window) receive the changed
-// part of the window's surface, and only that part goes to the display.
+// One top-level window on the host: a borderless SDL window that shows the window's surface. Where
+// the X server shares memory with us, the surface's pixels live in the shared memory and the
+// server copies the changed part from there; elsewhere the changed part is copied into SDL's own
+// pixel surface of the window. Only the changed part goes to the display.
 #pragma once
 
 #include <expected>
@@ -44,8 +45,7 @@ class WindowPresenter {
 
   // Whether a presentation would show something new.
   bool Changed() const;
-  // Copies the changed part of the surface to the host window, marks the surface as taken and
-  // hands that part to the display.
+  // Hands the changed part of the surface to the display and marks the surface as taken.
   void Present();
 
  private:
@@ -58,9 +58,9 @@ class WindowPresenter {
   std::string title_;
   std::shared_ptr<win::internal::Surface> surface_;
   Window window_;
-  // The window's pixels shared with the X server, when it can share them; SDL's window surface
+  // The surface's pixels shared with the X server, when it can share them; SDL's window surface
   // otherwise.
-  std::unique_ptr<ShmImage> shared_;
+  std::shared_ptr<ShmImage> shared_;
   bool canShare_ = true;
   bool shown_ = true;
   bool redraw_ = true;

@@ -87,10 +87,17 @@ DeviceContextObject* FindDC(HDC hdc);
 // What a drawing call draws on, in surface coordinates.
 struct Canvas {
   Surface* surface = nullptr;
+  std::shared_ptr<Surface> bitmap;  // the surface, when it is a bitmap's
   POINT origin;
   RECT clip;  // already inside the surface
 };
-bool CanvasOf(HDC hdc, Canvas* canvas);
+// What a drawing call does with the pixels of a device context.
+enum class Use {
+  Draw,    // looks at them or changes them
+  Read,    // only looks at them
+  CopyTo,  // copies into them: a window's surface is left for the call to settle or put off
+};
+bool CanvasOf(HDC hdc, Canvas* canvas, Use use = Use::Draw);
 
 // The pixel value a colour has on this screen through the device context's palette.
 std::uint32_t ResolveColor(const DeviceContextObject& dc, COLORREF color);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -336,9 +337,9 @@ TEST_F(DrawingTest, ABitmapFromADibShowsItsPixelsAsTheyWereWhenItWasMade) {
     // Bottom-up rows of 4 bytes: the bottom row is 0 0 1, the top row 1 0 1.
     std::uint8_t bits[8] = {0, 0, 1, 0, 1, 0, 1, 0};
     HDC screen = GetDC(HWND{});
-    HBITMAP bitmap = Keep(CreateDIBitmap(screen, &info.header, CBM_INIT, bits,
-                                         reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                                         sizeof bits));
+    HBITMAP bitmap =
+        Keep(CreateDIBitmap(screen, &info.header, CBM_INIT, bits,
+                            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, sizeof bits));
     ASSERT_TRUE(bitmap);
     std::fill(std::begin(bits), std::end(bits), 0);
     struct {
@@ -425,3 +426,64 @@ TEST_F(DrawingTest, AWindowDrawsInsideItselfAndItsParentsClientArea) {
 }
 
 }  // namespace
+
+// Copies from bitmaps to a window are made when the window's pixels are next needed; whatever
+// happens meanwhile, the window shows what the bitmaps held when they were copied.
+TEST_F(DrawingTest, CopiesToAWindowShowWhatTheBitmapsHeldWhenCopied) {
+  WNDCLASS c;
+  c.lpfnWndProc = PlainProc;
+  c.lpszClassName = "Plain";
+  c.hbrBackground = Keep(CreateSolidBrush(kWhite));
+  RegisterClass(&c);
+  HWND top = CreateWindowEx(0, "Plain", "", WS_POPUP, 0, 0, 12, 4, HWND{}, 0, 0, nullptr);
+  ShowWindow(top, SW_SHOW);
+  UpdateWindow(top);
+  HDC red = Canvas(4, 4), blue = Canvas(4, 4), seen = Canvas(12, 4);
+  RECT all{0, 0, 4, 4};
+  FillRect(red, &all, Keep(CreateSolidBrush(kRed)));
+  FillRect(blue, &all, Keep(CreateSolidBrush(kBlue)));
+  HDC window = GetDC(top);
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* row;  // row 1 of the window: '#' red, '.' white, '?' anything else (blue)
+  };
+  const Step steps[] = {
+      {"a copy, then the bitmap changes",
+       [&] {
+         BitBlt(window, 0, 0, 4, 4, red, 0, 0, SRCCOPY);
+         FillRect(red, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+       },
+       "####........"},
+      {"a copy that later ones cover together",
+       [&] {
+         FillRect(red, &all, Keep(CreateSolidBrush(kRed)));
+         BitBlt(window, 0, 0, 4, 4, red, 0, 0, SRCCOPY);
+         BitBlt(window, 2, 0, 4, 4, blue, 0, 0, SRCCOPY);
+         BitBlt(window, 0, 0, 2, 4, blue, 0, 0, SRCCOPY);
+       },
+       "??????......"},
+      {"a copy within the window after one from a bitmap",
+       [&] {
+         BitBlt(window, 8, 0, 2, 4, red, 0, 0, SRCCOPY);
+         BitBlt(window, 6, 0, 4, 4, window, 0, 0, SRCCOPY);
+       },
+       "??????????.."},
+      {"a fill over a put-off copy",
+       [&] {
+         BitBlt(window, 10, 0, 2, 4, red, 0, 0, SRCCOPY);
+         RECT last{11, 0, 12, 4};
+         FillRect(window, &last, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+       },
+       "??????????#."},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(Row(window, 1, 12, kRed), s.row) << s.name;
+  }
+  // What the window shows goes on to where it is copied.
+  BitBlt(seen, 0, 0, 12, 4, window, 0, 0, SRCCOPY);
+  EXPECT_EQ(Row(seen, 2, 12, kRed), "??????????#.");
+  ReleaseDC(top, window);
+  DestroyWindow(top);
+}

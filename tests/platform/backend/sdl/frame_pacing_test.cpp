@@ -37,6 +37,27 @@ TEST(FramePacing, PresentationsComeAtMostOnceAFrame) {
   EXPECT_TRUE(pacer.Due(9));
 }
 
+// A presentation shortly before the program's own wake-up waits for that one, at most a frame.
+TEST(FramePacing, APresentationDueShortlyBeforeAnotherWakeUpSharesIt) {
+  using Wake = std::optional<std::uint32_t>;
+  FramePacer pacer(17);
+  pacer.Presented(1000);
+  struct Case {
+    const char* name;
+    Wake other;
+    Wake wake;
+  };
+  const Case cases[] = {
+      {"no other wake-up", std::nullopt, Wake(1017)},
+      {"the other before the presentation", Wake(1010), std::nullopt},
+      {"the other a tick after it", Wake(1027), std::nullopt},
+      {"the other a frame after it", Wake(1034), std::nullopt},
+      {"the other more than a frame after it", Wake(1035), Wake(1017)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pacer.WakeMs(1005, c.other), c.wake) << c.name;
+}
+
 TEST(FramePacing, SleepLastsUntilTheEarliestWakeUp) {
   using Wake = std::optional<std::uint32_t>;
   struct Case {

@@ -1,0 +1,86 @@
+#include "platform/backend/sdl/x_failures.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace platform::sdl {
+
+namespace {
+
+struct Watched {
+  Display* display;
+  XFailureCalls calls;
+};
+
+std::vector<Watched>& All() {
+  static std::vector<Watched> all;
+  return all;
+}
+
+const XFailureCalls* CallsOf(Display* display) {
+  auto& all = All();
+  auto w =
+      std::find_if(all.begin(), all.end(), [&](const Watched& x) { return x.display == display; });
+  return w == all.end() ? nullptr : &w->calls;
+}
+
+XErrorHandler otherRefusals = nullptr;
+XIOErrorHandler otherBreaks = nullptr;
+
+int OnRefusal(Display* display, XErrorEvent* error) {
+  const XFailureCalls* calls = CallsOf(display);
+  if (calls && calls->refused) {
+    calls->refused();
+    return 0;
+  }
+  return otherRefusals ? otherRefusals(display, error) : 0;
+}
+
+// Xlib calls this first on a broken connection, and ends the process when it returns unless the
+// connection has an exit handler of its own.
+int OnBreak(Display* display) {
+  if (CallsOf(display)) return 0;
+  return otherBreaks ? otherBreaks(display) : 0;
+}
+
+void AfterBreak(Display* display, void*) {
+  const XFailureCalls* calls = CallsOf(display);
+  // What Xlib does without an exit handler.
+  if (!calls) std::exit(1);
+  // A copy: the call may end the watch.
+  std::function<void()> broke = calls->broke;
+  if (broke) broke();
+}
+
+}  // namespace
+
+void WatchConnection(Display* display, XFailureCalls calls) {
+  static bool installed = false;
+  if (!installed) {
+    otherRefusals = XSetErrorHandler(OnRefusal);
+    otherBreaks = XSetIOErrorHandler(OnBreak);
+    installed = true;
+  }
+  UnwatchConnection(display);
+  All().push_back({display, std::move(calls)});
+  XSetIOErrorExitHandler(display, AfterBreak, nullptr);
+}
+
+void UnwatchConnection(Display* display) {
+  std::erase_if(All(), [&](const Watched& w) { return w.display == display; });
+}
+
+void WatchHostConnection(SDL_Window* window, XFailureCalls calls) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    WatchConnection(info.info.x11.display, std::move(calls));
+  }
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,28 @@
+// Xlib tells of refused requests and of broken connections through process-wide handlers, whose
+// defaults end the process at once, skipping its clean-up. A connection watched here tells its
+// own calls instead; the failures of other connections go to the handlers that were in place.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+
+// Xlib's connection, as Xlib declares it; its header is left to the files that talk to X.
+typedef struct _XDisplay Display;
+
+namespace platform::sdl {
+
+struct XFailureCalls {
+  // The server refused a request of the connection; nothing: the handler in place hears it.
+  std::function<void()> refused;
+  // The connection broke. Xlib then goes on with the program, and every later request on the
+  // connection does nothing.
+  std::function<void()> broke;
+};
+
+void WatchConnection(Display* display, XFailureCalls calls);
+void UnwatchConnection(Display* display);
+// Watches the connection of SDL's windows, when they are on an X server.
+void WatchHostConnection(SDL_Window* window, XFailureCalls calls);
+
+}  // namespace platform::sdl

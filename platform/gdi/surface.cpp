@@ -1,0 +1,114 @@
+#include "platform/gdi/internal/surface.h"
+
+#include <cstring>
+
+namespace win::internal {
+
+namespace {
+
+// The surfaces that hold put-off copies.
+std::vector<Surface*>& Waiting() {
+  static std::vector<Surface*> waiting;
+  return waiting;
+}
+
+// A surface holds at most this many put-off copies; more are made at once.
+constexpr std::size_t kMostPutOff = 16;
+
+// Whether the rectangles cover the area whole.
+bool Covered(const RECT& area, const PutOffCopy* from, const PutOffCopy* to) {
+  std::vector<RECT> left{area};
+  for (const PutOffCopy* c = from; c != to && !left.empty(); ++c) {
+    const RECT& cut = c->area;
+    std::vector<RECT> next;
+    for (const RECT& r : left) {
+      const RECT common = Intersection(r, cut);
+      if (IsEmpty(common)) {
+        next.push_back(r);
+        continue;
+      }
+      // What lies above, below, left and right of the common part.
+      const RECT parts[] = {{r.left, r.top, r.right, common.top},
+                            {r.left, common.bottom, r.right, r.bottom},
+                            {r.left, common.top, common.left, common.bottom},
+                            {common.right, common.top, r.right, common.bottom}};
+      for (const RECT& p : parts) {
+        if (!IsEmpty(p)) next.push_back(p);
+      }
+    }
+    left = std::move(next);
+  }
+  return left.empty();
+}
+
+}  // namespace
+
+Surface::Surface(const Surface& other) : width(other.width), height(other.height) {
+  const_cast<Surface&>(other).Settle();
+  pixels.assign(other.Row(0), other.Row(0) + static_cast<std::size_t>(width) * height);
+  dirty = other.dirty;
+}
+
+Surface::Surface(Surface&& other) noexcept {
+  *this = std::move(other);
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this == &other) return *this;
+  // Put-off copies name the surfaces they read: those are not moved while they wait.
+  if (lent > 0 || other.lent > 0) SettleAll();
+  Settle();
+  other.Settle();
+  width = other.width;
+  height = other.height;
+  pixels = std::move(other.pixels);
+  dirty = other.dirty;
+  store = std::move(other.store);
+  return *this;
+}
+
+Surface::~Surface() {
+  // Nobody looks at these pixels any more.
+  for (PutOffCopy& c : putOff)
+    --c.source->lent;
+  if (!putOff.empty()) std::erase(Waiting(), this);
+}
+
+void Surface::PutOff(PutOffCopy copy) {
+  if (putOff.empty()) Waiting().push_back(this);
+  ++copy.source->lent;
+  MarkDirty(copy.area);
+  putOff.push_back(std::move(copy));
+  for (std::size_t i = 0; i + 1 < putOff.size();) {
+    if (Covered(putOff[i].area, putOff.data() + i + 1, putOff.data() + putOff.size())) {
+      --putOff[i].source->lent;
+      putOff.erase(putOff.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (putOff.size() > kMostPutOff) Settle();
+}
+
+void Surface::Settle() {
+  if (putOff.empty()) return;
+  std::vector<PutOffCopy> copies = std::move(putOff);
+  putOff.clear();
+  std::erase(Waiting(), this);
+  AwaitWritable();
+  for (PutOffCopy& c : copies) {
+    const auto count = static_cast<std::size_t>(c.area.right - c.area.left);
+    for (LONG y = c.area.top; y < c.area.bottom; ++y) {
+      std::memcpy(Row(y) + c.area.left, c.source->Row(y + c.shiftY) + c.area.left + c.shiftX,
+                  count * sizeof(std::uint32_t));
+    }
+    --c.source->lent;
+  }
+}
+
+void Surface::SettleAll() {
+  while (!Waiting().empty())
+    Waiting().back()->Settle();
+}
+
+}  // namespace win::internal
