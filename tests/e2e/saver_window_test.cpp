@@ -142,7 +142,14 @@ TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
   std::optional<int> code = run.Exit(kPatience);
   ASSERT_TRUE(code) << "the saver still runs without its display";
   EXPECT_EQ(*code, 0);
-  EXPECT_EQ(scratch.Read("errors.txt"), "vistrel: the display went away\n");
+  // Xlib itself may note events it could not read off the breaking connection; of the
+  // program's own there is one line.
+  std::istringstream said(scratch.Read("errors.txt"));
+  std::string ours;
+  for (std::string line; std::getline(said, line);) {
+    if (!line.starts_with("Xlib: ")) ours += line + "\n";
+  }
+  EXPECT_EQ(ours, "vistrel: the display went away\n") << scratch.Read("errors.txt");
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(scratch.Root()))
     left.push_back(entry.path().filename().string());
