@@ -59,8 +59,8 @@ struct AppStateRecord {
   win::HWND promptWindow;
   std::array<std::string, kMaxEntries + 1> tempMovieFiles{};
   bool settingsWriteFailed = false;  // told once per run; the program then ends with 1
-  std::int16_t zoomFactor = 1;  // 2 when WIN.INI [MCIAVI] ZoomBy2 is 1
-  bool mciIniDone = false;      // WIN.INI's movie settings were handled in this run
+  std::int16_t zoomFactor = 1;       // 2 when WIN.INI [MCIAVI] ZoomBy2 is 1
+  bool mciIniDone = false;           // WIN.INI's movie settings were handled in this run
 };
 
 // The one AppState of the process.

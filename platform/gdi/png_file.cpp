@@ -40,8 +40,8 @@ std::expected<void, std::string> WritePng(const Surface& surface, const std::str
   if (setjmp(png_jmpbuf(state.png))) return std::unexpected("cannot write " + path);
   png_init_io(state.png, file.get());
   png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(surface.width),
-               static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(surface.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(state.png, state.info);
   for (int y = 0; y < surface.height; ++y) {
     const std::uint32_t* in = surface.Row(y);

@@ -34,8 +34,7 @@ bool usingVirtualClock = false;
 }  // namespace
 
 Clock& ActiveClock() {
-  if (usingVirtualClock)
-    return virtualClock;
+  if (usingVirtualClock) return virtualClock;
   return RealClock();
 }
 

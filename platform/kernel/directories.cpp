@@ -34,16 +34,14 @@ std::string WithoutTrailingSlashes(std::string path) {
 
 std::string HomeDirectory() {
   std::string_view home = Environment("HOME");
-  if (!home.empty())
-    return std::string(home);
+  if (!home.empty()) return std::string(home);
   const passwd* user = ::getpwuid(::getuid());
   return user && user->pw_dir ? user->pw_dir : "";
 }
 
 std::string WindowsDirectoryPath() {
   std::string_view own = Environment("VISTREL_WINDOWS_DIR");
-  if (!own.empty())
-    return WithoutTrailingSlashes(std::string(own));
+  if (!own.empty()) return WithoutTrailingSlashes(std::string(own));
   // The XDG base directory rules ignore relative paths in these variables.
   std::string_view config = Environment("XDG_CONFIG_HOME");
   if (!config.empty() && config.front() == '/') {
@@ -76,41 +74,33 @@ UINT FirstCandidate() {
 
 UINT GetWindowsDirectory(char* buffer, UINT size) {
   std::string path = WindowsDirectoryPath();
-  if (!buffer || size <= path.size())
-    return static_cast<UINT>(path.size() + 1);
+  if (!buffer || size <= path.size()) return static_cast<UINT>(path.size() + 1);
   std::memcpy(buffer, path.c_str(), path.size() + 1);
   return static_cast<UINT>(path.size());
 }
 
 UINT GetTempFileName(BYTE /*drive*/, const char* prefix, UINT unique, char* tempFile) {
-  if (!tempFile)
-    return 0;
+  if (!tempFile) return 0;
   std::string_view prefixText = prefix ? prefix : "";
   prefixText = prefixText.substr(0, kTempPrefixLength);
-  if (prefixText.find('/') != std::string_view::npos)
-    return 0;
+  if (prefixText.find('/') != std::string_view::npos) return 0;
   std::string directory = TempDirectoryPath();
-  if (TempFilePath(directory, prefixText, 0).size() >= kTempFileNameSize)
-    return 0;
+  if (TempFilePath(directory, prefixText, 0).size() >= kTempFileNameSize) return 0;
   auto store = [&](UINT number) {
     std::string path = TempFilePath(directory, prefixText, number);
     std::memcpy(tempFile, path.c_str(), path.size() + 1);
     return number;
   };
-  if (unique != 0)
-    return store(unique & 0xFFFFu);
+  if (unique != 0) return store(unique & 0xFFFFu);
   UINT start = FirstCandidate();
   for (UINT attempt = 0; attempt < kUniqueNumbers; ++attempt) {
     UINT number = (start + attempt) % kUniqueNumbers;
-    if (number == 0)
-      continue;  // 0 is the failure result
+    if (number == 0) continue;  // 0 is the failure result
     std::string path = TempFilePath(directory, prefixText, number);
     internal::FileDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (file.IsOpen())
-      return store(number);
-    if (errno != EEXIST)
-      return 0;
+    if (file.IsOpen()) return store(number);
+    if (errno != EEXIST) return 0;
   }
   return 0;
 }

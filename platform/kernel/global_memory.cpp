@@ -60,36 +60,30 @@ GlobalBlock* Find(HGLOBAL block) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
-  if (bytes > kMaxBlockBytes)
-    return {};
-  if (limitBytes != 0 && (bytes > limitBytes || liveBytes > limitBytes - bytes))
-    return {};
+  if (bytes > kMaxBlockBytes) return {};
+  if (limitBytes != 0 && (bytes > limitBytes || liveBytes > limitBytes - bytes)) return {};
   // calloc hands out large blocks as fresh zero pages without touching them.
   BlockBytes memory(static_cast<std::byte*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
-  if (!memory)
-    return {};
+  if (!memory) return {};
   return HandleTable::Get().Add<HandleKind::GlobalMemory>(
       std::make_unique<GlobalBlock>(std::move(memory), bytes));
 }
 
 void* GlobalLock(HGLOBAL block) {
   GlobalBlock* b = Find(block);
-  if (!b)
-    return nullptr;
+  if (!b) return nullptr;
   ++b->LockCount();
   return b->Bytes();
 }
 
 BOOL GlobalUnlock(HGLOBAL block) {
   GlobalBlock* b = Find(block);
-  if (!b || b->LockCount() == 0)
-    return FALSE;
+  if (!b || b->LockCount() == 0) return FALSE;
   return --b->LockCount() > 0 ? TRUE : FALSE;
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
-  if (!block)
-    return {};
+  if (!block) return {};
   return HandleTable::Get().Remove(block) ? HGLOBAL{} : block;
 }
 

@@ -1,6 +1,5 @@
 #include "platform/kernel/handles.h"
 
-
 namespace win {
 
 namespace {
@@ -115,7 +114,8 @@ void HandleTable::Reset() {
   std::vector<Slot> old = std::move(slots_);
   slots_ = std::vector<Slot>(1);
   freeHead_ = 0;
-  for (auto& n : live_) n = 0;
+  for (auto& n : live_)
+    n = 0;
   // Destructors that release other objects through the table find them gone already; the
   // misuses that this counts are not the caller's, so the count is cleared afterwards.
   old.clear();

@@ -43,8 +43,8 @@ struct HGDIOBJ {
 
   constexpr HGDIOBJ() = default;
   template <HandleKind K>
-    requires(IsGdiKind(K))
-  constexpr HGDIOBJ(Handle<K> h) : raw(h.raw) {}  // NOLINT: implicit, as in Windows
+  requires(IsGdiKind(K)) constexpr HGDIOBJ(Handle<K> h)
+      : raw(h.raw) {}  // NOLINT: implicit, as in Windows
   constexpr explicit operator bool() const { return raw != 0; }
   constexpr auto operator<=>(const HGDIOBJ&) const = default;
 };
@@ -60,9 +60,7 @@ struct Handle {
   constexpr Handle() = default;
   constexpr explicit Handle(std::uint32_t value) : raw(value) {}
   // The cast Windows code writes as (HBRUSH)obj; a handle of another kind is refused when used.
-  constexpr explicit Handle(HGDIOBJ object)
-    requires(IsGdiKind(K))
-      : raw(object.raw) {}
+  constexpr explicit Handle(HGDIOBJ object) requires(IsGdiKind(K)) : raw(object.raw) {}
   constexpr explicit operator bool() const { return raw != 0; }
   constexpr auto operator<=>(const Handle&) const = default;
 };

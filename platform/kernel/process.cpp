@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,12 +23,10 @@ namespace {
 std::string moduleFileOverride;
 
 std::string ModuleFilePath() {
-  if (!moduleFileOverride.empty())
-    return moduleFileOverride;
+  if (!moduleFileOverride.empty()) return moduleFileOverride;
   char path[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path)
-    return {};
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
   return std::string(path, static_cast<std::size_t>(length));
 }
 
@@ -60,8 +58,7 @@ class InstanceLock {
     // longer under that name locked a file nobody will see, and tries again.
     for (int attempt = 0; attempt < 100; ++attempt) {
       int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd < 0)
-        return;  // without a lock file no other instance can be seen
+      if (fd < 0) return;  // without a lock file no other instance can be seen
       int result;
       do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -83,8 +80,7 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
   ~InstanceLock() {
-    if (fd_ < 0)
-      return;
+    if (fd_ < 0) return;
     ::unlink(path_.c_str());
     ::close(fd_);
   }
@@ -145,8 +141,7 @@ void OverrideModuleFileName(const std::string& path) {
 namespace win {
 
 int GetModuleFileName(HINSTANCE /*module*/, char* buffer, int size) {
-  if (!buffer || size <= 0)
-    return 0;
+  if (!buffer || size <= 0) return 0;
   std::string path = platform::ModuleFilePath();
   std::size_t length = std::min(path.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(buffer, path.data(), length);

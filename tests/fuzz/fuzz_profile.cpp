@@ -21,8 +21,7 @@ class WindowsDirectory {
     struct stat st;
     std::string base = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
     path_ = base + "/vistrel-fuzz-profile-XXXXXX";
-    if (!::mkdtemp(path_.data()))
-      std::abort();
+    if (!::mkdtemp(path_.data())) std::abort();
     ::setenv("VISTREL_WINDOWS_DIR", path_.c_str(), 1);
   }
   WindowsDirectory(const WindowsDirectory&) = delete;

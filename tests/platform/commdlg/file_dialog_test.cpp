@@ -11,8 +11,8 @@
 
 #include "platform/framework/file_dialog.h"
 #include "platform/user/internal/user_state.h"
-#include "tests/platform/commdlg/common_dialog_fixture.h"
 #include "tests/data/scratch_directory.h"
+#include "tests/platform/commdlg/common_dialog_fixture.h"
 
 namespace {
 

@@ -14,8 +14,7 @@ class Probe final : public HandleObject {
  public:
   explicit Probe(int* destroyed = nullptr) : destroyed_(destroyed) {}
   ~Probe() override {
-    if (destroyed_)
-      ++*destroyed_;
+    if (destroyed_) ++*destroyed_;
   }
 
  private:

@@ -73,8 +73,7 @@ TEST(ScriptTest, ScreenSetting) {
   for (const Case& c : cases) {
     auto f = platform::ParseScreenFormat(c.text);
     ASSERT_EQ(f.has_value(), c.ok) << c.text;
-    if (!c.ok)
-      continue;
+    if (!c.ok) continue;
     EXPECT_EQ(f->width, c.w);
     EXPECT_EQ(f->height, c.h);
     EXPECT_EQ(f->bitsPerPixel, c.bits);
