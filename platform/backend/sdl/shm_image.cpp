@@ -38,6 +38,8 @@ ShmImage::Parts::~Parts() {
   if (image) XDestroyImage(image);  // frees the structure; data is the shared segment
   if (segment.shmaddr) shmdt(segment.shmaddr);
   if (display) {
+    // Refusals of the requests still on their way come while the connection is watched.
+    if (!failed) XSync(display, False);
     UnwatchConnection(display);
     XCloseDisplay(display);
   }

@@ -29,16 +29,15 @@ const XFailureCalls* CallsOf(Display* display) {
   return w == all.end() ? nullptr : &w->calls;
 }
 
-XErrorHandler otherRefusals = nullptr;
 XIOErrorHandler otherBreaks = nullptr;
 
-int OnRefusal(Display* display, XErrorEvent* error) {
+// A refused request never ends the process: the request had no effect, and the program goes on.
+// Besides the connections watched here, SDL keeps one of its own for waking its event wait,
+// whose messages to a window that has just gone are refused.
+int OnRefusal(Display* display, XErrorEvent*) {
   const XFailureCalls* calls = CallsOf(display);
-  if (calls && calls->refused) {
-    calls->refused();
-    return 0;
-  }
-  return otherRefusals ? otherRefusals(display, error) : 0;
+  if (calls && calls->refused) calls->refused();
+  return 0;
 }
 
 // Xlib calls this first on a broken connection, and ends the process when it returns unless the
@@ -62,7 +61,7 @@ void AfterBreak(Display* display, void*) {
 void WatchConnection(Display* display, XFailureCalls calls) {
   static bool installed = false;
   if (!installed) {
-    otherRefusals = XSetErrorHandler(OnRefusal);
+    XSetErrorHandler(OnRefusal);
     otherBreaks = XSetIOErrorHandler(OnBreak);
     installed = true;
   }

@@ -1,6 +1,7 @@
 // Xlib tells of refused requests and of broken connections through process-wide handlers, whose
-// defaults end the process at once, skipping its clean-up. A connection watched here tells its
-// own calls instead; the failures of other connections go to the handlers that were in place.
+// defaults end the process at once, skipping its clean-up. Once a connection is watched, no
+// refused request ends the process any more; a watched connection tells its own calls, and the
+// breaks of other connections go to the handler that was in place.
 #pragma once
 
 #include <SDL.h>
@@ -13,7 +14,7 @@ typedef struct _XDisplay Display;
 namespace platform::sdl {
 
 struct XFailureCalls {
-  // The server refused a request of the connection; nothing: the handler in place hears it.
+  // The server refused a request of the connection; nothing: it is let be.
   std::function<void()> refused;
   // The connection broke. Xlib then goes on with the program, and every later request on the
   // connection does nothing.
