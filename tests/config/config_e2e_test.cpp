@@ -32,11 +32,6 @@ constexpr char kOptionsTitle[] = "Image Options";
 // xdotool matches titles as regular expressions: a dot stands for each bracket.
 constexpr char kFileTitlePattern[] = "Select a .BMP .image. or .AVI .movie. file...";
 
-// A point inside a window, from its top left corner.
-struct Offset {
-  int x = 0, y = 0;
-};
-
 // Where the program's windows and the controls the test clicks are, found on dialogs made in
 // this process, on a headless screen of the X screen's size, as the program makes them.
 struct Layout {
@@ -47,13 +42,6 @@ struct Layout {
   Offset firstFile;  // of the file dialog
   Offset fileOk;
 };
-
-Offset CentreOf(win::HWND control, win::HWND dialog) {
-  win::RECT r, d;
-  win::GetWindowRect(control, &r);
-  win::GetWindowRect(dialog, &d);
-  return {(r.left + r.right) / 2 - d.left, (r.top + r.bottom) / 2 - d.top};
-}
 
 Layout Measure(const Geometry& screen, const std::string& picturesPattern) {
   ScratchDirectory scratch;
@@ -86,16 +74,6 @@ Layout Measure(const Geometry& screen, const std::string& picturesPattern) {
   layout.firstFile = {r.left + 20 - d.left, r.top + 1 + row / 2 - d.top};
   layout.fileOk = CentreOf(win::GetDlgItem(files.hwnd(), win::IDOK), files.hwnd());
   return layout;
-}
-
-std::optional<Geometry> WaitForWindow(const std::string& title) {
-  return Poll([] {}, [&] { return ShownWindow(title); });
-}
-
-bool ClickAt(const Geometry& window, Offset at) {
-  return Output("xdotool mousemove " + std::to_string(window.x + at.x) + " " +
-                std::to_string(window.y + at.y) + " click 1")
-      .has_value();
 }
 
 // Waits until the screen shows the colour at a point of the window.

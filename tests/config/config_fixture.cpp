@@ -60,4 +60,11 @@ ListRows MeasureConfigList(int width, int height) {
   return it->second;
 }
 
+Offset CentreOf(win::HWND control, win::HWND dialog) {
+  win::RECT r, d;
+  win::GetWindowRect(control, &r);
+  win::GetWindowRect(dialog, &d);
+  return {(r.left + r.right) / 2 - d.left, (r.top + r.bottom) / 2 - d.top};
+}
+
 }  // namespace vistrel::testing

@@ -9,6 +9,7 @@
 
 #include "platform/user/user.h"
 #include "tests/data/scratch_directory.h"
+#include "tests/e2e/x_display.h"
 
 namespace vistrel::testing {
 
@@ -32,5 +33,8 @@ struct ListRows {
   std::string Click(int t, int row) const;
 };
 ListRows MeasureConfigList(int width, int height);
+
+// The centre of a control, from the top left corner of its dialog's window.
+Offset CentreOf(win::HWND control, win::HWND dialog);
 
 }  // namespace vistrel::testing

@@ -148,6 +148,16 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
+std::optional<Geometry> WaitForWindow(const std::string& name) {
+  return Poll([] {}, [&] { return ShownWindow(name); });
+}
+
+bool ClickAt(const Geometry& window, Offset at) {
+  return Output("xdotool mousemove " + std::to_string(window.x + at.x) + " " +
+                std::to_string(window.y + at.y) + " click 1")
+      .has_value();
+}
+
 bool TakeScreenshot(const std::string& path) {
   return Output("/usr/bin/import -window root " + Quoted(path)).has_value();
 }

@@ -82,6 +82,15 @@ auto Poll(Step step, Answer ask) -> decltype(ask()) {
 
 // The geometry of the first shown window whose title is exactly the name.
 std::optional<Geometry> ShownWindow(const std::string& name);
+// The same, once it is shown, for the patience at most.
+std::optional<Geometry> WaitForWindow(const std::string& name);
+
+// A point inside a window, from its top left corner.
+struct Offset {
+  int x = 0, y = 0;
+};
+// A left click at that point of the window.
+bool ClickAt(const Geometry& window, Offset at);
 
 // The text as one word of a shell command line, whatever it holds.
 std::string Quoted(const std::string& text);

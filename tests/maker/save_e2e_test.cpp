@@ -28,22 +28,11 @@ constexpr char kNameTitle[] = "Vistrel";  // the running saver's description
 constexpr char kSavedTitle[] = "Screen Saver File Created.";
 constexpr std::uint32_t kActiveCaption = 0x000080;
 
-struct Offset {
-  int x = 0, y = 0;
-};
-
 struct Layout {
   Geometry config;
   Offset save;
   Offset exit;
 };
-
-Offset CentreOf(win::HWND control, win::HWND dialog) {
-  win::RECT r, d;
-  win::GetWindowRect(control, &r);
-  win::GetWindowRect(dialog, &d);
-  return {(r.left + r.right) / 2 - d.left, (r.top + r.bottom) / 2 - d.top};
-}
 
 // Where the configuration dialog and its buttons are, found on a dialog made in this process on
 // a headless screen of the X screen's size, as the program makes it.
@@ -57,16 +46,6 @@ Layout Measure(const Geometry& screen) {
   return {{r.left, r.top, r.right - r.left, r.bottom - r.top},
           CentreOf(win::GetDlgItem(config.hwnd(), 105), config.hwnd()),
           CentreOf(win::GetDlgItem(config.hwnd(), 2), config.hwnd())};
-}
-
-std::optional<Geometry> WaitForWindow(const std::string& title) {
-  return Poll([] {}, [&] { return ShownWindow(title); });
-}
-
-bool ClickAt(const Geometry& window, Offset at) {
-  return Output("xdotool mousemove " + std::to_string(window.x + at.x) + " " +
-                std::to_string(window.y + at.y) + " click 1")
-      .has_value();
 }
 
 // The picture of the window once it is active and two pictures in a row agree, so that what it
