@@ -78,19 +78,23 @@ anchor_share=$share
 stop
 echo "anchor: ripples -root under Xvfb 1280x1024x24: $anchor_share % of one core over $seconds s"
 
-status=0
-for kind in pal8 rgb24; do
-  picture="$pictures/${kind}_447x447.bmp"
-  limit_mb=70
-  [ "$kind" = pal8 ] && limit_mb=60
-  "$build/vistrel-tool" make --force --out "$work/bench.scr" -- \
-    "$picture,0,0,128,5,10,Twirl,Flip,Invert,FadeOut,Wipe,DropOut" >/dev/null
+# Measures a generated saver of the one entry, alone on its own Xvfb.
+measure_saver() {
+  "$build/vistrel-tool" make --force --out "$work/bench.scr" -- "$1" >/dev/null
   start_xvfb
   DISPLAY=":$display" VISTREL_BACKEND=sdl VISTREL_WINDOWS_DIR="$work" XDG_RUNTIME_DIR="$work" \
     "$work/bench.scr" /s &
   program=$!
   measure
   stop
+}
+
+status=0
+for kind in pal8 rgb24; do
+  picture="$pictures/${kind}_447x447.bmp"
+  limit_mb=70
+  [ "$kind" = pal8 ] && limit_mb=60
+  measure_saver "$picture,0,0,128,5,10,Twirl,Flip,Invert,FadeOut,Wipe,DropOut"
   awk -v kind="$kind" -v share="$share" -v anchor="$anchor_share" -v peak="$peak" \
     -v limit="$limit_mb" -v s="$seconds" 'BEGIN {
     ratio = anchor > 0 ? share / anchor : 0
@@ -100,12 +104,6 @@ for kind in pal8 rgb24; do
   }' || status=1
 done
 
-"$build/vistrel-tool" make --force --out "$work/bench.scr" -- "$movie,0,0,128,0,0" >/dev/null
-start_xvfb
-DISPLAY=":$display" VISTREL_BACKEND=sdl VISTREL_WINDOWS_DIR="$work" XDG_RUNTIME_DIR="$work" \
-  "$work/bench.scr" /s &
-program=$!
-measure
-stop
+measure_saver "$movie,0,0,128,0,0"
 echo "saver, 320x240 movie: $share % of one core over $seconds s; peak RSS $peak MB"
 exit "$status"
