@@ -1,8 +1,6 @@
 #include "app/help.h"
 
-#include <vector>
-
-#include "platform/kernel/kernel.h"
+#include "app/program.h"
 
 namespace vistrel {
 
@@ -11,8 +9,6 @@ bool AsksForHelp(std::optional<std::string_view> firstParameter) {
 }
 
 std::string HelpText(std::string_view programName) {
-  std::vector<char> directory(4096);
-  win::GetWindowsDirectory(directory.data(), static_cast<win::UINT>(directory.size()));
   std::string name(programName);
   return "usage: " + name +
          " [/c | /s]\n"
@@ -29,7 +25,7 @@ std::string HelpText(std::string_view programName) {
          "\n"
          "Settings live in CONTROL.INI and WIN.INI in the settings directory, here\n"
          "  " +
-         std::string(directory.data()) +
+         WindowsDirectory() +
          "\n"
          "\n"
          "Environment:\n"

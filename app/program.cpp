@@ -43,19 +43,6 @@ class VistrelApplication : public framework::Application {
   }
 };
 
-std::string WindowsDirectory() {
-  // Linux paths may be longer than the 100 bytes a Windows directory once needed.
-  std::vector<char> buffer(260);
-  win::UINT needed = win::GetWindowsDirectory(buffer.data(), static_cast<win::UINT>(buffer.size()));
-  if (needed >= buffer.size()) {
-    buffer.resize(needed + 1);
-    win::GetWindowsDirectory(buffer.data(), static_cast<win::UINT>(buffer.size()));
-  }
-  std::string directory = buffer.data();
-  if (directory.empty() || directory.back() != kSeparator) directory += kSeparator;
-  return directory;
-}
-
 std::string ProgramFile() {
   std::vector<char> buffer(4096);
   win::GetModuleFileName(0, buffer.data(), static_cast<int>(buffer.size()));
@@ -68,6 +55,19 @@ bool AnotherPassWanted(SaverMode mode) {
 }
 
 }  // namespace
+
+std::string WindowsDirectory() {
+  // Linux paths may be longer than the 100 bytes a Windows directory once needed.
+  std::vector<char> buffer(260);
+  win::UINT needed = win::GetWindowsDirectory(buffer.data(), static_cast<win::UINT>(buffer.size()));
+  if (needed >= buffer.size()) {
+    buffer.resize(needed + 1);
+    win::GetWindowsDirectory(buffer.data(), static_cast<win::UINT>(buffer.size()));
+  }
+  std::string directory = buffer.data();
+  if (directory.empty() || directory.back() != kSeparator) directory += kSeparator;
+  return directory;
+}
 
 SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter) {
   if (!firstParameter) return SaverMode::Configure;

@@ -4,12 +4,16 @@
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/app_state.h"
 #include "data/saver_file_layout.h"
 
 namespace vistrel {
+
+// The Windows directory, ending in the directory separator.
+std::string WindowsDirectory();
 
 // The mode the first command-line parameter asks for (nothing: there was none).
 SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter);
