@@ -427,4 +427,27 @@ std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info
   }
 }
 
+bool CanEncodeDibBits(std::span<const std::uint8_t> info) {
+  auto layout = AcceptedLayout(info, kDibMaxPixels);
+  return layout && layout->bitCount == 24 && layout->compression == BI_RGB;
+}
+
+std::vector<std::uint8_t> EncodeDibBits(std::span<const std::uint8_t> info,
+                                        const Surface& surface) {
+  auto layout = AcceptedLayout(info, kDibMaxPixels);
+  const std::size_t stride = (static_cast<std::size_t>(surface.width) * 3 + 3) / 4 * 4;
+  std::vector<std::uint8_t> bits(stride * surface.height);
+  for (int y = 0; y < surface.height; ++y) {
+    const int r = layout->height < 0 ? y : surface.height - 1 - y;
+    std::uint8_t* out = bits.data() + static_cast<std::size_t>(r) * stride;
+    const std::uint32_t* in = surface.Row(y);
+    for (int x = 0; x < surface.width; ++x, out += 3) {
+      out[0] = static_cast<std::uint8_t>(in[x]);
+      out[1] = static_cast<std::uint8_t>(in[x] >> 8);
+      out[2] = static_cast<std::uint8_t>(in[x] >> 16);
+    }
+  }
+  return bits;
+}
+
 }  // namespace win::internal
