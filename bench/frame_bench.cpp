@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "data/image_entry.h"
@@ -67,14 +66,7 @@ class FrameBench {
   ~FrameBench() {
     ReleaseWorkingCopies();
     DisplayEngineState& engine = DisplayEngine();
-    std::set<win::HBITMAP> bitmaps;
-    for (const auto& row : engine.frames.effectFrames) {
-      for (win::HBITMAP bitmap : row) {
-        if (bitmap) bitmaps.insert(bitmap);
-      }
-    }
-    for (win::HBITMAP bitmap : bitmaps)
-      win::DeleteObject(bitmap);
+    engine.turnBitmaps.Reset();
     if (engine.picture.palette) win::DeleteObject(engine.picture.palette);
     win::GlobalUnlock(engine.picture.dibBlock);
     win::GlobalFree(engine.picture.dibBlock);
@@ -95,7 +87,7 @@ class FrameBench {
     if (built >= 2) {
       for (int k = 1; k <= kEffectCount; ++k) {
         win::HBITMAP& frame = engine.frames.effectFrames[k][built];
-        win::DeleteObject(frame);
+        engine.turnBitmaps.Delete(frame);
         frame = {};
       }
     }
@@ -166,10 +158,10 @@ class FrameBench {
     picture.colorCount = colors;
     picture.bitCount = static_cast<std::int16_t>(bitCount);
     if (colors > 0) picture.palette = win::CreatePalette(palette);
-    DisplayEngine().frames.effectFrames[1][1] =
+    DisplayEngine().frames.effectFrames[1][1] = DisplayEngine().turnBitmaps.Adopt(
         win::CreateDIBitmap(DisplayEngine().device.windowDC, header, win::CBM_INIT, picture.bits,
                             reinterpret_cast<const win::BITMAPINFO*>(header), win::DIB_RGB_COLORS,
-                            static_cast<win::DWORD>(dataSize - headerSize));
+                            static_cast<win::DWORD>(dataSize - headerSize)));
   }
 };
 

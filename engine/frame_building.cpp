@@ -173,7 +173,7 @@ void FinishFrame() {
         BytesFrom(win::GlobalSize(build.workingBlock[k]), engine.picture.headerSize);
     // A frame whose bitmap cannot be made shows the picture instead.
     if (win::HBITMAP frame = MakeBitmap(frames.workingBits[k], bitsBytes))
-      frames.effectFrames[k][f] = frame;
+      frames.effectFrames[k][f] = engine.turnBitmaps.Adopt(frame);
   }
 
   build.frameBeingBuilt = static_cast<std::int16_t>(f + 1);
@@ -236,8 +236,8 @@ void PrepareBuild() {
       MakeBitmap(picture.bits, BytesFrom(picture.dataSize, picture.headerSize));
   if (remade) {
     win::HBITMAP& bitmap = engine.frames.effectFrames[1][1];
-    if (bitmap) win::DeleteObject(bitmap);
-    bitmap = remade;
+    if (bitmap) engine.turnBitmaps.Delete(bitmap);
+    bitmap = engine.turnBitmaps.Adopt(remade);
   }
 }
 

@@ -198,7 +198,7 @@ std::expected<void, std::string> LoadTurn(const FramesOptions& options, win::HWN
   } else {
     ReseedRandom();
   }
-  const win::HBITMAP bitmap = LoadPicture();
+  const win::HBITMAP bitmap = engine.turnBitmaps.Adopt(LoadPicture());
   if (!bitmap || engine.pictureMissing) {
     engine.pictureMissing = true;
     return std::unexpected(std::string(kCannotFind) + options.picture + "!");

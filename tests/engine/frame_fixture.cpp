@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "app/app_state.h"
@@ -86,14 +85,7 @@ void FrameTest::TearDown() {
   platform::SetGlobalMemoryLimit(0);
   ReleaseWorkingCopies();
   DisplayEngineState& engine = DisplayEngine();
-  std::set<std::uint32_t> bitmaps;
-  for (const auto& row : engine.frames.effectFrames) {
-    for (win::HBITMAP bitmap : row) {
-      if (bitmap) bitmaps.insert(bitmap.raw);
-    }
-  }
-  for (std::uint32_t raw : bitmaps)
-    win::DeleteObject(win::HBITMAP{raw});
+  engine.turnBitmaps.Reset();
   if (engine.picture.palette) win::DeleteObject(engine.picture.palette);
   if (engine.picture.dibBlock) {
     win::GlobalUnlock(engine.picture.dibBlock);
@@ -162,10 +154,10 @@ void FrameTest::Load(const SyntheticPicture& picture) {
   loaded.colorCount = picture.bitCount == 1 ? 2 : colors;
   loaded.bitCount = static_cast<std::int16_t>(picture.bitCount);
   if (colors > 0) loaded.palette = win::CreatePalette(palette);
-  engine.frames.effectFrames[1][1] =
+  engine.frames.effectFrames[1][1] = engine.turnBitmaps.Adopt(
       win::CreateDIBitmap(engine.device.windowDC, header, win::CBM_INIT, bits,
                           reinterpret_cast<const win::BITMAPINFO*>(header), win::DIB_RGB_COLORS,
-                          static_cast<win::DWORD>(pixelBytes));
+                          static_cast<win::DWORD>(pixelBytes)));
   engine.frames.currentFrames[1] = engine.frames.effectFrames[1][1];
   if (picture.compression != 0) loaded.colorCount = 3;
   engine.device.backgroundRGB = {0x11, 0x22, 0xEE};
