@@ -170,21 +170,20 @@ void BuildOneFrame(benchmark::State& state, int bitCount) {
   const double memcpyUs = bench.MemcpyMicroseconds();
   const double drawsUs = FrameBench::DrawsMicroseconds();
   Clock::time_point passEnd;
-  SetFrameObserver([&](int k, int, const std::uint8_t*) {
+  const FrameObserver observer = [&](int k, int, const std::uint8_t*) {
     if (k == kTwirl) passEnd = Clock::now();
-  });
+  };
   std::vector<double> builds, passes, bitmaps;
   for (auto _ : state) {
     bench.NextFrame();
     const auto start = Clock::now();
-    BuildStep();
+    BuildStep(observer);
     const auto end = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     builds.push_back(Microseconds(end - start));
     passes.push_back(Microseconds(passEnd - start));
     bitmaps.push_back(Microseconds(end - passEnd));
   }
-  SetFrameObserver({});
   const double buildUs = Median(std::move(builds));
   const double passUs = Median(std::move(passes));
   state.counters["build_us"] = buildUs;
