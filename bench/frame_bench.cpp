@@ -15,6 +15,7 @@
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "engine/frame_building.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/user.h"
@@ -64,14 +65,8 @@ class FrameBench {
   FrameBench(const FrameBench&) = delete;
   FrameBench& operator=(const FrameBench&) = delete;
   ~FrameBench() {
-    ReleaseWorkingCopies();
-    DisplayEngineState& engine = DisplayEngine();
-    engine.turnBitmaps.Reset();
-    if (engine.picture.palette) win::DeleteObject(engine.picture.palette);
-    win::GlobalUnlock(engine.picture.dibBlock);
-    win::GlobalFree(engine.picture.dibBlock);
-    win::ReleaseDC(engine.window, engine.device.windowDC);
-    win::DestroyWindow(engine.window);
+    EndEntry();
+    win::DestroyWindow(DisplayEngine().window);
     FixRandomSeed(std::nullopt);
     ResetDisplayEngine();
     ResetCurrentEntry();

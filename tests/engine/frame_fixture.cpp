@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/frame_building.h"
+#include "engine/notices.h"
 #include "engine/pixel_mapping.h"
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
@@ -86,17 +87,9 @@ void FrameTurn::Open() {
 
 FrameTurn::~FrameTurn() {
   platform::SetGlobalMemoryLimit(0);
-  ReleaseWorkingCopies();
-  DisplayEngineState& engine = DisplayEngine();
-  engine.turnBitmaps.Reset();
-  if (engine.picture.palette) win::DeleteObject(engine.picture.palette);
-  if (engine.picture.dibBlock) {
-    win::GlobalUnlock(engine.picture.dibBlock);
-    win::GlobalFree(engine.picture.dibBlock);
-  }
-  win::DeleteObject(engine.device.backgroundBrush);
-  win::ReleaseDC(engine.window, engine.device.windowDC);
-  win::DestroyWindow(engine.window);
+  // The turn ends as the saver ends it.
+  EndEntry();
+  win::DestroyWindow(DisplayEngine().window);
   FixRandomSeed(std::nullopt);
   ResetDisplayEngine();
   platform::ResetUser();
