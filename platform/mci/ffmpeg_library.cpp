@@ -24,9 +24,9 @@ std::optional<FfmpegLibrary> Load() {
   Handles handles;
   FfmpegLibrary library;
   bool complete = true;
-#define VISTREL_FFMPEG_BIND(lib, name)                                                         \
-  library.name = handles.lib ? reinterpret_cast<decltype(library.name)>(dlsym(handles.lib, #name)) \
-                             : nullptr;                                                        \
+#define VISTREL_FFMPEG_BIND(lib, name)                                                             \
+  library.name =                                                                                   \
+      handles.lib ? reinterpret_cast<decltype(library.name)>(dlsym(handles.lib, #name)) : nullptr; \
   complete = complete && library.name != nullptr;
   VISTREL_FFMPEG_FUNCTIONS(VISTREL_FFMPEG_BIND)
 #undef VISTREL_FFMPEG_BIND
