@@ -1,7 +1,6 @@
 // The message queue, timers and the bookkeeping of windows that need painting.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/backend/backend.h"
 #include "platform/kernel/clock.h"
@@ -309,7 +308,7 @@ void WaitForWork() {
   if (!ActiveBackend().WaitForWork(deadline)) {
     std::fprintf(stderr, "vistrel: nothing can happen any more at %u ms; the run ends\n",
                  GetTickCount());
-    std::exit(3);
+    CutOffRun(3);
   }
 }
 
@@ -320,6 +319,17 @@ void EndRun(int exitCode) {
 
 std::optional<int> RunEndCode() {
   return win::internal::State().endCode;
+}
+
+void CutOffRun(int exitCode) {
+  win::internal::UserState& s = win::internal::State();
+  if (s.endCode) return;
+  s.endCode = exitCode;
+  s.cutOff = true;
+}
+
+bool RunCutOff() {
+  return win::internal::State().cutOff;
 }
 
 }  // namespace platform

@@ -440,7 +440,7 @@ namespace platform {
 // The idle step of a message loop: returns once there is something to do, that is, when a
 // message is queued, a window needs painting, a timer is due or the host reports an event. On
 // the virtual clock the clock jumps to the next due timer or scripted action; when nothing can
-// ever happen again, the run ends (exit code 3) with a message saying so.
+// ever happen again, the run is cut off (exit code 3) with a message saying so.
 void WaitForWork();
 
 // Ends the run with the exit code: from now on every message loop gets WM_QUIT (PeekMessage
@@ -449,6 +449,11 @@ void WaitForWork();
 void EndRun(int exitCode);
 // The exit code of a run that was ended; nothing while it goes on.
 std::optional<int> RunEndCode();
+// Ends the run as a killed process ends: as EndRun, and from now on RunCutOff answers true, so
+// that the program leaves undone what it keeps on its way out (settings written when a window
+// goes). The first end counts.
+void CutOffRun(int exitCode);
+bool RunCutOff();
 
 // Back to a platform without windows, classes, timers or queued messages; for tests.
 void ResetUser();

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "platform/kernel/clock.h"
@@ -19,10 +18,10 @@ bool ParseDimension(std::string_view text, int* value) {
   return ec == std::errc() && end == text.data() + text.size() && *value > 0 && *value <= 16384;
 }
 
-[[noreturn]] void EndRun(int code, const std::string& why) {
+// The run ends here, as a killed process ends, with the code and a line saying why.
+void CutOff(int code, const std::string& why) {
   std::fprintf(stderr, "vistrel: %s\n", why.c_str());
-  std::fflush(stdout);
-  std::exit(code);
+  CutOffRun(code);
 }
 
 void Stroke(const KeyStroke& stroke) {
@@ -71,7 +70,7 @@ void HeadlessBackend::PumpEvents() {
     HostEndRequest();
   }
   performing_ = true;
-  while (next_ < script_.size() &&
+  while (next_ < script_.size() && !RunCutOff() &&
          static_cast<std::int32_t>(ActiveClock().NowMs() - script_[next_].at) >= 0) {
     Perform(script_[next_++]);
   }
@@ -104,8 +103,9 @@ void HeadlessBackend::Perform(const ScriptAction& a) {
       win::HWND control = win::GetDlgItem(win::GetActiveWindow(), a.controlId);
       win::RECT r;
       if (!control || !win::IsWindowVisible(control) || !win::GetWindowRect(control, &r)) {
-        EndRun(2, "script line " + std::to_string(a.line) + ": no control with id " +
+        CutOff(2, "script line " + std::to_string(a.line) + ": no control with id " +
                       std::to_string(a.controlId) + " in the active window");
+        break;
       }
       int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
       HostMouseButton(MouseButton::Left, Press::Down, x, y);
@@ -121,19 +121,19 @@ void HeadlessBackend::Perform(const ScriptAction& a) {
     case ScriptAction::Kind::ScreenshotWithCursor: {
       bool cursor = a.kind == ScriptAction::Kind::ScreenshotWithCursor;
       auto written = Screenshot(a.path, cursor ? WithCursor::Yes : WithCursor::No);
-      if (!written) EndRun(2, "script line " + std::to_string(a.line) + ": " + written.error());
+      if (!written) CutOff(2, "script line " + std::to_string(a.line) + ": " + written.error());
       break;
     }
     case ScriptAction::Kind::Dump: {
       std::ofstream out(a.path, std::ios::binary | std::ios::trunc);
       out << WindowTreeJson();
       if (!out.flush()) {
-        EndRun(2, "script line " + std::to_string(a.line) + ": cannot write " + a.path);
+        CutOff(2, "script line " + std::to_string(a.line) + ": cannot write " + a.path);
       }
       break;
     }
     case ScriptAction::Kind::End:
-      EndRun(3, "the script ends the run at " + std::to_string(a.at) + " ms");
+      CutOff(3, "the script ends the run at " + std::to_string(a.at) + " ms");
   }
 }
 

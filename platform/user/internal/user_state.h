@@ -62,6 +62,7 @@ struct UserState {
   std::deque<MSG> queue;
   std::optional<int> quitCode;
   std::optional<int> endCode;  // the run was ended (EndRun)
+  bool cutOff = false;         // ... by CutOffRun
   std::vector<Timer> timers;
   HWND focus;
   HWND active;

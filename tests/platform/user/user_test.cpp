@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/user/host_input.h"
@@ -185,7 +186,12 @@ TEST_F(UserTest, WaitForWorkJumpsTheVirtualClockToTheNextTimer) {
 
 TEST_F(UserTest, ARunWithNothingLeftToHappenEnds) {
   Popup(0, 0, 10, 10);
-  EXPECT_EXIT(platform::WaitForWork(), ::testing::ExitedWithCode(3), "nothing can happen any more");
+  ::testing::internal::CaptureStderr();
+  platform::WaitForWork();
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("nothing can happen any more"), std::string::npos) << said;
+  EXPECT_EQ(platform::RunEndCode(), 3);
+  EXPECT_TRUE(platform::RunCutOff());
 }
 
 TEST_F(UserTest, AnEndedRunHandsEveryLoopItsQuitAndNothingElse) {
