@@ -77,11 +77,11 @@ class ReadyTurn {
 // The bytes on the screen that a tick changes, the mean over many ticks.
 double ChangedBytesPerTick() {
   constexpr int kTicks = 300;
-  win::internal::Surface before = platform::ComposeScreen(platform::WithCursor::No);
+  win::Surface before = platform::ComposeScreen(platform::WithCursor::No);
   std::size_t changed = 0;
   for (int tick = 0; tick < kTicks; ++tick) {
     Tick();
-    win::internal::Surface after = platform::ComposeScreen(platform::WithCursor::No);
+    win::Surface after = platform::ComposeScreen(platform::WithCursor::No);
     for (std::size_t i = 0; i < after.pixels.size(); ++i)
       changed += after.pixels[i] != before.pixels[i];
     before = std::move(after);

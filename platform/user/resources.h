@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/kernel/basic_types.h"
 
 namespace platform {
@@ -23,7 +23,7 @@ std::optional<std::string_view> FindResource(ResourceType type, std::string_view
 // "C RRGGBB" giving each character of the picture its colour ("." is always transparent),
 // a line "-", then HEIGHT rows of WIDTH characters.
 struct ArtImage {
-  win::internal::Surface pixels;
+  win::Surface pixels;
   std::vector<bool> opaque;
   win::POINT hotSpot;
 };

@@ -7,9 +7,9 @@
 
 namespace platform {
 
+using win::Surface;
 using win::internal::Find;
 using win::internal::State;
-using win::internal::Surface;
 
 namespace {
 

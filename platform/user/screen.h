@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/user/resources.h"
 #include "platform/user/user.h"
 
@@ -15,7 +15,7 @@ namespace platform {
 enum class WithCursor { No, Yes };
 
 // The desktop and every visible top-level window, back to front; the cursor on top when asked.
-win::internal::Surface ComposeScreen(WithCursor cursor);
+win::Surface ComposeScreen(WithCursor cursor);
 // Writes the composed screen as a PNG file.
 std::expected<void, std::string> Screenshot(const std::string& path,
                                             WithCursor cursor = WithCursor::No);
@@ -26,11 +26,11 @@ struct HostWindow {
   win::RECT rect;  // screen coordinates
   bool topmost = false;
   bool coversScreen = false;
-  std::shared_ptr<win::internal::Surface> surface;
+  std::shared_ptr<win::Surface> surface;
 };
 // Front first; the desktop is not among them.
 std::vector<HostWindow> VisibleTopLevelWindows();
-std::shared_ptr<win::internal::Surface> DesktopSurface();
+std::shared_ptr<win::Surface> DesktopSurface();
 
 // The cursor now shown, with its hot spot; nothing while it is hidden.
 using CursorImage = ArtImage;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 
 namespace win::internal {
 

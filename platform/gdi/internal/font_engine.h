@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/kernel/basic_types.h"
 
 namespace win::internal {

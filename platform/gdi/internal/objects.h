@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 
 namespace win::internal {
 
