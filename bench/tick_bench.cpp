@@ -20,6 +20,7 @@
 #include "engine/frame_building.h"
 #include "engine/notices.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
 
@@ -34,9 +35,8 @@ constexpr char kWindowClass[] = "TickBenchWindow";
 class ReadyTurn {
  public:
   explicit ReadyTurn(const char* picture) {
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{kScreenWidth, kScreenHeight, 32},
-        std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(std::make_unique<platform::HeadlessBackend>(
+        platform::ScreenFormat{kScreenWidth, kScreenHeight, 32}));
     win::WNDCLASS windowClass;
     windowClass.lpfnWndProc = win::DefWindowProc;
     windowClass.lpszClassName = kWindowClass;
@@ -70,7 +70,7 @@ class ReadyTurn {
     ResetDisplayEngine();
     ResetCurrentEntry();
     platform::ResetUser();
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
 };
 

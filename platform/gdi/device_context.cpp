@@ -5,7 +5,6 @@
 #include <span>
 #include <utility>
 
-#include "platform/backend/backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
@@ -48,8 +47,9 @@ std::unique_ptr<DeviceContextObject> NewDC() {
   return dc;
 }
 
-platform::ScreenFormat Screen() {
-  return platform::HaveBackend() ? platform::ActiveBackend().Screen() : platform::ScreenFormat{};
+platform::ScreenFormat& Screen() {
+  static platform::ScreenFormat screen;
+  return screen;
 }
 
 BitmapObject* FindBitmap(HBITMAP bitmap) {
@@ -291,3 +291,15 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
 }
 
 }  // namespace win
+
+namespace platform {
+
+void SetScreenFormat(ScreenFormat format) {
+  win::Screen() = format;
+}
+
+ScreenFormat GetScreenFormat() {
+  return win::Screen();
+}
+
+}  // namespace platform

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend/backend.h"
 #include "platform/gdi/internal/objects.h"
+#include "platform/host/host.h"
 #include "platform/mci/internal/movie_decoder.h"
 #include "platform/mci/mci.h"
 

@@ -2,9 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/backend/backend.h"
 #include "platform/kernel/clock.h"
+#include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace win {
@@ -26,7 +27,10 @@ bool ForWindow(HWND target, HWND filter) {
 }
 
 void PumpHost() {
-  if (platform::HaveBackend()) platform::ActiveBackend().PumpEvents();
+  if (!platform::HaveBackend()) return;
+  platform::Backend& backend = platform::ActiveBackend();
+  platform::ShowHost(backend);
+  backend.PumpEvents(platform::WindowSystemInput());
 }
 
 MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -305,7 +309,9 @@ void WaitForWork() {
   for (const internal::Timer& t : s.timers) {
     if (!deadline || static_cast<std::int32_t>(t.due - *deadline) < 0) deadline = t.due;
   }
-  if (!ActiveBackend().WaitForWork(deadline)) {
+  Backend& backend = ActiveBackend();
+  ShowHost(backend);
+  if (!backend.WaitUntil(deadline)) {
     std::fprintf(stderr, "vistrel: nothing can happen any more at %u ms; the run ends\n",
                  GetTickCount());
     CutOffRun(3);

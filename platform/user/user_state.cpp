@@ -5,6 +5,7 @@
 #include "platform/gdi/internal/objects.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 
 namespace win::internal {
 
@@ -94,6 +95,7 @@ namespace platform {
 
 void ResetUser() {
   win::internal::Slot().reset();
+  SceneChanged();
   win::HandleTable::Get().Clear(win::HandleKind::Window);
 }
 

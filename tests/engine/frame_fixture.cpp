@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/kernel/process.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 
 namespace vistrel::testing {
@@ -58,8 +59,8 @@ std::uint32_t CoordinateColor(int c, int r) {
 
 void FrameTest::SetUp() {
   platform::ResetUser();
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{320, 240, 32}, std::vector<platform::ScriptAction>{}));
+  platform::UseBackend(
+      std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{320, 240, 32}));
   ResetDisplayEngine();
   ResetCurrentEntry();
   ResetAppState();
@@ -105,7 +106,7 @@ void FrameTest::TearDown() {
   FixRandomSeed(std::nullopt);
   ResetDisplayEngine();
   platform::ResetUser();
-  platform::SetBackend(nullptr);
+  platform::UseBackend(nullptr);
 }
 
 void FrameTest::Load(const SyntheticPicture& picture) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/backend/headless/headless_backend.h"
+#include "platform/script/script.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "resources/program_resources.h"
