@@ -90,6 +90,11 @@ DeviceContextObject* FindDC(HDC hdc) {
   return HandleTable::Get().Find<DeviceContextObject>(hdc);
 }
 
+HWND WindowOfDC(HDC hdc) {
+  DeviceContextObject* dc = FindDC(hdc);
+  return dc && dc->target ? dc->window : HWND{};
+}
+
 bool CanvasOf(HDC hdc, Canvas* canvas, Use use) {
   DeviceContextObject* dc = FindDC(hdc);
   if (!dc) return false;
@@ -279,6 +284,15 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
     bm.bmWidthBytes = (bm.bmWidth * bm.bmBitsPixel + 15) / 16 * 2;
     int n = std::min<int>(size, sizeof bm);
     std::memcpy(buffer, &bm, static_cast<std::size_t>(std::max(n, 0)));
+    return std::max(n, 0);
+  }
+  if (kind == HandleKind::Brush) {
+    auto* b = HandleTable::Get().Find<internal::BrushObject>(HBRUSH{object.raw});
+    LOGBRUSH lb;
+    lb.lbStyle = b->hollow ? BS_HOLLOW : BS_SOLID;
+    lb.lbColor = b->color;
+    int n = std::min<int>(size, sizeof lb);
+    std::memcpy(buffer, &lb, static_cast<std::size_t>(std::max(n, 0)));
     return std::max(n, 0);
   }
   if (kind == HandleKind::Palette && size >= 2) {

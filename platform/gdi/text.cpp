@@ -32,6 +32,10 @@ const Font& FontOf(HFONT font) {
   return *object->font;
 }
 
+SIZE DialogBaseUnits(HFONT font) {
+  return DialogBaseUnits(FontOf(font));
+}
+
 }  // namespace internal
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gdi/internal/png_file.h"
+#include "platform/gdi/png_file.h"
 #include "platform/user/internal/user_state.h"
 
 namespace platform {

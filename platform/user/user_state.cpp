@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/internal/user_state.h"
 
@@ -48,8 +48,7 @@ void CreateDesktop(UserState& state) {
 // Realising a palette changed the system palette: every top-level window hears it, with the
 // window that realised it.
 void TellPaletteChanged(HDC realizedBy) {
-  internal::DeviceContextObject* dc = FindDC(realizedBy);
-  WPARAM changer = dc ? HandleParam(TopLevelOf(dc->window)) : 0;
+  WPARAM changer = HandleParam(TopLevelOf(WindowOfDC(realizedBy)));
   std::vector<HWND> windows = State().topLevel;
   for (HWND h : windows) {
     if (Peek(h)) SendMessage(h, WM_PALETTECHANGED, changer, 0);

@@ -276,6 +276,26 @@ TEST_F(DrawingTest, StockObjectsStayAndDeletedHandlesAreRefused) {
   EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Brush), brushes);
 }
 
+TEST_F(DrawingTest, GetObjectDescribesABrushAsItWasMade) {
+  struct Case {
+    HGDIOBJ brush;
+    UINT style;
+    COLORREF color;
+  };
+  for (Case c : {Case{Keep(CreateSolidBrush(kRed)), BS_SOLID, kRed},
+                 Case{GetStockObject(BLACK_BRUSH), BS_SOLID, kBlack},
+                 Case{GetStockObject(HOLLOW_BRUSH), BS_HOLLOW, 0}}) {
+    LOGBRUSH lb;
+    EXPECT_EQ(GetObject(c.brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, c.style);
+    EXPECT_EQ(lb.lbColor, c.color);
+  }
+  HBRUSH gone = CreateSolidBrush(kRed);
+  DeleteObject(gone);
+  LOGBRUSH lb;
+  EXPECT_EQ(GetObject(gone, sizeof lb, &lb), 0);
+}
+
 TEST_F(DrawingTest, ABitmapIsSelectedIntoOneDeviceContextAtATime) {
   HDC first = Canvas(2, 2);
   HBITMAP bitmap = Keep(CreateCompatibleBitmap(first, 3, 3));
