@@ -218,6 +218,16 @@ HWND GetParent(HWND hwnd) {
   return w->parent;
 }
 
+HWND GetWindow(HWND hwnd, UINT cmd) {
+  WindowObject* w = Find(hwnd);
+  if (!w) return HWND{};
+  if (cmd == GW_CHILD) return w->children.empty() ? HWND{} : w->children.front();
+  if (cmd != GW_HWNDNEXT) return HWND{};
+  const std::vector<HWND>& siblings = SiblingList(*w);
+  auto at = std::find(siblings.begin(), siblings.end(), hwnd);
+  return at == siblings.end() || at + 1 == siblings.end() ? HWND{} : *(at + 1);
+}
+
 int GetDlgCtrlID(HWND hwnd) {
   WindowObject* w = Find(hwnd);
   return w ? w->id : 0;

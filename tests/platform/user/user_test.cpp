@@ -96,6 +96,18 @@ TEST_F(UserTest, CreationAndDestructionSendTheirMessagesInOrder) {
   EXPECT_GT(HandleTable::Get().MisuseCount(), misuses);
 }
 
+TEST_F(UserTest, GetWindowWalksTheChildrenFrontToBack) {
+  HWND parent = Popup(10, 20, 200, 100);
+  HWND first = Child(parent, 1, 0, 0, 20, 20), second = Child(parent, 2, 0, 0, 20, 20);
+  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), first);
+  EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+  EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), HWND{});
+  EXPECT_EQ(GetWindow(first, GW_CHILD), HWND{});
+  DestroyWindow(parent);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), HWND{}) << "a window that has gone";
+}
+
 TEST_F(UserTest, QueueOrderIsPostedThenQuitThenPaintThenTimer) {
   HWND w = Popup(0, 0, 100, 100);
   ShowWindow(w, SW_SHOWNA);  // needs painting now
