@@ -152,17 +152,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case HandleKind::Bitmap: {
       if (dc->target) return HGDIOBJ{};  // only memory device contexts hold bitmaps
       HBITMAP bitmap{object.raw};
-      BitmapObject* b = FindBitmap(bitmap);
+      BitmapObject& b = HandleTable::Get().Get<BitmapObject>(bitmap);
       bool shared = bitmap == DefaultBitmap();
-      if (!shared && b->selectedInto && b->selectedInto != hdc &&
-          internal::FindDC(b->selectedInto)) {
+      if (!shared && b.selectedInto && b.selectedInto != hdc && internal::FindDC(b.selectedInto)) {
         return HGDIOBJ{};
       }
       HBITMAP old = std::exchange(dc->bitmap, bitmap);
       if (BitmapObject* previous = FindBitmap(old); previous && old != DefaultBitmap()) {
         previous->selectedInto = HDC{};
       }
-      if (!shared) b->selectedInto = hdc;
+      if (!shared) b.selectedInto = hdc;
       return old;
     }
     default:
@@ -276,10 +275,10 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
   HandleKind kind;
   if (!HandleTable::Get().KindOf(object.raw, &kind) || !buffer) return 0;
   if (kind == HandleKind::Bitmap) {
-    BitmapObject* b = FindBitmap(HBITMAP{object.raw});
+    const BitmapObject& b = HandleTable::Get().Get<BitmapObject>(HBITMAP{object.raw});
     BITMAP bm;
-    bm.bmWidth = b->width;
-    bm.bmHeight = b->height;
+    bm.bmWidth = b.width;
+    bm.bmHeight = b.height;
     bm.bmBitsPixel = static_cast<WORD>(Screen().bitsPerPixel);
     bm.bmWidthBytes = (bm.bmWidth * bm.bmBitsPixel + 15) / 16 * 2;
     int n = std::min<int>(size, sizeof bm);
@@ -287,17 +286,17 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
     return std::max(n, 0);
   }
   if (kind == HandleKind::Brush) {
-    auto* b = HandleTable::Get().Find<internal::BrushObject>(HBRUSH{object.raw});
+    const auto& b = HandleTable::Get().Get<internal::BrushObject>(HBRUSH{object.raw});
     LOGBRUSH lb;
-    lb.lbStyle = b->hollow ? BS_HOLLOW : BS_SOLID;
-    lb.lbColor = b->color;
+    lb.lbStyle = b.hollow ? BS_HOLLOW : BS_SOLID;
+    lb.lbColor = b.color;
     int n = std::min<int>(size, sizeof lb);
     std::memcpy(buffer, &lb, static_cast<std::size_t>(std::max(n, 0)));
     return std::max(n, 0);
   }
   if (kind == HandleKind::Palette && size >= 2) {
-    auto* p = HandleTable::Get().Find<internal::PaletteObject>(HPALETTE{object.raw});
-    WORD count = static_cast<WORD>(p->entries.size());
+    const auto& p = HandleTable::Get().Get<internal::PaletteObject>(HPALETTE{object.raw});
+    WORD count = static_cast<WORD>(p.entries.size());
     std::memcpy(buffer, &count, sizeof count);
     return 2;
   }

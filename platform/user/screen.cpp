@@ -7,7 +7,7 @@
 
 namespace platform {
 
-using win::internal::Find;
+using win::internal::Get;
 using win::internal::State;
 using win::internal::Surface;
 
@@ -38,21 +38,21 @@ void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
 
 std::vector<HostWindow> VisibleTopLevelWindows() {
   std::vector<HostWindow> windows;
-  win::RECT screen = Find(State().desktop)->rect;
+  win::RECT screen = Get(State().desktop).rect;
   for (win::HWND h : State().topLevel) {
-    win::internal::WindowObject* w = Find(h);
-    if (!w->visible || !w->surface) continue;
-    bool covers = w->rect.left <= screen.left && w->rect.top <= screen.top &&
-                  w->rect.right >= screen.right && w->rect.bottom >= screen.bottom;
+    win::internal::WindowObject& w = Get(h);
+    if (!w.visible || !w.surface) continue;
+    bool covers = w.rect.left <= screen.left && w.rect.top <= screen.top &&
+                  w.rect.right >= screen.right && w.rect.bottom >= screen.bottom;
     // Whoever asks is about to look at the pixels.
-    w->surface->Settle();
-    windows.push_back({h, w->rect, w->topmost(), covers, w->surface});
+    w.surface->Settle();
+    windows.push_back({h, w.rect, w.topmost(), covers, w.surface});
   }
   return windows;
 }
 
 std::shared_ptr<Surface> DesktopSurface() {
-  std::shared_ptr<Surface>& surface = Find(State().desktop)->surface;
+  std::shared_ptr<Surface>& surface = Get(State().desktop).surface;
   if (surface) surface->Settle();
   return surface;
 }

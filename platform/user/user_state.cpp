@@ -42,7 +42,7 @@ void CreateDesktop(UserState& state) {
   object->eraseNeeded = true;
   state.desktop = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
   HandleTable::Get().MarkPermanent(state.desktop.raw);
-  Peek(state.desktop)->self = state.desktop;
+  Get(state.desktop).self = state.desktop;
 }
 
 // Realising a palette changed the system palette: every top-level window hears it, with the
@@ -70,6 +70,10 @@ UserState& State() {
 
 WindowObject* Find(HWND hwnd) {
   return HandleTable::Get().Find<WindowObject>(hwnd);
+}
+
+WindowObject& Get(HWND hwnd) {
+  return HandleTable::Get().Get<WindowObject>(hwnd);
 }
 
 WindowObject* Peek(HWND hwnd) {
