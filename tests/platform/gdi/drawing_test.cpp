@@ -346,6 +346,43 @@ TEST_F(DrawingTest, CallsOnADeadOrForeignDeviceContextFail) {
   EXPECT_EQ(Picture(good, 2, 2, kBlack), (Rows{"..", ".."})) << "nothing was drawn";
 }
 
+// The same for a graphic object that is gone or a handle of another kind, on a live device
+// context: the calls fail and count a misuse (GetObject only says it filled in nothing).
+TEST_F(DrawingTest, CallsWithADeadOrForeignObjectFail) {
+  struct Call {
+    const char* name;
+    std::function<bool(HGDIOBJ)> fails;
+    bool misuse = true;
+  };
+  HDC good = Canvas(2, 2);
+  RECT all{0, 0, 2, 2};
+  PALETTEENTRY entry;
+  BITMAP bm;
+  const Call calls[] = {
+      {"SelectObject", [&](HGDIOBJ o) { return !SelectObject(good, o); }},
+      {"DeleteObject", [](HGDIOBJ o) { return !DeleteObject(o); }},
+      {"GetObject", [&](HGDIOBJ o) { return GetObject(o, sizeof bm, &bm) == 0; }, false},
+      {"FillRect", [&](HGDIOBJ o) { return !FillRect(good, &all, HBRUSH{o.raw}); }},
+      {"SelectPalette", [&](HGDIOBJ o) { return !SelectPalette(good, HPALETTE{o.raw}, FALSE); }},
+      {"GetNearestPaletteIndex",
+       [](HGDIOBJ o) { return GetNearestPaletteIndex(HPALETTE{o.raw}, kRed) == CLR_INVALID; }},
+      {"GetPaletteEntries",
+       [&](HGDIOBJ o) { return GetPaletteEntries(HPALETTE{o.raw}, 0, 1, &entry) == 0; }},
+  };
+  HBRUSH dead = CreateSolidBrush(kRed);
+  DeleteObject(dead);
+  HGDIOBJ foreign;
+  foreign.raw = good.raw;
+  for (HGDIOBJ bad : {HGDIOBJ{dead}, foreign}) {
+    for (const Call& call : calls) {
+      std::size_t misuses = HandleTable::Get().MisuseCount();
+      EXPECT_TRUE(call.fails(bad)) << call.name;
+      EXPECT_EQ(HandleTable::Get().MisuseCount() > misuses, call.misuse) << call.name;
+    }
+  }
+  EXPECT_EQ(Picture(good, 2, 2, kBlack), (Rows{"..", ".."})) << "nothing was drawn";
+}
+
 TEST_F(DrawingTest, ABitmapIsSelectedIntoOneDeviceContextAtATime) {
   HDC first = Canvas(2, 2);
   HBITMAP bitmap = Keep(CreateCompatibleBitmap(first, 3, 3));
