@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
+#include "platform/kernel/verify.h"
 
 namespace win {
 
@@ -64,6 +65,7 @@ Surface& BitmapObject::Pixels() {
   if (deferred) {
     // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
     auto decoded = DecodeDib(deferred->info, deferred->bits);
+    VISTREL_VERIFY(decoded.has_value());
     decoded->dirty = {};
     surface = std::make_shared<Surface>(std::move(*decoded));
     deferred.reset();
