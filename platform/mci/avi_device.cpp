@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/canvas.h"
 #include "platform/host/host.h"
 #include "platform/mci/internal/movie_decoder.h"
 #include "platform/mci/mci.h"

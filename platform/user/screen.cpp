@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/internal/png_file.h"
+#include "platform/gdi/png_file.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
@@ -11,7 +11,7 @@
 namespace platform {
 
 using win::Surface;
-using win::internal::Find;
+using win::internal::Get;
 using win::internal::State;
 
 namespace {
@@ -54,16 +54,16 @@ Shown& LastShown() {
 
 Scene CurrentScene() {
   Scene scene{{}, {}, State().active};
-  win::RECT screen = Find(State().desktop)->rect;
+  win::RECT screen = Get(State().desktop).rect;
   for (win::HWND h : State().topLevel) {
-    win::internal::WindowObject* w = Find(h);
-    if (!w->visible || !w->surface) {
+    win::internal::WindowObject& w = Get(h);
+    if (!w.visible || !w.surface) {
       scene.hidden.push_back(h);
       continue;
     }
-    bool covers = w->rect.left <= screen.left && w->rect.top <= screen.top &&
-                  w->rect.right >= screen.right && w->rect.bottom >= screen.bottom;
-    scene.shown.push_back({h, w->rect, w->title, w->topmost(), covers, w->surface});
+    bool covers = w.rect.left <= screen.left && w.rect.top <= screen.top &&
+                  w.rect.right >= screen.right && w.rect.bottom >= screen.bottom;
+    scene.shown.push_back({h, w.rect, w.title, w.topmost(), covers, w.surface});
   }
   return scene;
 }
@@ -108,7 +108,7 @@ void ShowHost(Backend& backend) {
 }
 
 std::shared_ptr<Surface> DesktopSurface() {
-  std::shared_ptr<Surface>& surface = Find(State().desktop)->surface;
+  std::shared_ptr<Surface>& surface = Get(State().desktop).surface;
   if (surface) surface->Settle();
   return surface;
 }
