@@ -5,8 +5,7 @@
 
 #include "app/help.h"
 #include "app/program.h"
-#include "platform/backend/backend.h"
-#include "platform/backend/select.h"
+#include "platform/launch/launch.h"
 #include "resources/program_resources.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +18,6 @@ int main(int argc, char** argv) {
   if (int failure = platform::StartBackend()) return failure;
   vistrel::RegisterProgramResources();
   int exitCode = vistrel::ProgramStart(firstParameter);
-  platform::SetBackend(nullptr);
+  platform::StopBackend();
   return exitCode;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
+#include "platform/kernel/verify.h"
 
 namespace win::internal {
 
@@ -49,6 +50,7 @@ void Decode(BitmapObject& b) {
   MakeRoom();
   // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
   auto decoded = DecodeDib(b.dib->info, b.dib->bits);
+  VISTREL_VERIFY(decoded.has_value());
   decoded->dirty = {};
   b.surface = std::make_shared<Surface>(std::move(*decoded));
   // Rows that the surface can give back exactly need not be kept twice.

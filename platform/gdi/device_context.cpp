@@ -5,10 +5,10 @@
 #include <span>
 #include <utility>
 
-#include "platform/backend/backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
+#include "platform/kernel/verify.h"
 
 namespace win {
 
@@ -21,7 +21,7 @@ HBITMAP AddBitmap(std::unique_ptr<BitmapObject> object) {
   return HandleTable::Get().Add<HandleKind::Bitmap>(std::move(object));
 }
 
-HBITMAP AddBitmap(std::shared_ptr<internal::Surface> surface) {
+HBITMAP AddBitmap(std::shared_ptr<Surface> surface) {
   auto object = std::make_unique<BitmapObject>();
   object->width = surface->width;
   object->height = surface->height;
@@ -33,7 +33,7 @@ HBITMAP AddBitmap(std::shared_ptr<internal::Surface> surface) {
 HBITMAP DefaultBitmap() {
   static HBITMAP bitmap;
   if (!HandleTable::Get().FindAnyRaw(bitmap.raw)) {
-    bitmap = AddBitmap(std::make_shared<internal::Surface>(1, 1));
+    bitmap = AddBitmap(std::make_shared<Surface>(1, 1));
     HandleTable::Get().MarkPermanent(bitmap.raw);
   }
   return bitmap;
@@ -48,8 +48,9 @@ std::unique_ptr<DeviceContextObject> NewDC() {
   return dc;
 }
 
-platform::ScreenFormat Screen() {
-  return platform::HaveBackend() ? platform::ActiveBackend().Screen() : platform::ScreenFormat{};
+platform::ScreenFormat& Screen() {
+  static platform::ScreenFormat screen;
+  return screen;
 }
 
 BitmapObject* FindBitmap(HBITMAP bitmap) {
@@ -77,6 +78,11 @@ HDC CreateWindowDC(HWND window, std::unique_ptr<DrawTarget> target) {
 
 DeviceContextObject* FindDC(HDC hdc) {
   return HandleTable::Get().Find<DeviceContextObject>(hdc);
+}
+
+HWND WindowOfDC(HDC hdc) {
+  DeviceContextObject* dc = FindDC(hdc);
+  return dc && dc->target ? dc->window : HWND{};
 }
 
 bool CanvasOf(HDC hdc, Canvas* canvas, Use use) {
@@ -136,17 +142,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case HandleKind::Bitmap: {
       if (dc->target) return HGDIOBJ{};  // only memory device contexts hold bitmaps
       HBITMAP bitmap{object.raw};
-      BitmapObject* b = FindBitmap(bitmap);
+      BitmapObject& b = HandleTable::Get().Get<BitmapObject>(bitmap);
       bool shared = bitmap == DefaultBitmap();
-      if (!shared && b->selectedInto && b->selectedInto != hdc &&
-          internal::FindDC(b->selectedInto)) {
+      if (!shared && b.selectedInto && b.selectedInto != hdc && internal::FindDC(b.selectedInto)) {
         return HGDIOBJ{};
       }
       HBITMAP old = std::exchange(dc->bitmap, bitmap);
       if (BitmapObject* previous = FindBitmap(old); previous && old != DefaultBitmap()) {
         previous->selectedInto = HDC{};
       }
-      if (!shared) b->selectedInto = hdc;
+      if (!shared) b.selectedInto = hdc;
       return old;
     }
     default:
@@ -220,7 +225,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1ll << 28)) {
     return HBITMAP{};
   }
-  return AddBitmap(std::make_shared<internal::Surface>(width, height));
+  return AddBitmap(std::make_shared<Surface>(width, height));
 }
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
@@ -244,7 +249,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     for (std::uint32_t& pixel : decoded->pixels)
       pixel = internal::ForScreen(pixel);
     decoded->dirty = {};
-    return AddBitmap(std::make_shared<internal::Surface>(std::move(*decoded)));
+    return AddBitmap(std::make_shared<Surface>(std::move(*decoded)));
   }
   // On other screens a pixel's colour depends on nothing but the DIB: the bitmap keeps the DIB,
   // smaller than its decoded pixels, and decodes it only when its pixels are needed.
@@ -260,19 +265,28 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
   HandleKind kind;
   if (!HandleTable::Get().KindOf(object.raw, &kind) || !buffer) return 0;
   if (kind == HandleKind::Bitmap) {
-    BitmapObject* b = FindBitmap(HBITMAP{object.raw});
+    const BitmapObject& b = HandleTable::Get().Get<BitmapObject>(HBITMAP{object.raw});
     BITMAP bm;
-    bm.bmWidth = b->width;
-    bm.bmHeight = b->height;
+    bm.bmWidth = b.width;
+    bm.bmHeight = b.height;
     bm.bmBitsPixel = static_cast<WORD>(Screen().bitsPerPixel);
     bm.bmWidthBytes = (bm.bmWidth * bm.bmBitsPixel + 15) / 16 * 2;
     int n = std::min<int>(size, sizeof bm);
     std::memcpy(buffer, &bm, static_cast<std::size_t>(std::max(n, 0)));
     return std::max(n, 0);
   }
+  if (kind == HandleKind::Brush) {
+    const auto& b = HandleTable::Get().Get<internal::BrushObject>(HBRUSH{object.raw});
+    LOGBRUSH lb;
+    lb.lbStyle = b.hollow ? BS_HOLLOW : BS_SOLID;
+    lb.lbColor = b.color;
+    int n = std::min<int>(size, sizeof lb);
+    std::memcpy(buffer, &lb, static_cast<std::size_t>(std::max(n, 0)));
+    return std::max(n, 0);
+  }
   if (kind == HandleKind::Palette && size >= 2) {
-    auto* p = HandleTable::Get().Find<internal::PaletteObject>(HPALETTE{object.raw});
-    WORD count = static_cast<WORD>(p->entries.size());
+    const auto& p = HandleTable::Get().Get<internal::PaletteObject>(HPALETTE{object.raw});
+    WORD count = static_cast<WORD>(p.entries.size());
     std::memcpy(buffer, &count, sizeof count);
     return 2;
   }
@@ -280,3 +294,15 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
 }
 
 }  // namespace win
+
+namespace platform {
+
+void SetScreenFormat(ScreenFormat format) {
+  win::Screen() = format;
+}
+
+ScreenFormat GetScreenFormat() {
+  return win::Screen();
+}
+
+}  // namespace platform

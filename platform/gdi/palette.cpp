@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/backend/backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/objects.h"
 
@@ -103,7 +102,7 @@ PaletteObject* FindPalette(HPALETTE palette) {
 namespace internal {
 
 bool ScreenHasPalette() {
-  return platform::HaveBackend() && platform::ActiveBackend().Screen().bitsPerPixel <= 8;
+  return platform::GetScreenFormat().bitsPerPixel <= 8;
 }
 
 std::uint32_t ForScreen(std::uint32_t rgb) {
@@ -170,7 +169,9 @@ UINT RealizePalette(HDC hdc) {
 BOOL UnrealizeObject(HGDIOBJ object) {
   HandleKind kind;
   if (!HandleTable::Get().KindOf(object.raw, &kind)) return FALSE;
-  if (kind == HandleKind::Palette) FindPalette(HPALETTE{object.raw})->realized = false;
+  if (kind == HandleKind::Palette) {
+    HandleTable::Get().Get<PaletteObject>(HPALETTE{object.raw}).realized = false;
+  }
   return TRUE;
 }
 

@@ -13,23 +13,25 @@ namespace win {
 namespace internal {
 
 const Font& FontOf(HFONT font) {
-  auto* object = static_cast<FontObject*>(HandleTable::Get().FindAnyRaw(font.raw));
   HandleKind kind;
-  if (!object || !HandleTable::Get().KindOf(font.raw, &kind) || kind != HandleKind::Font) {
-    object =
-        static_cast<FontObject*>(HandleTable::Get().FindAnyRaw(GetStockObject(SYSTEM_FONT).raw));
-  }
-  if (!object->font) {
-    const LOGFONT& lf = object->logFont;
+  bool named = HandleTable::Get().KindOf(font.raw, &kind) && kind == HandleKind::Font;
+  FontObject& object = HandleTable::Get().Get<FontObject>(
+      named ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  if (!object.font) {
+    const LOGFONT& lf = object.logFont;
     FontRequest request;
     request.face = std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
     request.height = lf.lfHeight;
     request.weight = lf.lfWeight;
     request.italic = lf.lfItalic != 0;
     request.underline = lf.lfUnderline != 0;
-    object->font = OpenFont(request);
+    object.font = OpenFont(request);
   }
-  return *object->font;
+  return *object.font;
+}
+
+SIZE DialogBaseUnits(HFONT font) {
+  return DialogBaseUnits(FontOf(font));
 }
 
 }  // namespace internal
@@ -59,7 +61,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int length) {
   SIZE extent = internal::TextExtent(font, s);
   int left = x + c.origin.x, top = y + c.origin.y;
   if (dc->bkMode == OPAQUE) {
-    RECT band = internal::Intersection({left, top, left + extent.cx, top + extent.cy}, c.clip);
+    RECT band = Intersection({left, top, left + extent.cx, top + extent.cy}, c.clip);
     std::uint32_t background = internal::ResolveColor(*dc, dc->bkColor);
     for (LONG row = band.top; row < band.bottom; ++row) {
       std::fill(c.surface->Row(row) + band.left, c.surface->Row(row) + band.right, background);

@@ -1,15 +1,23 @@
-// What a backend hands to the window system: host input and focus events, turned here into the
-// Windows messages of the window they belong to, and the state a scripted run may write out.
+// The window system's side of the host contract (platform/host/host.h): the backend put in use,
+// the host's input and focus events, turned here into the Windows messages of the window they
+// belong to, and the state a scripted run may write out.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/host/host.h"
 #include "platform/user/user.h"
 
 namespace platform {
 
-enum class MouseButton { Left, Right, Middle };
-enum class Press { Down, Up };
+// Puts the backend in use, tells gdi the format of its primary monitor and runs the clocks on its
+// clock; none takes the backend out, back to a 640x480 screen and the real clock.
+void UseBackend(std::unique_ptr<Backend> backend);
+
+// The input sink the backend in use pumps its events into; each event goes to the Host function
+// below, and the host is then shown what it changed.
+InputSink& WindowSystemInput();
 
 // The pointer is now at screen point (x, y).
 void HostMouseMove(int x, int y);

@@ -4,11 +4,13 @@
 
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace win {
 
 using internal::Find;
+using internal::Get;
 using internal::Peek;
 using internal::State;
 using internal::WindowObject;
@@ -93,7 +95,7 @@ void ActivateWindow(HWND hwnd, WPARAM how) {
 void ActivateNextTopLevel(HWND leaving) {
   UserState& s = State();
   for (HWND h : s.topLevel) {
-    if (h != leaving && Find(h)->visible && !(Find(h)->style & WS_DISABLED)) {
+    if (h != leaving && Get(h).visible && !(Get(h).style & WS_DISABLED)) {
       ActivateWindow(h, WA_ACTIVE);
       return;
     }
@@ -292,7 +294,7 @@ void HostMouseButton(MouseButton button, Press press, int x, int y) {
                  std::abs(last.at.x - p.x) <= kDoubleClickDistance &&
                  std::abs(last.at.y - p.y) <= kDoubleClickDistance;
     // The frame and caption always hear double clicks; the client area when its class asks.
-    if (twice && (hit != HTCLIENT || (Find(target)->classStyle & CS_DBLCLKS))) {
+    if (twice && (hit != HTCLIENT || (Get(target).classStyle & CS_DBLCLKS))) {
       message = kDown[index] + 2;
       last = {};
     } else {
@@ -328,7 +330,7 @@ void HostKey(int virtualKey, Press press) {
 void HostFocus(HWND window) {
   HWND top = internal::TopLevelOf(window);
   // A window disabled behind a modal dialog does not take the activation from it.
-  if (top && Find(top)->visible && IsWindowEnabled(top)) internal::ActivateWindow(top, WA_ACTIVE);
+  if (top && Get(top).visible && IsWindowEnabled(top)) internal::ActivateWindow(top, WA_ACTIVE);
 }
 
 void HostFocusLost() {
@@ -341,6 +343,37 @@ void HostCloseRequest(HWND window) {
 
 void HostEndRequest() {
   EndRun(0);
+}
+
+namespace {
+
+// Each event is handed on, and what it changed shown at once: the backend goes on with its
+// events knowing where the windows stand.
+class HostInput final : public InputSink {
+ public:
+  void MouseMove(int x, int y) override { Shown(HostMouseMove, x, y); }
+  void Button(MouseButton button, Press press, int x, int y) override {
+    Shown(HostMouseButton, button, press, x, y);
+  }
+  void Key(int virtualKey, Press press) override { Shown(HostKey, virtualKey, press); }
+  void Focus(HWND window) override { Shown(HostFocus, window); }
+  void FocusLost() override { Shown(HostFocusLost); }
+  void CloseRequest(HWND window) override { Shown(HostCloseRequest, window); }
+  void EndRequest() override { Shown(HostEndRequest); }
+
+ private:
+  template <typename... Args>
+  static void Shown(void (*event)(Args...), Args... args) {
+    event(args...);
+    if (HaveBackend()) ShowHost(ActiveBackend());
+  }
+};
+
+}  // namespace
+
+InputSink& WindowSystemInput() {
+  static HostInput input;
+  return input;
 }
 
 }  // namespace platform

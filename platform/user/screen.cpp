@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/gdi/internal/png_file.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/png_file.h"
+#include "platform/kernel/clock.h"
+#include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
 
 namespace platform {
 
-using win::internal::Find;
+using win::Surface;
+using win::internal::Get;
 using win::internal::State;
-using win::internal::Surface;
 
 namespace {
 
@@ -34,32 +37,85 @@ void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
   }
 }
 
+// What the backend was last told.
+struct Shown {
+  bool stale = true;
+  win::HWND active;
+  bool cursorTold = false;
+  const CursorImage* cursor = nullptr;
+};
+
+Shown& LastShown() {
+  static Shown shown;
+  return shown;
+}
+
 }  // namespace
 
-std::vector<HostWindow> VisibleTopLevelWindows() {
-  std::vector<HostWindow> windows;
-  win::RECT screen = Find(State().desktop)->rect;
+Scene CurrentScene() {
+  Scene scene{{}, {}, State().active};
+  win::RECT screen = Get(State().desktop).rect;
   for (win::HWND h : State().topLevel) {
-    win::internal::WindowObject* w = Find(h);
-    if (!w->visible || !w->surface) continue;
-    bool covers = w->rect.left <= screen.left && w->rect.top <= screen.top &&
-                  w->rect.right >= screen.right && w->rect.bottom >= screen.bottom;
-    // Whoever asks is about to look at the pixels.
-    w->surface->Settle();
-    windows.push_back({h, w->rect, w->topmost(), covers, w->surface});
+    win::internal::WindowObject& w = Get(h);
+    if (!w.visible || !w.surface) {
+      scene.hidden.push_back(h);
+      continue;
+    }
+    bool covers = w.rect.left <= screen.left && w.rect.top <= screen.top &&
+                  w.rect.right >= screen.right && w.rect.bottom >= screen.bottom;
+    scene.shown.push_back({h, w.rect, w.title, w.topmost(), covers, w.surface});
   }
+  return scene;
+}
+
+std::vector<SceneWindow> VisibleTopLevelWindows() {
+  std::vector<SceneWindow> windows = CurrentScene().shown;
+  // Whoever asks is about to look at the pixels.
+  for (SceneWindow& w : windows)
+    w.surface->Settle();
   return windows;
 }
 
+void UseBackend(std::unique_ptr<Backend> backend) {
+  if (backend) {
+    SetScreenFormat(PrimaryScreen(backend->Monitors()));
+    UseClock(backend->clock());
+  } else {
+    SetScreenFormat({});
+    UseRealClock();
+  }
+  SetBackend(std::move(backend));
+  LastShown() = {};
+}
+
+void SceneChanged() {
+  LastShown().stale = true;
+}
+
+void ShowHost(Backend& backend) {
+  Shown& shown = LastShown();
+  if (shown.stale || shown.active != State().active) {
+    shown.stale = false;
+    shown.active = State().active;
+    backend.Present(CurrentScene());
+  }
+  const CursorImage* cursor = CurrentCursorImage();
+  if (!shown.cursorTold || shown.cursor != cursor) {
+    shown.cursorTold = true;
+    shown.cursor = cursor;
+    backend.ShowCursor(cursor);
+  }
+}
+
 std::shared_ptr<Surface> DesktopSurface() {
-  std::shared_ptr<Surface>& surface = Find(State().desktop)->surface;
+  std::shared_ptr<Surface>& surface = Get(State().desktop).surface;
   if (surface) surface->Settle();
   return surface;
 }
 
 Surface ComposeScreen(WithCursor cursor) {
   Surface out = *DesktopSurface();
-  std::vector<HostWindow> windows = VisibleTopLevelWindows();
+  std::vector<SceneWindow> windows = VisibleTopLevelWindows();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
     Paste(out, *w->surface, w->rect.left, w->rect.top);
   }

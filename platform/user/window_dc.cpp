@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
 
@@ -24,7 +24,7 @@ class WindowTarget final : public internal::DrawTarget {
   WindowTarget(HWND hwnd, Area area, std::optional<RECT> limit)
       : hwnd_(hwnd), area_(area), limit_(limit) {}
 
-  internal::Surface* surface() override {
+  Surface* surface() override {
     WindowObject* top = Peek(TopLevel());
     return top ? top->surface.get() : nullptr;
   }
@@ -59,13 +59,13 @@ class WindowTarget final : public internal::DrawTarget {
       if (!x->visible) return {};
       WindowObject* parent = Peek(x->parent);
       if (!parent) return {};
-      r = internal::Intersection(r, clientOf(*parent));
+      r = Intersection(r, clientOf(*parent));
     }
     if (limit_) {
       RECT l = *limit_;
       POINT o = origin();
       OffsetRect(&l, o.x, o.y);
-      r = internal::Intersection(r, l);
+      r = Intersection(r, l);
     }
     return r;
   }
@@ -115,8 +115,8 @@ HDC GetWindowDC(HWND hwnd) {
 }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
-  internal::DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !dc->target || (hwnd && dc->window != hwnd)) return 0;
+  HWND window = internal::WindowOfDC(hdc);
+  if (!window || (hwnd && window != hwnd)) return 0;
   return HandleTable::Get().Remove(hdc) ? 1 : 0;
 }
 

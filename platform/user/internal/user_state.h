@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/kernel/handles.h"
 #include "platform/user/user.h"
 
@@ -62,6 +62,7 @@ struct UserState {
   std::deque<MSG> queue;
   std::optional<int> quitCode;
   std::optional<int> endCode;  // the run was ended (EndRun)
+  bool cutOff = false;         // ... by CutOffRun
   std::vector<Timer> timers;
   HWND focus;
   HWND active;
@@ -80,9 +81,14 @@ struct UserState {
 };
 
 UserState& State();
+// A window handle that came in through the interface: null, counted as a misuse, when it names
+// no window.
 WindowObject* Find(HWND hwnd);
 // Finds without counting a misuse: for handles that may legitimately be gone.
 WindowObject* Peek(HWND hwnd);
+// A window that the window system's own records hold (the desktop, a parent, a child, a
+// sibling): it is live, or the records are broken and the process ends.
+WindowObject& Get(HWND hwnd);
 
 // The client area's offset and size inside the window rectangle, from the window's styles.
 RECT ClientInsets(const WindowObject& w);

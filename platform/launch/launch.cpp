@@ -1,4 +1,4 @@
-#include "platform/backend/select.h"
+#include "platform/launch/launch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/kernel/process.h"
+#include "platform/script/script_player.h"
 #include "platform/user/host_input.h"
 
 namespace platform {
@@ -32,7 +33,8 @@ int StartHeadless() {
     script = std::move(*loaded);
   }
   CatchEndSignals();
-  SetBackend(std::make_unique<HeadlessBackend>(screen, std::move(script)));
+  UseBackend(
+      std::make_unique<ScriptPlayer>(std::make_unique<HeadlessBackend>(screen), std::move(script)));
   return 0;
 }
 
@@ -43,7 +45,7 @@ int StartSdl() {
                        "; set DISPLAY, or run with VISTREL_BACKEND=headless");
   }
   win::POINT pointer = (*opened)->PointerPosition();
-  SetBackend(std::move(*opened));
+  UseBackend(std::move(*opened));
   // The window system starts with the pointer where the host has it, as GetCursorPos reports.
   HostMouseMove(pointer.x, pointer.y);
   return 0;
@@ -57,6 +59,10 @@ int StartBackend() {
   if (backend == "headless") return StartHeadless();
   if (backend == "sdl") return StartSdl();
   return Fail(2, "VISTREL_BACKEND must be sdl or headless, not \"" + backend + "\"");
+}
+
+void StopBackend() {
+  UseBackend(nullptr);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Chooses and starts the backend the process runs on.
+// Chooses and starts the backend the process runs on, and the script player on a headless one.
 #pragma once
 
 namespace platform {
@@ -7,5 +7,7 @@ namespace platform {
 // VISTREL_SCRIPT. On failure prints one line saying why and returns the exit code to end with
 // (2 for a bad script or setting); 0 on success.
 int StartBackend();
+// Takes the backend down at the end of the run.
+void StopBackend();
 
 }  // namespace platform
