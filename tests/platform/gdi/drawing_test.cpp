@@ -499,25 +499,26 @@ TEST_F(DrawingTest, ADibThatCannotBeDecodedMakesNoBitmap) {
 // Bitmaps made from DIBs keep their pixels through any number of reads of other such bitmaps,
 // far more of them than stay decoded at once, and a bitmap drawn into keeps what was drawn.
 TEST_F(DrawingTest, BitmapsFromDibsKeepTheirPixelsWhileOthersAreRead) {
-  constexpr int kWidth = 3, kHeight = 2, kBitmaps = 40;
+  // Rows wide enough for whole words of pixels and a few more.
+  constexpr int kWidth = 11, kHeight = 2, kBitmaps = 40;
   struct Format {
     const char* name;
     WORD bitCount;
     bool topDown;
-    std::size_t bitsBytes;  // 0: whole rows
+    std::size_t cut;  // bytes missing from the end of the rows
   };
   const Format formats[] = {
       {"8-bit", 8, false, 0},
       {"24-bit", 24, false, 0},
       {"24-bit, top-down", 24, true, 0},
-      {"24-bit, its last row cut short", 24, false, 12 + 6},
+      {"24-bit, its last row cut short to two pixels", 24, false, 36 - 6},
   };
   // Pixel (x, y) of bitmap i: a colour of its own.
   auto colorOf = [](int i, int x, int y) { return RGB(i * 6, x * 80 + y * 40, 255 - i); };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.name);
     const std::size_t stride = (kWidth * f.bitCount / 8 + 3) / 4 * 4;
-    const std::size_t bitsBytes = f.bitsBytes ? f.bitsBytes : stride * kHeight;
+    const std::size_t bitsBytes = stride * kHeight - f.cut;
     // The colour a bitmap shows at (x, y): black where its rows were cut short.
     auto expected = [&](int i, int x, int y) {
       std::size_t row = f.topDown ? y : kHeight - 1 - y;
