@@ -43,6 +43,9 @@ class Backend {
   virtual bool WaitForWork(std::optional<std::uint32_t> deadlineMs) = 0;
   // The windows changed (created, moved, shown, hidden, restacked, destroyed).
   virtual void WindowsChanged() {}
+  // Whether the screen is a window that a screen-saver host gave the saver (hack mode): input and
+  // locking are the host's, and so is the end of the run.
+  virtual bool DrawsIntoGivenWindow() const { return false; }
   // Whether the host has sound to play on (the headless backend never has).
   virtual bool HasSound() const { return false; }
   // A sound output at that rate and number of channels (1 or 2); none where the host has no

@@ -18,7 +18,7 @@ int Fail(int code, const std::string& why) {
   return code;
 }
 
-int StartHeadless() {
+int StartHeadless(std::optional<GivenWindow> given) {
   ScreenFormat screen;
   if (const char* text = std::getenv("VISTREL_SCREEN"); text && *text) {
     auto parsed = ParseScreenFormat(text);
@@ -32,12 +32,12 @@ int StartHeadless() {
     script = std::move(*loaded);
   }
   CatchEndSignals();
-  SetBackend(std::make_unique<HeadlessBackend>(screen, std::move(script)));
+  SetBackend(std::make_unique<HeadlessBackend>(screen, std::move(script), given));
   return 0;
 }
 
-int StartSdl() {
-  auto opened = SdlBackend::Open();
+int StartSdl(std::optional<GivenWindow> given) {
+  auto opened = SdlBackend::Open(given);
   if (!opened) {
     return Fail(1, "cannot open the display: " + opened.error() +
                        "; set DISPLAY, or run with VISTREL_BACKEND=headless");
@@ -51,12 +51,18 @@ int StartSdl() {
 
 }  // namespace
 
-int StartBackend() {
+int StartBackend(std::optional<GivenWindowRequest> request) {
   const char* name = std::getenv("VISTREL_BACKEND");
   std::string backend = name && *name ? name : "sdl";
-  if (backend == "headless") return StartHeadless();
-  if (backend == "sdl") return StartSdl();
-  return Fail(2, "VISTREL_BACKEND must be sdl or headless, not \"" + backend + "\"");
+  if (backend != "headless" && backend != "sdl") {
+    return Fail(2, "VISTREL_BACKEND must be sdl or headless, not \"" + backend + "\"");
+  }
+  std::optional<std::string_view> environment;
+  if (const char* named = std::getenv("XSCREENSAVER_WINDOW")) environment = named;
+  auto given = ResolveGivenWindow(request, environment);
+  if (!given) return Fail(2, given.error());
+  if (backend == "headless") return StartHeadless(*given);
+  return StartSdl(*given);
 }
 
 }  // namespace platform

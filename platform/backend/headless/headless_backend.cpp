@@ -58,8 +58,9 @@ std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text
   return f;
 }
 
-HeadlessBackend::HeadlessBackend(ScreenFormat screen, std::vector<ScriptAction> script)
-    : screen_(screen), script_(std::move(script)) {
+HeadlessBackend::HeadlessBackend(ScreenFormat screen, std::vector<ScriptAction> script,
+                                 std::optional<GivenWindow> given)
+    : screen_(screen), given_(given), script_(std::move(script)) {
   UseVirtualClock();
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/given_window.h"
 #include "platform/backend/headless/script.h"
 
 namespace platform {
@@ -17,10 +19,12 @@ std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text
 
 class HeadlessBackend final : public Backend {
  public:
-  // Switches the process to the virtual clock.
-  HeadlessBackend(ScreenFormat screen, std::vector<ScriptAction> script);
+  // Switches the process to the virtual clock. With a given window, the screen stands for it.
+  HeadlessBackend(ScreenFormat screen, std::vector<ScriptAction> script,
+                  std::optional<GivenWindow> given = std::nullopt);
 
   ScreenFormat Screen() const override { return screen_; }
+  bool DrawsIntoGivenWindow() const override { return given_.has_value(); }
   // Plays every scripted action whose time has come.
   void PumpEvents() override;
   // Moves the virtual clock to the deadline or the next scripted action, whichever is first.
@@ -30,6 +34,7 @@ class HeadlessBackend final : public Backend {
   void Perform(const ScriptAction& action);
 
   ScreenFormat screen_;
+  std::optional<GivenWindow> given_;
   std::vector<ScriptAction> script_;
   std::size_t next_ = 0;
   bool performing_ = false;

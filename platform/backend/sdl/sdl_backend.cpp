@@ -329,7 +329,9 @@ void SdlBackend::Context::PresentIfDue() {
   pacer.Presented(now);
 }
 
-std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
+std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open(
+    std::optional<GivenWindow> given) {
+  if (given) return std::unexpected(std::string("drawing into a given window is not there yet"));
   // The program is an ordinary client of the desktop: it does not keep the desktop's own screen
   // saver away, its fullscreen window stays when a dialog of it takes the keyboard, a click on
   // an inactive window reaches it, and closing the last window is the program's affair.

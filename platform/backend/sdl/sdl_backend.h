@@ -4,17 +4,21 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/given_window.h"
 #include "platform/kernel/basic_types.h"
 
 namespace platform {
 
 class SdlBackend final : public Backend {
  public:
-  // Opens the display; the error says why it cannot be opened.
-  static std::expected<std::unique_ptr<SdlBackend>, std::string> Open();
+  // Opens the display, with the window to draw into when a screen-saver host gave one; the error
+  // says why it cannot be opened.
+  static std::expected<std::unique_ptr<SdlBackend>, std::string> Open(
+      std::optional<GivenWindow> given);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
