@@ -37,10 +37,13 @@ int StartHeadless(std::optional<GivenWindow> given) {
 }
 
 int StartSdl(std::optional<GivenWindow> given) {
-  auto opened = SdlBackend::Open(given);
+  auto opened = SdlBackend::Open();
   if (!opened) {
     return Fail(1, "cannot open the display: " + opened.error() +
                        "; set DISPLAY, or run with VISTREL_BACKEND=headless");
+  }
+  if (given) {
+    if (auto drawn = (*opened)->DrawInto(*given); !drawn) return Fail(1, drawn.error());
   }
   win::POINT pointer = (*opened)->PointerPosition();
   SetBackend(std::move(*opened));

@@ -25,6 +25,10 @@ void HostCloseRequest(win::HWND window);
 // WM_QUIT, whatever the windows would say to a close, and EndRequested answers true.
 void HostEndRequest();
 
+// The screen changed size (the backend's Screen() says the new one): the desktop follows, and so
+// does every top-level window that covered the whole screen before, as full-screen windows do.
+void HostScreenResized();
+
 // The tree of windows and the live object counts, as JSON: class name, title, control id,
 // styles, screen rectangle, visible, enabled, topmost and focus of each window; live handles by
 // kind, timers and global memory blocks.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/internal/png_file.h"
+#include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
 
 namespace platform {
@@ -35,6 +36,28 @@ void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
 }
 
 }  // namespace
+
+void HostScreenResized() {
+  win::internal::UserState& state = State();
+  win::internal::WindowObject* desktop = Find(state.desktop);
+  const win::RECT old = desktop->rect;
+  const win::RECT now{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN),
+                      win::GetSystemMetrics(win::SM_CYSCREEN)};
+  if (old == now) return;
+  desktop->rect = now;
+  win::internal::SizeSurface(*desktop);
+  win::InvalidateRect(state.desktop, nullptr, win::TRUE);
+  // Moving a window sends it messages, whose handlers may make or destroy windows.
+  const std::vector<win::HWND> windows = state.topLevel;
+  for (win::HWND h : windows) {
+    win::internal::WindowObject* w = win::internal::Peek(h);
+    if (!w) continue;
+    const win::RECT& r = w->rect;
+    if (r.left <= old.left && r.top <= old.top && r.right >= old.right && r.bottom >= old.bottom) {
+      win::MoveWindow(h, now.left, now.top, now.right, now.bottom, win::TRUE);
+    }
+  }
+}
 
 std::vector<HostWindow> VisibleTopLevelWindows() {
   std::vector<HostWindow> windows;

@@ -76,7 +76,7 @@ class SdlBackendTest : public ::testing::Test {
         << "the display " << std::getenv("DISPLAY") << " does not answer";
     platform::ResetUser();
     HandleTable::Get().Reset();
-    auto backend = platform::SdlBackend::Open(std::nullopt);
+    auto backend = platform::SdlBackend::Open();
     ASSERT_TRUE(backend) << backend.error();
     platform::SetBackend(std::move(*backend));
     WNDCLASS c;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/cursor_cache.h"
+#include "platform/backend/sdl/foreign_window.h"
 #include "platform/backend/sdl/frame_pacing.h"
 #include "platform/backend/sdl/key_map.h"
 #include "platform/backend/sdl/sdl_objects.h"
@@ -93,6 +94,9 @@ struct SdlBackend::Context {
   sdl::FramePacer pacer{sdl::FrameMsFor(0)};
   sdl::WindowFollower follower;
   std::vector<sdl::WindowPresenter> presenters;
+  // The window a screen-saver host gave, which then stands for the screen; no presenters then.
+  std::optional<sdl::ForeignWindow> given;
+  bool screenResized = false;
   sdl::KeyboardTranslator keys;
   sdl::CursorCache cursors;
   // Set when the connection to the display broke: the run then ends as on a termination signal,
@@ -145,6 +149,7 @@ struct SdlBackend::Context {
   }
   void Follow();
   void Handle(const SDL_Event& e);
+  void TakeGivenWindowEvent(const SDL_SysWMmsg& message);
   win::POINT HostPointer() const {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
@@ -169,6 +174,7 @@ struct SdlBackend::Context {
   }
   void UpdateFocus(std::uint32_t now);
   bool PresentWaiting() const {
+    if (given) return given->Changed();
     return std::any_of(presenters.begin(), presenters.end(),
                        [](const sdl::WindowPresenter& p) { return p.Changed(); });
   }
@@ -181,6 +187,14 @@ void SdlBackend::Context::Follow() {
   following = true;
   windowsStale = false;
   std::vector<HostWindow> visible = VisibleTopLevelWindows();
+  if (given) {
+    // Front first: the first window that covers the screen is what the given window shows.
+    auto front = std::find_if(visible.begin(), visible.end(),
+                              [](const HostWindow& v) { return v.coversScreen; });
+    given->SetSurface(front == visible.end() ? nullptr : front->surface);
+    following = false;
+    return;
+  }
   std::vector<std::string> titles;
   for (const HostWindow& v : visible)
     titles.push_back(TitleOf(v.hwnd));
@@ -224,11 +238,30 @@ void SdlBackend::Context::Follow() {
   following = false;
 }
 
+void SdlBackend::Context::TakeGivenWindowEvent(const SDL_SysWMmsg& message) {
+  switch (given->Take(message)) {
+    case sdl::ForeignWindow::Change::Resized:
+      screen = {given->width(), given->height(), 32};
+      screenOnHost = {0, 0, screen.width, screen.height};
+      screenResized = true;
+      break;
+    case sdl::ForeignWindow::Change::Gone:
+      std::fprintf(stderr, "vistrel: the window to draw into went away\n");
+      HostEndRequest();
+      break;
+    case sdl::ForeignWindow::Change::Nothing:
+      break;
+  }
+}
+
 void SdlBackend::Context::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
       // SDL reports a termination signal (SIGTERM, SIGINT) this way.
       HostEndRequest();
+      break;
+    case SDL_SYSWMEVENT:
+      if (given && e.syswm.msg) TakeGivenWindowEvent(*e.syswm.msg);
       break;
     case SDL_WINDOWEVENT: {
       sdl::WindowPresenter* p = FindById(e.window.windowID);
@@ -323,15 +356,18 @@ void SdlBackend::Context::PresentIfDue() {
   if (!pacer.Due(now) || !PresentWaiting()) return;
   // The windows are checked again right before they are shown.
   Follow();
+  if (given) {
+    if (given->Changed()) given->Present();
+    pacer.Presented(now);
+    return;
+  }
   for (sdl::WindowPresenter& p : presenters) {
     if (p.Changed()) p.Present();
   }
   pacer.Presented(now);
 }
 
-std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open(
-    std::optional<GivenWindow> given) {
-  if (given) return std::unexpected(std::string("drawing into a given window is not there yet"));
+std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   // The program is an ordinary client of the desktop: it does not keep the desktop's own screen
   // saver away, its fullscreen window stays when a dialog of it takes the keyboard, a click on
   // an inactive window reaches it, and closing the last window is the program's affair.
@@ -385,6 +421,21 @@ std::unique_ptr<SoundOutput> SdlBackend::OpenSound(int sampleRate, int channels)
   return sdl::OpenSoundOutput(sampleRate, channels);
 }
 
+std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {
+  Context& c = *context_;
+  auto attached = sdl::ForeignWindow::Attach(c.sleeper.get(), window);
+  if (!attached) return std::unexpected(attached.error());
+  c.given = std::move(*attached);
+  c.screen = {c.given->width(), c.given->height(), 32};
+  c.screenOnHost = {0, 0, c.screen.width, c.screen.height};
+  c.windowsStale = true;
+  return {};
+}
+
+bool SdlBackend::DrawsIntoGivenWindow() const {
+  return context_->given.has_value();
+}
+
 void SdlBackend::WindowsChanged() {
   context_->windowsStale = true;
 }
@@ -400,6 +451,10 @@ void SdlBackend::PumpEvents() {
     while (SDL_PollEvent(&e))
       c.Handle(e);
     c.CatchUpPointer();
+    if (c.screenResized) {
+      c.screenResized = false;
+      HostScreenResized();
+    }
   }
   c.UpdateFocus(now);
   c.cursors.Show(CurrentCursorImage());

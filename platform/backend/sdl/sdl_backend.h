@@ -4,7 +4,6 @@
 
 #include <expected>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/backend/backend.h"
@@ -15,10 +14,8 @@ namespace platform {
 
 class SdlBackend final : public Backend {
  public:
-  // Opens the display, with the window to draw into when a screen-saver host gave one; the error
-  // says why it cannot be opened.
-  static std::expected<std::unique_ptr<SdlBackend>, std::string> Open(
-      std::optional<GivenWindow> given);
+  // Opens the display; the error says why it cannot be opened.
+  static std::expected<std::unique_ptr<SdlBackend>, std::string> Open();
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -38,6 +35,12 @@ class SdlBackend final : public Backend {
   // Sound through SDL's audio on the host's default sound device, where there is one.
   bool HasSound() const override;
   std::unique_ptr<SoundOutput> OpenSound(int sampleRate, int channels) override;
+
+  // From now on the screen is the window a screen-saver host gave: its size is the screen's and it
+  // shows the front window that covers the screen; no window of ours appears. The error says why
+  // it cannot be drawn into.
+  std::expected<void, std::string> DrawInto(const GivenWindow& given);
+  bool DrawsIntoGivenWindow() const override;
 
   // Where the host's pointer is now, in screen coordinates.
   win::POINT PointerPosition() const;

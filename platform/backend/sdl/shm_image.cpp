@@ -48,12 +48,16 @@ ShmImage::Parts::~Parts() {
 std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int height) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return Create(DisplayString(info.info.x11.display),
+                static_cast<std::uint32_t>(info.info.x11.window), width, height);
+}
+
+std::shared_ptr<ShmImage> ShmImage::Create(const std::string& displayName, std::uint32_t window,
+                                           int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
   auto p = std::make_unique<Parts>();
-  p->display = XOpenDisplay(DisplayString(info.info.x11.display));
+  p->display = XOpenDisplay(displayName.c_str());
   if (!p->display) return nullptr;
   // A refused request (the window went before the image) or a broken connection ends the image.
   Parts* parts = p.get();
@@ -63,7 +67,7 @@ std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int he
   };
   WatchConnection(p->display, {fail, fail});
   if (!XShmQueryExtension(p->display)) return nullptr;
-  p->window = info.info.x11.window;
+  p->window = window;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(p->display, p->window, &attributes)) return nullptr;
   p->image = XShmCreateImage(p->display, attributes.visual, static_cast<unsigned>(attributes.depth),
