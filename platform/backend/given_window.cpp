@@ -14,7 +14,8 @@ std::expected<std::uint32_t, std::string> ParseWindowId(std::string_view text) {
   }
   std::uint64_t value = 0;
   auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  const bool whole = !digits.empty() && failure == std::errc() && end == digits.data() + digits.size();
+  const bool whole =
+      !digits.empty() && failure == std::errc() && end == digits.data() + digits.size();
   if (!whole || value == 0 || value > std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected("not a window id: \"" + std::string(text) +
                            "\" (a window id is a number, decimal or hexadecimal after 0x)");

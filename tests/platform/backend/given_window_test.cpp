@@ -13,22 +13,14 @@ TEST(ParseWindowIdTest, HexAfter0xOrDecimalAndNothingElse) {
     std::optional<std::uint32_t> id;
   };
   const Case cases[] = {
-      {"0x1a00004", 0x1a00004},
-      {"0X1A00004", 0x1a00004},
-      {"27262980", 27262980},
-      {"0xffffffff", 0xffffffff},
-      {"4294967295", 4294967295},
-      {"4294967296", std::nullopt},
-      {"0x100000000", std::nullopt},
-      {"0", std::nullopt},
-      {"0x0", std::nullopt},
-      {"", std::nullopt},
-      {"0x", std::nullopt},
-      {"12ab", std::nullopt},
-      {"-5", std::nullopt},
-      {" 5", std::nullopt},
-      {"5 ", std::nullopt},
-      {"0x-5", std::nullopt},
+      {"0x1a00004", 0x1a00004},      {"0X1A00004", 0x1a00004},
+      {"27262980", 27262980},        {"0xffffffff", 0xffffffff},
+      {"4294967295", 4294967295},    {"4294967296", std::nullopt},
+      {"0x100000000", std::nullopt}, {"0", std::nullopt},
+      {"0x0", std::nullopt},         {"", std::nullopt},
+      {"0x", std::nullopt},          {"12ab", std::nullopt},
+      {"-5", std::nullopt},          {" 5", std::nullopt},
+      {"5 ", std::nullopt},          {"0x-5", std::nullopt},
   };
   for (const Case& c : cases) {
     auto id = ParseWindowId(c.text);
