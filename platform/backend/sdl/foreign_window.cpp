@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "platform/backend/sdl/x_failures.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -20,16 +22,44 @@ std::string Hex(std::uint32_t id) {
 
 }  // namespace
 
+// The connection on which the window's events come. SDL's own would hand them on as its events,
+// and pushing those makes SDL write to a connection of its own that nobody watches: when the
+// display goes away, that write would end the process before its clean-up.
+struct ForeignWindow::Connection {
+  ~Connection() {
+    UnwatchConnection(display);
+    // A broken connection is left to the system: closing it would wait for answers.
+    if (!*broken) XCloseDisplay(display);
+  }
+  Display* display = nullptr;
+  std::shared_ptr<bool> broken = std::make_shared<bool>(false);
+};
+
+ForeignWindow::ForeignWindow() = default;
+ForeignWindow::ForeignWindow(ForeignWindow&&) noexcept = default;
+ForeignWindow& ForeignWindow::operator=(ForeignWindow&&) noexcept = default;
+ForeignWindow::~ForeignWindow() = default;
+
 std::expected<ForeignWindow, std::string> ForeignWindow::Attach(SDL_Window* anchor,
-                                                                const GivenWindow& given) {
+                                                                const GivenWindow& given,
+                                                                std::function<void()> broke) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(anchor, &info) || info.subsystem != SDL_SYSWM_X11) {
     return std::unexpected(std::string("a given window is drawn into only on an X display"));
   }
-  Display* display = info.info.x11.display;
   ForeignWindow w;
-  w.displayName_ = DisplayString(display);
+  w.displayName_ = DisplayString(info.info.x11.display);
+  const std::string& displayName = w.displayName_;
+  Display* display = XOpenDisplay(displayName.c_str());
+  if (!display) return std::unexpected("cannot open the display \"" + displayName + "\"");
+  w.connection_ = std::make_unique<Connection>();
+  w.connection_->display = display;
+  // A refused request (the window has gone) is let be: its DestroyNotify tells.
+  WatchConnection(display, {nullptr, [broken = w.connection_->broken, broke] {
+                              *broken = true;
+                              if (broke) broke();
+                            }});
   w.window_ = given.kind == GivenWindow::Kind::Root
                   ? static_cast<std::uint32_t>(DefaultRootWindow(display))
                   : given.id;
@@ -38,34 +68,39 @@ std::expected<ForeignWindow, std::string> ForeignWindow::Attach(SDL_Window* anch
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, w.window_, &attributes)) {
     return std::unexpected("there is no window " + Hex(w.window_) + " on the display \"" +
-                           w.displayName_ + "\"");
+                           displayName + "\"");
   }
   w.width_ = attributes.width;
   w.height_ = attributes.height;
-  // What happens to the window comes as X events that SDL hands on.
-  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return w;
 }
 
-ForeignWindow::Change ForeignWindow::Take(const SDL_SysWMmsg& message) {
-  if (message.subsystem != SDL_SYSWM_X11) return Change::Nothing;
-  const XEvent& e = message.msg.x11.event;
-  if (e.xany.window != window_) return Change::Nothing;
-  switch (e.type) {
-    case ConfigureNotify:
-      if (e.xconfigure.width == width_ && e.xconfigure.height == height_) return Change::Nothing;
-      width_ = e.xconfigure.width;
-      height_ = e.xconfigure.height;
-      redraw_ = true;
-      return Change::Resized;
-    case DestroyNotify:
-      return Change::Gone;
-    case Expose:
-      redraw_ = true;
-      return Change::Nothing;
-    default:
-      return Change::Nothing;
+ForeignWindow::Change ForeignWindow::TakeEvents() {
+  Display* display = connection_->display;
+  Change change = Change::Nothing;
+  while (!*connection_->broken && XPending(display) > 0) {
+    XEvent e;
+    XNextEvent(display, &e);
+    if (e.xany.window != window_) continue;
+    switch (e.type) {
+      case ConfigureNotify:
+        if (e.xconfigure.width == width_ && e.xconfigure.height == height_) break;
+        width_ = e.xconfigure.width;
+        height_ = e.xconfigure.height;
+        redraw_ = true;
+        if (change == Change::Nothing) change = Change::Resized;
+        break;
+      case DestroyNotify:
+        change = Change::Gone;
+        break;
+      case Expose:
+        redraw_ = true;
+        break;
+      default:
+        break;
+    }
   }
+  return change;
 }
 
 void ForeignWindow::SetSurface(std::shared_ptr<win::internal::Surface> surface) {

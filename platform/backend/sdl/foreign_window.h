@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,30 +20,35 @@ namespace platform::sdl {
 
 class ForeignWindow {
  public:
-  // Attaches to the window on the X connection of SDL's window anchor, so that what happens to
-  // the window comes among SDL's events. The error says why it cannot be attached: not on an X
-  // server, or no such window.
+  // Attaches to the window on the X display of SDL's window anchor, on a connection of its own
+  // that hears what happens to the window; broke is called when that connection breaks (the
+  // display went away). The error says why it cannot be attached: not on an X display, or no
+  // such window.
   static std::expected<ForeignWindow, std::string> Attach(SDL_Window* anchor,
-                                                          const GivenWindow& given);
+                                                          const GivenWindow& given,
+                                                          std::function<void()> broke);
+  ForeignWindow(ForeignWindow&&) noexcept;
+  ForeignWindow& operator=(ForeignWindow&&) noexcept;
+  ~ForeignWindow();
 
   int width() const { return width_; }
   int height() const { return height_; }
 
   enum class Change { Nothing, Resized, Gone };
-  // What an X event that SDL handed on says of the window (a new size is taken at once).
-  Change Take(const SDL_SysWMmsg& message);
+  // What happened to the window since last asked (a new size is taken at once); never blocks.
+  Change TakeEvents();
 
   // The front window that covers the screen, whose surface is shown; none shows nothing new.
   void SetSurface(std::shared_ptr<win::internal::Surface> surface);
-  // The server lost the window's pixels (uncovered): present it whole again.
-  void Redraw() { redraw_ = true; }
   // Whether a presentation would show something new.
   bool Changed() const;
   // Hands the changed part of the surface to the server and marks the surface as taken.
   void Present();
 
  private:
-  ForeignWindow() = default;
+  struct Connection;
+  ForeignWindow();
+  std::unique_ptr<Connection> connection_;
   std::string displayName_;
   std::uint32_t window_ = 0;
   int width_ = 0;

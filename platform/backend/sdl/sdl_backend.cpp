@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -96,7 +97,6 @@ struct SdlBackend::Context {
   std::vector<sdl::WindowPresenter> presenters;
   // The window a screen-saver host gave, which then stands for the screen; no presenters then.
   std::optional<sdl::ForeignWindow> given;
-  bool screenResized = false;
   sdl::KeyboardTranslator keys;
   sdl::CursorCache cursors;
   // Set when the connection to the display broke: the run then ends as on a termination signal,
@@ -149,7 +149,8 @@ struct SdlBackend::Context {
   }
   void Follow();
   void Handle(const SDL_Event& e);
-  void TakeGivenWindowEvent(const SDL_SysWMmsg& message);
+  // Follows what happened to the given window: its size, or its end.
+  void TakeGivenWindowEvents();
   win::POINT HostPointer() const {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
@@ -238,12 +239,12 @@ void SdlBackend::Context::Follow() {
   following = false;
 }
 
-void SdlBackend::Context::TakeGivenWindowEvent(const SDL_SysWMmsg& message) {
-  switch (given->Take(message)) {
+void SdlBackend::Context::TakeGivenWindowEvents() {
+  switch (given->TakeEvents()) {
     case sdl::ForeignWindow::Change::Resized:
       screen = {given->width(), given->height(), 32};
       screenOnHost = {0, 0, screen.width, screen.height};
-      screenResized = true;
+      HostScreenResized();
       break;
     case sdl::ForeignWindow::Change::Gone:
       std::fprintf(stderr, "vistrel: the window to draw into went away\n");
@@ -259,9 +260,6 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
     case SDL_QUIT:
       // SDL reports a termination signal (SIGTERM, SIGINT) this way.
       HostEndRequest();
-      break;
-    case SDL_SYSWMEVENT:
-      if (given && e.syswm.msg) TakeGivenWindowEvent(*e.syswm.msg);
       break;
     case SDL_WINDOWEVENT: {
       sdl::WindowPresenter* p = FindById(e.window.windowID);
@@ -372,6 +370,9 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   // saver away, its fullscreen window stays when a dialog of it takes the keyboard, a click on
   // an inactive window reaches it, and closing the last window is the program's affair.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A write to a display connection that the server has closed is told by Xlib as a broken
+  // connection, which ends the run cleanly; the signal that comes with it would end the process.
+  std::signal(SIGPIPE, SIG_IGN);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -400,6 +401,9 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
 SdlBackend::SdlBackend(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 
 SdlBackend::~SdlBackend() {
+  // A given window may go because its server is ending: whether the display is still there is
+  // asked once more before SDL's clean-up talks to it.
+  if (context_->given && !*context_->displayLost) sdl::ProbeHostConnection(context_->sleeper.get());
   // Without its display SDL's clean-up waits for answers that never come. The program has done
   // its own clean-up and is about to end; the system takes back what SDL holds.
   if (*context_->displayLost) static_cast<void>(context_.release());
@@ -423,7 +427,8 @@ std::unique_ptr<SoundOutput> SdlBackend::OpenSound(int sampleRate, int channels)
 
 std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {
   Context& c = *context_;
-  auto attached = sdl::ForeignWindow::Attach(c.sleeper.get(), window);
+  auto attached =
+      sdl::ForeignWindow::Attach(c.sleeper.get(), window, [lost = c.displayLost] { *lost = true; });
   if (!attached) return std::unexpected(attached.error());
   c.given = std::move(*attached);
   c.screen = {c.given->width(), c.given->height(), 32};
@@ -451,10 +456,7 @@ void SdlBackend::PumpEvents() {
     while (SDL_PollEvent(&e))
       c.Handle(e);
     c.CatchUpPointer();
-    if (c.screenResized) {
-      c.screenResized = false;
-      HostScreenResized();
-    }
+    if (c.given) c.TakeGivenWindowEvents();
   }
   c.UpdateFocus(now);
   c.cursors.Show(CurrentCursorImage());
