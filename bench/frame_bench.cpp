@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <set>
 #include <vector>
 
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "engine/frame_building.h"
+#include "engine/notices.h"
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/user.h"
@@ -65,21 +65,8 @@ class FrameBench {
   FrameBench(const FrameBench&) = delete;
   FrameBench& operator=(const FrameBench&) = delete;
   ~FrameBench() {
-    ReleaseWorkingCopies();
-    DisplayEngineState& engine = DisplayEngine();
-    std::set<win::HBITMAP> bitmaps;
-    for (const auto& row : engine.frames.effectFrames) {
-      for (win::HBITMAP bitmap : row) {
-        if (bitmap) bitmaps.insert(bitmap);
-      }
-    }
-    for (win::HBITMAP bitmap : bitmaps)
-      win::DeleteObject(bitmap);
-    if (engine.picture.palette) win::DeleteObject(engine.picture.palette);
-    win::GlobalUnlock(engine.picture.dibBlock);
-    win::GlobalFree(engine.picture.dibBlock);
-    win::ReleaseDC(engine.window, engine.device.windowDC);
-    win::DestroyWindow(engine.window);
+    EndEntry();
+    win::DestroyWindow(DisplayEngine().window);
     FixRandomSeed(std::nullopt);
     ResetDisplayEngine();
     ResetCurrentEntry();
@@ -95,7 +82,7 @@ class FrameBench {
     if (built >= 2) {
       for (int k = 1; k <= kEffectCount; ++k) {
         win::HBITMAP& frame = engine.frames.effectFrames[k][built];
-        win::DeleteObject(frame);
+        engine.turnBitmaps.Delete(frame);
         frame = {};
       }
     }
@@ -166,10 +153,10 @@ class FrameBench {
     picture.colorCount = colors;
     picture.bitCount = static_cast<std::int16_t>(bitCount);
     if (colors > 0) picture.palette = win::CreatePalette(palette);
-    DisplayEngine().frames.effectFrames[1][1] =
+    DisplayEngine().frames.effectFrames[1][1] = DisplayEngine().turnBitmaps.Adopt(
         win::CreateDIBitmap(DisplayEngine().device.windowDC, header, win::CBM_INIT, picture.bits,
                             reinterpret_cast<const win::BITMAPINFO*>(header), win::DIB_RGB_COLORS,
-                            static_cast<win::DWORD>(dataSize - headerSize));
+                            static_cast<win::DWORD>(dataSize - headerSize)));
   }
 };
 
@@ -178,21 +165,20 @@ void BuildOneFrame(benchmark::State& state, int bitCount) {
   const double memcpyUs = bench.MemcpyMicroseconds();
   const double drawsUs = FrameBench::DrawsMicroseconds();
   Clock::time_point passEnd;
-  SetFrameObserver([&](int k, int, const std::uint8_t*) {
+  const FrameObserver observer = [&](int k, int, const std::uint8_t*) {
     if (k == kTwirl) passEnd = Clock::now();
-  });
+  };
   std::vector<double> builds, passes, bitmaps;
   for (auto _ : state) {
     bench.NextFrame();
     const auto start = Clock::now();
-    BuildStep();
+    BuildStep(observer);
     const auto end = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     builds.push_back(Microseconds(end - start));
     passes.push_back(Microseconds(passEnd - start));
     bitmaps.push_back(Microseconds(end - passEnd));
   }
-  SetFrameObserver({});
   const double buildUs = Median(std::move(builds));
   const double passUs = Median(std::move(passes));
   state.counters["build_us"] = buildUs;

@@ -234,7 +234,7 @@ void StartEntry() {
   device.sourceDC = win::CreateCompatibleDC(device.windowDC);
   device.tileDC = win::CreateCompatibleDC(device.windowDC);
   device.deepDisplay = win::GetDeviceCaps(device.windowDC, win::BITSPIXEL) > 8;
-  win::HBITMAP picture = LoadPicture();
+  win::HBITMAP picture = engine.turnBitmaps.Adopt(LoadPicture());
   engine.frames.effectFrames[kTwirl][1] = picture;
   if (!picture) engine.pictureMissing = true;
   engine.animation.framesPerCycle = 0;

@@ -1,13 +1,21 @@
 #include "engine/display_state.h"
 
 #include "data/image_entry.h"
+#include "platform/kernel/handles.h"
 
 namespace vistrel {
 
 namespace {
+// The state's bitmaps are deleted through the object table when the state goes at the end of the
+// process: the table is made first, so that it goes after the state.
+struct EngineInstance {
+  win::HandleTable& table = win::HandleTable::Get();
+  DisplayEngineState state;
+};
+
 DisplayEngineState& Instance() {
-  static DisplayEngineState state;
-  return state;
+  static EngineInstance instance;
+  return instance.state;
 }
 }  // namespace
 
@@ -36,6 +44,7 @@ bool EntryEnablesEffect(int k) {
 }
 
 void ResetDisplayEngine() {
+  Instance().turnBitmaps.Abandon();
   Instance() = DisplayEngineState{};
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/turn_bitmaps.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
@@ -68,6 +69,7 @@ struct AnimationState {
 };
 
 // The frame tables of the saver window, 1-based: effectFrames[k][i] is frame i of effect k.
+// They hold plain handles; the bitmaps are the turn's (TurnBitmaps).
 struct FrameTables {
   std::array<std::array<win::HBITMAP, kCycleFrames + 1>, kEffectCount + 1> effectFrames{};
   std::array<win::HBITMAP, kCycleFrames + 1> currentFrames{};
@@ -106,6 +108,7 @@ struct DisplayEngineState {
   DisplayDevice device;
   AnimationState animation;
   FrameTables frames;
+  TurnBitmaps turnBitmaps;  // owns every bitmap the frame tables show
   BuildState build;
   bool pictureMissing = false;
   bool pictureTooLarge = false;
@@ -118,7 +121,8 @@ bool EntryEnablesEffect(int k);
 
 // The one display engine of the process.
 DisplayEngineState& DisplayEngine();
-// Back to the start values; for tests (the objects it held are not released).
+// Back to the start values; for tests (the objects it held are not released, as the platform
+// may have been reset under them).
 void ResetDisplayEngine();
 
 }  // namespace vistrel

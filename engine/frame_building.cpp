@@ -21,11 +21,6 @@ namespace {
 constexpr int kFirstBuiltFrame = 2;
 constexpr int kLastBuiltFrame = 9;
 
-FrameObserver& Observer() {
-  static FrameObserver observer;
-  return observer;
-}
-
 // Effect k is enabled in this turn: the entry asks for it, and the turn shows effects at all.
 bool Enabled(int k) {
   return !DisplayEngine().noEffects && EntryEnablesEffect(k);
@@ -81,7 +76,7 @@ constexpr std::int32_t RoundUp(std::int32_t n, std::int32_t multiple) {
 
 }  // namespace
 
-void BuildStep() {
+void BuildStep(const FrameObserver& observer) {
   BuildState& build = DisplayEngine().build;
   if (build.effectBeingBuilt == 0) return;
   bool building[kEffectCount + 1] = {};
@@ -113,7 +108,7 @@ void BuildStep() {
     }
     win::WaitMessage();
   }
-  FinishFrame();
+  FinishFrame(observer);
 }
 
 void BeginEffect(int k) {
@@ -157,7 +152,7 @@ void LockWorkingCopy(int k) {
   engine.frames.workingBits[k] = copy + headerSize;
 }
 
-void FinishFrame() {
+void FinishFrame(const FrameObserver& observer) {
   DisplayEngineState& engine = DisplayEngine();
   BuildState& build = engine.build;
   FrameTables& frames = engine.frames;
@@ -167,13 +162,13 @@ void FinishFrame() {
   for (int k = 1; k <= kEffectCount; ++k) {
     frames.effectFrames[k][f] = picture;
     if (!Building(k)) continue;
-    if (Observer()) Observer()(k, f, build.workingCopy[k]);
+    if (observer) observer(k, f, build.workingCopy[k]);
     RealizePicturePalette();
     const win::DWORD bitsBytes =
         BytesFrom(win::GlobalSize(build.workingBlock[k]), engine.picture.headerSize);
     // A frame whose bitmap cannot be made shows the picture instead.
     if (win::HBITMAP frame = MakeBitmap(frames.workingBits[k], bitsBytes))
-      frames.effectFrames[k][f] = frame;
+      frames.effectFrames[k][f] = engine.turnBitmaps.Adopt(frame);
   }
 
   build.frameBeingBuilt = static_cast<std::int16_t>(f + 1);
@@ -236,18 +231,14 @@ void PrepareBuild() {
       MakeBitmap(picture.bits, BytesFrom(picture.dataSize, picture.headerSize));
   if (remade) {
     win::HBITMAP& bitmap = engine.frames.effectFrames[1][1];
-    if (bitmap) win::DeleteObject(bitmap);
-    bitmap = remade;
+    if (bitmap) engine.turnBitmaps.Delete(bitmap);
+    bitmap = engine.turnBitmaps.Adopt(remade);
   }
 }
 
 void ReleaseWorkingCopies() {
   FreeWorkingCopies();
   DisplayEngine().build.effectBeingBuilt = 0;
-}
-
-void SetFrameObserver(FrameObserver observer) {
-  Observer() = std::move(observer);
 }
 
 }  // namespace vistrel

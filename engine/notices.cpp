@@ -1,6 +1,5 @@
 #include "engine/notices.h"
 
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -103,18 +102,9 @@ void EndEntry() {
   if (device.tileDC) win::DeleteDC(device.tileDC);
   device.sourceDC = device.tileDC = win::HDC{};
 
-  // The tables hold the picture's bitmap in many places; each bitmap goes once.
-  FrameTables& frames = engine.frames;
-  std::set<win::HBITMAP> distinct;
-  for (const auto& effect : frames.effectFrames) {
-    for (win::HBITMAP frame : effect) {
-      if (frame) distinct.insert(frame);
-    }
-  }
-  for (win::HBITMAP bitmap : distinct)
-    win::DeleteObject(bitmap);
-  frames.effectFrames = {};
-  frames.currentFrames = {};
+  engine.turnBitmaps.Reset();
+  engine.frames.effectFrames = {};
+  engine.frames.currentFrames = {};
   Delete(engine.animation.savedScreen);
   Delete(engine.animation.tileBitmap);
 }

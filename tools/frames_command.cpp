@@ -198,7 +198,7 @@ std::expected<void, std::string> LoadTurn(const FramesOptions& options, win::HWN
   } else {
     ReseedRandom();
   }
-  const win::HBITMAP bitmap = LoadPicture();
+  const win::HBITMAP bitmap = engine.turnBitmaps.Adopt(LoadPicture());
   if (!bitmap || engine.pictureMissing) {
     engine.pictureMissing = true;
     return std::unexpected(std::string(kCannotFind) + options.picture + "!");
@@ -266,14 +266,13 @@ int Run(std::span<const std::string> args) {
     if (auto done = WriteFrame(frames.back(), bytes); !done) failure = done.error();
     written[k][frame] = true;
   };
-  SetFrameObserver([&](int k, int f, const std::uint8_t* copy) {
+  const FrameObserver observer = [&](int k, int f, const std::uint8_t* copy) {
     write(k, f, copy);
     if (f < 9) write(k, 2 * 9 - f, copy);
-  });
+  };
   BeginEffect(kTwirl);
   while (DisplayEngine().build.effectBeingBuilt != 0)
-    BuildStep();
-  SetFrameObserver({});
+    BuildStep(observer);
 
   // Frame 1, and every frame the builder left as the picture itself.
   const auto* picture = reinterpret_cast<const std::uint8_t*>(DisplayEngine().picture.header);

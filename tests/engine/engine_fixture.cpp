@@ -22,7 +22,7 @@ void EngineTest::SetUp() {
   ResetAppState();
   ResetCurrentEntry();
   ResetDisplayEngine();
-  UseScreen(640, 480, 32);
+  UseScreen(640, 480, screenBits_);
 }
 
 void EngineTest::TearDown() {

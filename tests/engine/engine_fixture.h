@@ -16,6 +16,10 @@ namespace vistrel::testing {
 
 class EngineTest : public ::testing::Test {
  protected:
+  EngineTest() = default;
+  // A fixture whose screen has this depth from the start (640x480, 32 bits by default).
+  explicit EngineTest(int screenBits) : screenBits_(screenBits) {}
+
   void SetUp() override;
   void TearDown() override;
 
@@ -39,6 +43,9 @@ class EngineTest : public ::testing::Test {
 
   ScratchDirectory scratch;
   win::HWND window;
+
+ private:
+  int screenBits_ = 32;
 };
 
 // 0x00RRGGBB as a COLORREF.

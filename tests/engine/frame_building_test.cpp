@@ -57,7 +57,7 @@ TEST_F(BuildingTest, EachStepBuildsOneFrameAndTheCycleComesBack) {
     EXPECT_EQ(build.frameBeingBuilt, f);
     EXPECT_EQ(build.effectBeingBuilt, kTwirl);
     EXPECT_FALSE(build.framesReady);
-    BuildStep();
+    Step();
     EXPECT_TRUE(frames.effectFrames[kFlip][f]);
     EXPECT_EQ(build.pixelX, 1);
   }
@@ -89,7 +89,7 @@ TEST_F(BuildingTest, OnlyEnabledEffectsGetWorkingCopies) {
   EXPECT_EQ(win::GlobalSize(build.workingBlock[kWipe]),
             win::GlobalSize(DisplayEngine().picture.dibBlock));
   for (int i = 0; i < 8; ++i)
-    BuildStep();
+    Step();
 
   const FrameTables& frames = DisplayEngine().frames;
   const win::HBITMAP picture = frames.effectFrames[1][1];
@@ -103,36 +103,41 @@ TEST_F(BuildingTest, OnlyEnabledEffectsGetWorkingCopies) {
   EXPECT_EQ(Live(win::HandleKind::GlobalMemory), blocks);
 }
 
-TEST_F(BuildingTest, TheFirstSequenceIsTheFirstEnabledEffect) {
-  struct Case {
-    std::vector<int> effects;
-    int first;
-  };
-  const Case cases[] = {{{kInvert, kWipe}, kInvert},
-                        {{kDropOut}, kDropOut},
-                        {{kFlip, kFadeOut}, kFlip},
-                        {{kFadeOut, kWipe, kDropOut}, kFadeOut},
-                        {{kTwirl, kFlip, kInvert, kFadeOut, kWipe, kDropOut}, kTwirl}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.first);
-    TearDown();
-    SetUp();
-    Load({.width = 16, .height = 10, .bitCount = 4});
-    CurrentEntryRecord& entry = CurrentEntry();
-    bool* flags[] = {nullptr,        &entry.twirl, &entry.flip,   &entry.invert,
-                     &entry.fadeOut, &entry.wipe,  &entry.dropOut};
-    for (int k = 1; k <= kEffectCount; ++k)
-      *flags[k] = std::count(c.effects.begin(), c.effects.end(), k) > 0;
-    DisplayEngine().noEffects = false;
-    EXPECT_EQ(Build(), 8);
-    const DisplayEngineState& engine = DisplayEngine();
-    EXPECT_TRUE(engine.build.framesReady);
-    EXPECT_EQ(engine.build.pendingEffect, 0);
-    EXPECT_EQ(engine.frames.currentFrames, engine.frames.effectFrames[c.first]);
-    EXPECT_EQ(engine.animation.framesPerCycle, kCycleFrames);
-    EXPECT_FALSE(engine.animation.holding);
-  }
+struct FirstSequenceCase {
+  const char* name;
+  std::vector<int> effects;
+  int first;
+};
+
+using FirstSequenceTest = FrameCaseTest<FirstSequenceCase>;
+
+TEST_P(FirstSequenceTest, IsTheFirstEnabledEffect) {
+  const FirstSequenceCase& c = GetParam();
+  Load({.width = 16, .height = 10, .bitCount = 4});
+  CurrentEntryRecord& entry = CurrentEntry();
+  bool* flags[] = {nullptr,        &entry.twirl, &entry.flip,   &entry.invert,
+                   &entry.fadeOut, &entry.wipe,  &entry.dropOut};
+  for (int k = 1; k <= kEffectCount; ++k)
+    *flags[k] = std::count(c.effects.begin(), c.effects.end(), k) > 0;
+  DisplayEngine().noEffects = false;
+  EXPECT_EQ(Build(), 8);
+  const DisplayEngineState& engine = DisplayEngine();
+  EXPECT_TRUE(engine.build.framesReady);
+  EXPECT_EQ(engine.build.pendingEffect, 0);
+  EXPECT_EQ(engine.frames.currentFrames, engine.frames.effectFrames[c.first]);
+  EXPECT_EQ(engine.animation.framesPerCycle, kCycleFrames);
+  EXPECT_FALSE(engine.animation.holding);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BuildingTest, FirstSequenceTest,
+    ::testing::Values(
+        FirstSequenceCase{"InvertWipe", {kInvert, kWipe}, kInvert},
+        FirstSequenceCase{"DropOut", {kDropOut}, kDropOut},
+        FirstSequenceCase{"FlipFadeOut", {kFlip, kFadeOut}, kFlip},
+        FirstSequenceCase{"FadeOutWipeDropOut", {kFadeOut, kWipe, kDropOut}, kFadeOut},
+        FirstSequenceCase{"All", {kTwirl, kFlip, kInvert, kFadeOut, kWipe, kDropOut}, kTwirl}),
+    CaseName());
 
 TEST_F(BuildingTest, WithoutEffectsTheEightPassesRunAndFramesReadyEndsCleared) {
   Load({.width = 30, .height = 20, .bitCount = 8});
@@ -142,7 +147,7 @@ TEST_F(BuildingTest, WithoutEffectsTheEightPassesRunAndFramesReadyEndsCleared) {
   EXPECT_EQ(Live(win::HandleKind::GlobalMemory), blocks);
   int steps = 0;
   while (DisplayEngine().build.effectBeingBuilt != 0 && steps < 20) {
-    BuildStep();
+    Step();
     ++steps;
   }
   EXPECT_EQ(steps, 8);
@@ -167,21 +172,30 @@ TEST_F(BuildingTest, AnEffectAlreadyBuiltOnlySwapsTheSequence) {
   EXPECT_EQ(Live(win::HandleKind::Bitmap), bitmaps);
 }
 
-TEST_F(BuildingTest, AMissingOrTooLargePictureIsNeverBuilt) {
-  for (bool missing : {true, false}) {
-    TearDown();
-    SetUp();
-    Load({.width = 12, .height = 12, .bitCount = 8});
-    Enable({kTwirl});
-    DisplayEngine().pictureMissing = missing;
-    DisplayEngine().pictureTooLarge = !missing;
-    DisplayEngine().build.pendingEffect = kTwirl;
-    BeginEffect(kTwirl);
-    EXPECT_EQ(DisplayEngine().build.pendingEffect, kTwirl);
-    EXPECT_EQ(DisplayEngine().build.effectBeingBuilt, 0);
-    EXPECT_FALSE(DisplayEngine().build.workingBlock[kTwirl]);
-  }
+struct UnbuiltCase {
+  const char* name;
+  bool missing;  // else too large
+};
+
+using UnbuiltPictureTest = FrameCaseTest<UnbuiltCase>;
+
+TEST_P(UnbuiltPictureTest, AMissingOrTooLargePictureIsNeverBuilt) {
+  const bool missing = GetParam().missing;
+  Load({.width = 12, .height = 12, .bitCount = 8});
+  Enable({kTwirl});
+  DisplayEngine().pictureMissing = missing;
+  DisplayEngine().pictureTooLarge = !missing;
+  DisplayEngine().build.pendingEffect = kTwirl;
+  BeginEffect(kTwirl);
+  EXPECT_EQ(DisplayEngine().build.pendingEffect, kTwirl);
+  EXPECT_EQ(DisplayEngine().build.effectBeingBuilt, 0);
+  EXPECT_FALSE(DisplayEngine().build.workingBlock[kTwirl]);
 }
+
+INSTANTIATE_TEST_SUITE_P(BuildingTest, UnbuiltPictureTest,
+                         ::testing::Values(UnbuiltCase{"Missing", true},
+                                           UnbuiltCase{"TooLarge", false}),
+                         CaseName());
 
 TEST_F(BuildingTest, PreparingRemakesThePicturesBitmap) {
   Load({.width = 12, .height = 12, .bitCount = 8});
@@ -200,39 +214,55 @@ TEST_F(BuildingTest, PreparingRemakesThePicturesBitmap) {
   EXPECT_EQ(build.pixelFactor, 1);
 }
 
-TEST_F(BuildingTest, StridesAreWholeWordsOfPixels) {
-  struct Case {
-    int width, bitCount, stride, pixelFactor;
-  };
-  for (const Case& c :
-       {Case{13, 4, 8, 1}, Case{16, 4, 8, 1}, Case{17, 4, 12, 1}, Case{13, 8, 16, 1},
-        Case{1, 8, 4, 1}, Case{13, 24, 40, 3}, Case{4, 24, 12, 3}}) {
-    TearDown();
-    SetUp();
-    Load({.width = c.width, .height = 3, .bitCount = c.bitCount});
-    Enable({kFlip});
-    BeginEffect(kTwirl);
-    EXPECT_EQ(DisplayEngine().build.stride, c.stride) << c.width << "x" << c.bitCount;
-    EXPECT_EQ(DisplayEngine().build.pixelFactor, c.pixelFactor);
-  }
+struct StrideCase {
+  int width, bitCount, stride, pixelFactor;
+};
+
+std::string StrideCaseName(const ::testing::TestParamInfo<StrideCase>& info) {
+  return std::to_string(info.param.width) + "Wide" + std::to_string(info.param.bitCount) + "Bits";
 }
 
-TEST_F(BuildingTest, BlackAndWhiteAndCompressedPicturesGetNoPixelWritten) {
-  for (SyntheticPicture picture :
-       {SyntheticPicture{.width = 20, .height = 9, .bitCount = 1},
-        SyntheticPicture{.width = 20, .height = 9, .bitCount = 8, .compression = 1}}) {
-    SCOPED_TRACE(picture.bitCount);
-    TearDown();
-    SetUp();
-    Load(picture);
-    Enable({kTwirl, kFlip, kInvert, kFadeOut, kWipe, kDropOut});
-    Build();
-    ASSERT_EQ(frames_.size(), 48u);
-    for (const auto& [key, rows] : frames_)
-      EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](auto b) { return b == 0; }))
-          << key.first << "," << key.second;
-  }
+using StrideTest = FrameCaseTest<StrideCase>;
+
+TEST_P(StrideTest, StridesAreWholeWordsOfPixels) {
+  const StrideCase& c = GetParam();
+  Load({.width = c.width, .height = 3, .bitCount = c.bitCount});
+  Enable({kFlip});
+  BeginEffect(kTwirl);
+  EXPECT_EQ(DisplayEngine().build.stride, c.stride) << c.width << "x" << c.bitCount;
+  EXPECT_EQ(DisplayEngine().build.pixelFactor, c.pixelFactor);
 }
+
+INSTANTIATE_TEST_SUITE_P(BuildingTest, StrideTest,
+                         ::testing::Values(StrideCase{13, 4, 8, 1}, StrideCase{16, 4, 8, 1},
+                                           StrideCase{17, 4, 12, 1}, StrideCase{13, 8, 16, 1},
+                                           StrideCase{1, 8, 4, 1}, StrideCase{13, 24, 40, 3},
+                                           StrideCase{4, 24, 12, 3}),
+                         StrideCaseName);
+
+struct UnmappedCase {
+  const char* name;
+  SyntheticPicture picture;
+};
+
+using UnmappedPictureTest = FrameCaseTest<UnmappedCase>;
+
+TEST_P(UnmappedPictureTest, BlackAndWhiteAndCompressedPicturesGetNoPixelWritten) {
+  Load(GetParam().picture);
+  Enable({kTwirl, kFlip, kInvert, kFadeOut, kWipe, kDropOut});
+  Build();
+  ASSERT_EQ(frames_.size(), 48u);
+  for (const auto& [key, rows] : frames_)
+    EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](auto b) { return b == 0; }))
+        << key.first << "," << key.second;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuildingTest, UnmappedPictureTest,
+    ::testing::Values(UnmappedCase{"BlackAndWhite", {.width = 20, .height = 9, .bitCount = 1}},
+                      UnmappedCase{"Compressed",
+                                   {.width = 20, .height = 9, .bitCount = 8, .compression = 1}}),
+    CaseName());
 
 TEST_F(BuildingTest, WithoutItsWorkingCopiesTheTurnShowsThePlainPicture) {
   Load({.width = 40, .height = 30, .bitCount = 24});
@@ -251,7 +281,7 @@ TEST_F(BuildingTest, WithoutItsWorkingCopiesTheTurnShowsThePlainPicture) {
   EXPECT_TRUE(engine.noEffects);
   int steps = 0;
   while (engine.build.effectBeingBuilt != 0 && steps < 20) {
-    BuildStep();
+    Step();
     ++steps;
   }
   EXPECT_EQ(steps, 8);
@@ -309,8 +339,8 @@ TEST_F(BuildingTest, ReleasingMidBuildingFreesTheCopiesAndEndsTheBuilding) {
   const std::size_t misuses = win::HandleTable::Get().MisuseCount();
   BeginEffect(kTwirl);
   EXPECT_EQ(Live(win::HandleKind::GlobalMemory), blocks + 6);
-  BuildStep();
-  BuildStep();
+  Step();
+  Step();
   ReleaseWorkingCopies();
   const DisplayEngineState& engine = DisplayEngine();
   EXPECT_EQ(Live(win::HandleKind::GlobalMemory), blocks);
@@ -320,7 +350,7 @@ TEST_F(BuildingTest, ReleasingMidBuildingFreesTheCopiesAndEndsTheBuilding) {
     EXPECT_EQ(engine.build.workingCopy[k], nullptr);
     EXPECT_EQ(engine.frames.workingBits[k], nullptr);
   }
-  BuildStep();
+  Step();
   EXPECT_EQ(engine.build.frameBeingBuilt, 4);
   ReleaseWorkingCopies();
   EXPECT_EQ(win::HandleTable::Get().MisuseCount(), misuses);

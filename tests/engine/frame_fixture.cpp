@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/frame_building.h"
+#include "engine/notices.h"
 #include "engine/pixel_mapping.h"
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
@@ -56,7 +56,15 @@ std::uint32_t CoordinateColor(int c, int r) {
          static_cast<std::uint32_t>(c & 0xFF);
 }
 
-void FrameTest::SetUp() {
+FrameTurn::FrameTurn()
+    : keepFrames_([this](int k, int f, const std::uint8_t* copy) {
+        const std::int32_t headerSize = DisplayEngine().picture.headerSize;
+        frames_[{k, f}].assign(copy + headerSize, copy + headerSize + WorkingBytes());
+      }) {
+  Open();
+}
+
+void FrameTurn::Open() {
   platform::ResetUser();
   platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
       platform::ScreenFormat{320, 240, 32}, std::vector<platform::ScriptAction>{}));
@@ -75,40 +83,20 @@ void FrameTest::SetUp() {
   win::GetClientRect(engine.window, &engine.device.clientRect);
   engine.device.backgroundBrush = win::CreateSolidBrush(win::RGB(0xEE, 0x22, 0x11));
   FixRandomSeed(kSeed);
-  SetFrameObserver([this](int k, int f, const std::uint8_t* copy) {
-    const std::int32_t headerSize = DisplayEngine().picture.headerSize;
-    frames_[{k, f}].assign(copy + headerSize, copy + headerSize + WorkingBytes());
-  });
 }
 
-void FrameTest::TearDown() {
-  SetFrameObserver({});
+FrameTurn::~FrameTurn() {
   platform::SetGlobalMemoryLimit(0);
-  ReleaseWorkingCopies();
-  DisplayEngineState& engine = DisplayEngine();
-  std::set<std::uint32_t> bitmaps;
-  for (const auto& row : engine.frames.effectFrames) {
-    for (win::HBITMAP bitmap : row) {
-      if (bitmap) bitmaps.insert(bitmap.raw);
-    }
-  }
-  for (std::uint32_t raw : bitmaps)
-    win::DeleteObject(win::HBITMAP{raw});
-  if (engine.picture.palette) win::DeleteObject(engine.picture.palette);
-  if (engine.picture.dibBlock) {
-    win::GlobalUnlock(engine.picture.dibBlock);
-    win::GlobalFree(engine.picture.dibBlock);
-  }
-  win::DeleteObject(engine.device.backgroundBrush);
-  win::ReleaseDC(engine.window, engine.device.windowDC);
-  win::DestroyWindow(engine.window);
+  // The turn ends as the saver ends it.
+  EndEntry();
+  win::DestroyWindow(DisplayEngine().window);
   FixRandomSeed(std::nullopt);
   ResetDisplayEngine();
   platform::ResetUser();
   platform::SetBackend(nullptr);
 }
 
-void FrameTest::Load(const SyntheticPicture& picture) {
+void FrameTurn::Load(const SyntheticPicture& picture) {
   picture_ = picture;
   if (!picture_.value) {
     const int bitCount = picture.bitCount;
@@ -162,17 +150,17 @@ void FrameTest::Load(const SyntheticPicture& picture) {
   loaded.colorCount = picture.bitCount == 1 ? 2 : colors;
   loaded.bitCount = static_cast<std::int16_t>(picture.bitCount);
   if (colors > 0) loaded.palette = win::CreatePalette(palette);
-  engine.frames.effectFrames[1][1] =
+  engine.frames.effectFrames[1][1] = engine.turnBitmaps.Adopt(
       win::CreateDIBitmap(engine.device.windowDC, header, win::CBM_INIT, bits,
                           reinterpret_cast<const win::BITMAPINFO*>(header), win::DIB_RGB_COLORS,
-                          static_cast<win::DWORD>(pixelBytes));
+                          static_cast<win::DWORD>(pixelBytes)));
   engine.frames.currentFrames[1] = engine.frames.effectFrames[1][1];
   if (picture.compression != 0) loaded.colorCount = 3;
   engine.device.backgroundRGB = {0x11, 0x22, 0xEE};
   engine.device.backgroundIndex = picture.bitCount == 4 ? kBackgroundIndex4 : kBackgroundIndex8;
 }
 
-void FrameTest::Enable(std::initializer_list<int> effects) {
+void FrameTurn::Enable(std::initializer_list<int> effects) {
   CurrentEntryRecord& entry = CurrentEntry();
   bool* flags[] = {nullptr,        &entry.twirl, &entry.flip,   &entry.invert,
                    &entry.fadeOut, &entry.wipe,  &entry.dropOut};
@@ -181,18 +169,22 @@ void FrameTest::Enable(std::initializer_list<int> effects) {
   DisplayEngine().noEffects = effects.size() == 0;
 }
 
-int FrameTest::Build() {
+int FrameTurn::Build() {
   BuildState& build = DisplayEngine().build;
   BeginEffect(kTwirl);
   int steps = 0;
   while (build.effectBeingBuilt != 0 && steps < 100) {
-    BuildStep();
+    Step();
     ++steps;
   }
   return steps;
 }
 
-std::map<std::pair<int, int>, FrameRows> FrameTest::PixelByPixelFrames() {
+void FrameTurn::Step() {
+  BuildStep(keepFrames_);
+}
+
+std::map<std::pair<int, int>, FrameRows> FrameTurn::PixelByPixelFrames() {
   std::map<std::pair<int, int>, FrameRows> frames;
   FixRandomSeed(kSeed);
   BeginEffect(kTwirl);
@@ -221,22 +213,22 @@ std::map<std::pair<int, int>, FrameRows> FrameTest::PixelByPixelFrames() {
   return frames;
 }
 
-const FrameRows& FrameTest::Frame(int k, int f) const {
+const FrameRows& FrameTurn::Frame(int k, int f) const {
   static const FrameRows kNone;
   auto it = frames_.find({k, f});
   return it == frames_.end() ? kNone : it->second;
 }
 
-int FrameTest::Stride() const {
+int FrameTurn::Stride() const {
   return (picture_.width * picture_.bitCount + 31) / 32 * 4;
 }
 
-std::int64_t FrameTest::WorkingBytes() const {
+std::int64_t FrameTurn::WorkingBytes() const {
   const LoadedPicture& picture = DisplayEngine().picture;
   return std::int64_t{win::GlobalSize(picture.dibBlock)} - picture.headerSize;
 }
 
-std::uint32_t FrameTest::PixelOf(const FrameRows& rows, int c, int r) const {
+std::uint32_t FrameTurn::PixelOf(const FrameRows& rows, int c, int r) const {
   const std::size_t at = static_cast<std::size_t>(r - 1) * Stride();
   const int bit = (c - 1) * picture_.bitCount;
   if (at + bit / 8 + (picture_.bitCount == 24 ? 3 : 1) > rows.size()) {
@@ -249,11 +241,11 @@ std::uint32_t FrameTest::PixelOf(const FrameRows& rows, int c, int r) const {
   return (*p >> shift) & ((1u << picture_.bitCount) - 1);
 }
 
-std::uint32_t FrameTest::PictureValue(int c, int r) const {
+std::uint32_t FrameTurn::PictureValue(int c, int r) const {
   return picture_.value(c, r);
 }
 
-Source FrameTest::SourceOf(int k, int f, int c, int r) const {
+Source FrameTurn::SourceOf(int k, int f, int c, int r) const {
   const std::uint32_t v = PixelOf(Frame(k, f), c, r);
   if (v == kBackgroundColor) return {0, 0, true};
   const std::uint32_t red = v >> 16;
@@ -261,7 +253,7 @@ Source FrameTest::SourceOf(int k, int f, int c, int r) const {
           static_cast<int>(((v >> 8) & 0xFF) | (red >> 4) << 8), false};
 }
 
-std::uint32_t FrameTest::Background() const {
+std::uint32_t FrameTurn::Background() const {
   if (picture_.bitCount == 24) return kBackgroundColor;
   return static_cast<std::uint32_t>(picture_.bitCount == 4 ? kBackgroundIndex4 : kBackgroundIndex8);
 }

@@ -1,5 +1,7 @@
 // The frame builder's test bench: a hidden window on the headless screen, synthetic pictures
-// put in place as the loaded picture of a turn, and the frames the builder hands over.
+// put in place as the loaded picture of a turn, and the frames the builder hands over. A
+// FrameTurn is one such turn, made when it is constructed and dropped when it goes; the
+// fixtures below give each test, or each case of a table, its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "engine/display_state.h"
+#include "engine/frame_building.h"
+#include "tests/engine/case_name.h"
 
 namespace vistrel::testing {
 
@@ -48,15 +52,22 @@ struct Source {
 
 using FrameRows = std::vector<std::uint8_t>;
 
-class FrameTest : public ::testing::Test {
+class FrameTurn {
  public:
+  FrameTurn();
+  FrameTurn(const FrameTurn&) = delete;
+  FrameTurn& operator=(const FrameTurn&) = delete;
+  ~FrameTurn();
+
   // The picture as the loader leaves it: block, header, colour table, palette, frame 1.
   void Load(const SyntheticPicture& picture);
   // Sets exactly these effects in the entry, and noEffects as the start of a turn does.
   void Enable(std::initializer_list<int> effects);
   // The building as the saver's ticks drive it: effect 1, pending at the start of every turn,
-  // then BuildStep until no effect is being built. Returns the number of BuildStep calls.
+  // then Step until no effect is being built. Returns the number of steps.
   int Build();
+  // One BuildStep, its finished frames kept in frames_.
+  void Step();
   // The same frames as the pass of FrameParameters and MapPixel, pixel by pixel, makes them.
   std::map<std::pair<int, int>, FrameRows> PixelByPixelFrames();
 
@@ -73,14 +84,19 @@ class FrameTest : public ::testing::Test {
 
   std::map<std::pair<int, int>, FrameRows> frames_;
 
- protected:
-  void SetUp() override;
-  void TearDown() override;
-
  private:
+  // The screen, the window and the engine's start values; a fatal failure stops it.
+  void Open();
   std::int64_t WorkingBytes() const;
 
   SyntheticPicture picture_;
+  FrameObserver keepFrames_;
 };
+
+class FrameTest : public ::testing::Test, public FrameTurn {};
+
+// A table of cases, each with a turn of its own.
+template <class Case>
+class FrameCaseTest : public FrameTest, public ::testing::WithParamInterface<Case> {};
 
 }  // namespace vistrel::testing

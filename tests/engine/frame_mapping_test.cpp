@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/display_state.h"
@@ -54,36 +55,37 @@ TEST_F(MappingTest, FrameParametersSpreadTheEndsToTenApart) {
 // Frame 5 keeps a band about the centre: 45..56 of 100 columns for Twirl, as worked out from the
 // frame's A and B (rows: C and D for Flip). A source far outside a picture over 1143 pixels
 // wide or high must not come back inside it: the band is all that is left there too.
-TEST_F(MappingTest, FrameFiveKeepsABandAboutTheCentre) {
-  struct Case {
-    int effect, width, height;
-    int first, last;  // the band, in columns for Twirl, in rows for Flip
-  };
-  const Case cases[] = {
-      {kTwirl, 100, 6, 45, 56},
-      {kTwirl, 1200, 2, 595, 606},
-      {kFlip, 2, 1200, 596, 605},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    TearDown();
-    SetUp();
-    Load({.width = c.width, .height = c.height, .bitCount = 24});
-    Enable({c.effect});
-    Build();
-    for (int col = 1; col <= c.width; ++col) {
-      for (int r = 1; r <= c.height; ++r) {
-        const int along = c.effect == kTwirl ? col : r;
-        const bool inBand = along >= c.first && along <= c.last;
-        const Source s = SourceOf(c.effect, 5, col, r);
-        ASSERT_EQ(s.background, !inBand) << col << "," << r;
-        if (!s.background && c.effect == kTwirl) {
-          EXPECT_EQ(s.r, r);
-        }
+struct BandCase {
+  const char* name;
+  int effect, width, height;
+  int first, last;  // the band, in columns for Twirl, in rows for Flip
+};
+
+using BandTest = FrameCaseTest<BandCase>;
+
+TEST_P(BandTest, FrameFiveKeepsABandAboutTheCentre) {
+  const BandCase& c = GetParam();
+  Load({.width = c.width, .height = c.height, .bitCount = 24});
+  Enable({c.effect});
+  Build();
+  for (int col = 1; col <= c.width; ++col) {
+    for (int r = 1; r <= c.height; ++r) {
+      const int along = c.effect == kTwirl ? col : r;
+      const bool inBand = along >= c.first && along <= c.last;
+      const Source s = SourceOf(c.effect, 5, col, r);
+      ASSERT_EQ(s.background, !inBand) << col << "," << r;
+      if (!s.background && c.effect == kTwirl) {
+        EXPECT_EQ(s.r, r);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(MappingTest, BandTest,
+                         ::testing::Values(BandCase{"Twirl100x6", kTwirl, 100, 6, 45, 56},
+                                           BandCase{"Twirl1200x2", kTwirl, 1200, 2, 595, 606},
+                                           BandCase{"Flip2x1200", kFlip, 2, 1200, 596, 605}),
+                         CaseName());
 
 TEST_F(MappingTest, WipeClearsFromTheLeftInSeventhsOfTheWidth) {
   Load({.width = 70, .height = 8, .bitCount = 24});
@@ -133,7 +135,7 @@ TEST_F(MappingTest, DropOutOfNineRowsMovesTheHalvesApartInFrameFive) {
 
 // Whether every pixel of frame 9 shows a source near its mirror place (within two rows or
 // columns, as the frame's own centre is W div 2 and H div 2), background only at the edges.
-void ExpectTurned(const FrameTest& test, int k, bool columns, bool rows) {
+void ExpectTurned(const FrameTurn& test, int k, bool columns, bool rows) {
   const int w = test.Width(), h = test.Height();
   for (int r = 1; r <= h; ++r) {
     for (int c = 1; c <= w; ++c) {
@@ -149,19 +151,29 @@ void ExpectTurned(const FrameTest& test, int k, bool columns, bool rows) {
   }
 }
 
-TEST_F(MappingTest, FrameNineTurnsThePictureOver) {
-  for (auto [w, h] : {std::pair{20, 10}, std::pair{21, 11}, std::pair{100, 31}}) {
-    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-    TearDown();
-    SetUp();
-    Load({.width = w, .height = h, .bitCount = 24});
-    Enable({kTwirl, kFlip, kInvert});
-    Build();
-    ExpectTurned(*this, kTwirl, true, false);
-    ExpectTurned(*this, kFlip, false, true);
-    ExpectTurned(*this, kInvert, true, true);
-  }
+struct PictureSize {
+  int width, height;
+};
+
+std::string SizeName(const ::testing::TestParamInfo<PictureSize>& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
+
+using TurnOverTest = FrameCaseTest<PictureSize>;
+
+TEST_P(TurnOverTest, FrameNineTurnsThePictureOver) {
+  Load({.width = GetParam().width, .height = GetParam().height, .bitCount = 24});
+  Enable({kTwirl, kFlip, kInvert});
+  Build();
+  ExpectTurned(*this, kTwirl, true, false);
+  ExpectTurned(*this, kFlip, false, true);
+  ExpectTurned(*this, kInvert, true, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(MappingTest, TurnOverTest,
+                         ::testing::Values(PictureSize{20, 10}, PictureSize{21, 11},
+                                           PictureSize{100, 31}),
+                         SizeName);
 
 TEST_F(MappingTest, FlipFrameNineOfTenRowsTurnsAboutRowFive) {
   Load({.width = 4, .height = 10, .bitCount = 24});
@@ -202,51 +214,62 @@ TEST_F(MappingTest, FadeOutDrawsASymmetricShareOfBackgroundPerFrame) {
   }
 }
 
-TEST_F(MappingTest, OnePixelPicturesKeepOnlyTheWipeUntilFrameNine) {
-  for (int bitCount : {4, 8, 24}) {
-    SCOPED_TRACE(bitCount);
-    TearDown();
-    SetUp();
-    Load({.width = 1, .height = 1, .bitCount = bitCount});
-    Enable({kTwirl, kFlip, kInvert, kWipe, kDropOut});
-    Build();
-    // A single pixel's scaled source falls on column or row 0, and dropRows is -5 or 6.
-    for (int f = 2; f <= 9; ++f) {
-      for (int k : {kTwirl, kFlip, kInvert, kDropOut})
-        EXPECT_EQ(PixelOf(Frame(k, f), 1, 1), Background()) << k << " frame " << f;
-      EXPECT_EQ(PixelOf(Frame(kWipe, f), 1, 1), f == 9 ? Background() : PictureValue(1, 1)) << f;
-    }
+std::string BitsName(const ::testing::TestParamInfo<int>& info) {
+  return std::to_string(info.param) + "Bits";
+}
+
+using OnePixelTest = FrameCaseTest<int>;
+
+TEST_P(OnePixelTest, OnePixelPicturesKeepOnlyTheWipeUntilFrameNine) {
+  Load({.width = 1, .height = 1, .bitCount = GetParam()});
+  Enable({kTwirl, kFlip, kInvert, kWipe, kDropOut});
+  Build();
+  // A single pixel's scaled source falls on column or row 0, and dropRows is -5 or 6.
+  for (int f = 2; f <= 9; ++f) {
+    for (int k : {kTwirl, kFlip, kInvert, kDropOut})
+      EXPECT_EQ(PixelOf(Frame(k, f), 1, 1), Background()) << k << " frame " << f;
+    EXPECT_EQ(PixelOf(Frame(kWipe, f), 1, 1), f == 9 ? Background() : PictureValue(1, 1)) << f;
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(MappingTest, OnePixelTest, ::testing::Values(4, 8, 24), BitsName);
+
 // The row-at-a-time pass gives exactly the frames of the pass that calls MapPixel for each
 // visited pixel, centre lines (written twice) and FadeOut's draws included.
-TEST_F(MappingTest, RowsMapAsThePixelByPixelPassDoes) {
-  struct Size {
-    int width, height;
-  };
-  const Size sizes[] = {{1, 1},   {2, 1},   {1, 2},   {2, 2},   {3, 3},   {4, 5},
-                        {5, 4},   {7, 9},   {9, 9},   {13, 7},  {16, 10}, {17, 11},
-                        {33, 21}, {70, 12}, {12, 70}, {100, 80}};
-  for (int bitCount : {4, 8, 24}) {
-    for (const Size& size : sizes) {
-      SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + "x" +
-                   std::to_string(bitCount));
-      TearDown();
-      SetUp();
-      Load({.width = size.width, .height = size.height, .bitCount = bitCount});
-      Enable({kTwirl, kFlip, kInvert, kFadeOut, kWipe, kDropOut});
-      const auto expected = PixelByPixelFrames();
-      ASSERT_EQ(expected.size(), 48u);
-      ASSERT_TRUE(RowMapping::CoversPicture());
-      FixRandomSeed(kSeed);
-      Build();
-      for (const auto& [key, rows] : expected)
-        ASSERT_EQ(Frame(key.first, key.second), rows)
-            << "effect " << key.first << " frame " << key.second;
-    }
-  }
+using RowPassCase = std::tuple<int, PictureSize>;  // bits per pixel, size
+using RowPassTest = FrameCaseTest<RowPassCase>;
+
+std::string RowPassName(const ::testing::TestParamInfo<RowPassCase>& info) {
+  const auto& [bitCount, size] = info.param;
+  return std::to_string(size.width) + "x" + std::to_string(size.height) + "x" +
+         std::to_string(bitCount);
 }
+
+TEST_P(RowPassTest, RowsMapAsThePixelByPixelPassDoes) {
+  const auto [bitCount, size] = GetParam();
+  Load({.width = size.width, .height = size.height, .bitCount = bitCount});
+  Enable({kTwirl, kFlip, kInvert, kFadeOut, kWipe, kDropOut});
+  const auto expected = PixelByPixelFrames();
+  ASSERT_EQ(expected.size(), 48u);
+  ASSERT_TRUE(RowMapping::CoversPicture());
+  FixRandomSeed(kSeed);
+  Build();
+  for (const auto& [key, rows] : expected)
+    ASSERT_EQ(Frame(key.first, key.second), rows)
+        << "effect " << key.first << " frame " << key.second;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MappingTest, RowPassTest,
+    ::testing::Combine(::testing::Values(4, 8, 24),
+                       ::testing::Values(PictureSize{1, 1}, PictureSize{2, 1}, PictureSize{1, 2},
+                                         PictureSize{2, 2}, PictureSize{3, 3}, PictureSize{4, 5},
+                                         PictureSize{5, 4}, PictureSize{7, 9}, PictureSize{9, 9},
+                                         PictureSize{13, 7}, PictureSize{16, 10},
+                                         PictureSize{17, 11}, PictureSize{33, 21},
+                                         PictureSize{70, 12}, PictureSize{12, 70},
+                                         PictureSize{100, 80})),
+    RowPassName);
 
 }  // namespace
 }  // namespace vistrel::testing

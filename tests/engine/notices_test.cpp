@@ -10,6 +10,7 @@
 #include "engine/animation.h"
 #include "engine/display_state.h"
 #include "engine/notices.h"
+#include "tests/engine/case_name.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/notice_band.h"
 
@@ -28,6 +29,7 @@ using vistrel::testing::TestPicture;
 
 class NoticesTest : public vistrel::testing::EngineTest {
  protected:
+  using EngineTest::EngineTest;
   void TearDown() override {
     EndEntry();
     EngineTest::TearDown();
@@ -56,7 +58,14 @@ class NoticesTest : public vistrel::testing::EngineTest {
   }
 };
 
-TEST_F(NoticesTest, EachProblemHasItsLine) {
+struct ProblemCase {
+  const char* name;
+  int screenBits;
+  std::optional<TestPicture> picture;  // none: the picture is missing
+  NoticeLines lines;                   // and, without a picture, the line that names it
+};
+
+std::vector<ProblemCase> ProblemCases() {
   TestPicture eightBit = QuarteredPicture(20, 10, 8, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00});
   TestPicture trueColor = QuarteredPicture(20, 10, 24, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00});
   TestPicture blackAndWhite = QuarteredPicture(20, 10, 1, {0, 0xFFFFFF});
@@ -68,44 +77,46 @@ TEST_F(NoticesTest, EachProblemHasItsLine) {
   TestPicture tooLargeEightBit = tooLarge;
   tooLargeEightBit.bitCount = 8;
   tooLargeEightBit.palette.assign(256, 0x112233);
-  struct Case {
-    const char* name;
-    int screenBits;
-    std::optional<TestPicture> picture;
-    NoticeLines lines;
-  };
-  const Case cases[] = {
-      {"8 bits", 32, eightBit, {}},
-      {"24 bits on a deep screen", 32, trueColor, {}},
-      {"24 bits on 8 bits", 8, trueColor, {{30, kTrueColorNotice}}},
-      {"black-and-white", 32, blackAndWhite, {{30, kBlackAndWhiteNotice}}},
-      {"compressed", 32, compressed, {{30, kCompressedNotice}}},
-      {"too large", 32, tooLarge, {{10, kTooLargeNotice}}},
-      {"a side too long", 32, tooTall, {{10, kSideTooLongNotice}}},
-      {"too large, 24 bits on 8 bits",
+  return {
+      {"EightBits", 32, eightBit, {}},
+      {"TrueColorOnADeepScreen", 32, trueColor, {}},
+      {"TrueColorOnEightBits", 8, trueColor, {{30, kTrueColorNotice}}},
+      {"BlackAndWhite", 32, blackAndWhite, {{30, kBlackAndWhiteNotice}}},
+      {"Compressed", 32, compressed, {{30, kCompressedNotice}}},
+      {"TooLarge", 32, tooLarge, {{10, kTooLargeNotice}}},
+      {"ASideTooLong", 32, tooTall, {{10, kSideTooLongNotice}}},
+      {"TooLargeTrueColorOnEightBits",
        8,
        tooLarge,
        {{10, kTooLargeNotice}, {30, kTrueColorNotice}}},
-      {"too large, 8 bits on 8 bits", 8, tooLargeEightBit, {{10, kTooLargeNotice}}},
-      {"missing", 32, std::nullopt, {{10, " Can not find: " + scratch.Path("nothing.bmp") + "!"}}},
-      {"missing on 8 bits",
-       8,
-       std::nullopt,
-       {{10, " Can not find: " + scratch.Path("nothing.bmp") + "!"}}},
+      {"TooLargeEightBitsOnEightBits", 8, tooLargeEightBit, {{10, kTooLargeNotice}}},
+      {"Missing", 32, std::nullopt, {}},
+      {"MissingOnEightBits", 8, std::nullopt, {}},
   };
-  for (const Case& c : cases) {
-    EngineTest::TearDown();
-    UseScreen(640, 480, c.screenBits);
-    if (c.picture) {
-      UsePicture(*c.picture);
-    } else {
-      CurrentEntry().path = scratch.Path("nothing.bmp");
-    }
-    FirstTick();
-    ExpectLines(c.lines, c.name);
-    EndEntry();
-  }
 }
+
+// Each case on a screen of its own depth.
+class ProblemLineTest : public NoticesTest, public ::testing::WithParamInterface<ProblemCase> {
+ protected:
+  ProblemLineTest() : NoticesTest(GetParam().screenBits) {}
+};
+
+TEST_P(ProblemLineTest, EachProblemHasItsLine) {
+  const ProblemCase& c = GetParam();
+  NoticeLines lines = c.lines;
+  if (c.picture) {
+    UsePicture(*c.picture);
+  } else {
+    CurrentEntry().path = scratch.Path("nothing.bmp");
+    lines.push_back({10, " Can not find: " + scratch.Path("nothing.bmp") + "!"});
+  }
+  FirstTick();
+  ExpectLines(lines, c.name);
+  EndEntry();
+}
+
+INSTANTIATE_TEST_SUITE_P(NoticesTest, ProblemLineTest, ::testing::ValuesIn(ProblemCases()),
+                         vistrel::testing::CaseName());
 
 TEST_F(NoticesTest, TheBuiltInPictureThatCannotBeReadHasNoPath) {
   AppState().builtInPicture = true;
