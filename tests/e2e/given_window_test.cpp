@@ -27,9 +27,9 @@ constexpr std::uint32_t kRed = 0xFF0000, kNavy = 0x000080;
 
 // A window of the test's own, black, shown at x on the screen's top edge.
 ::Window MakeWindow(Display* display, int width, int height, int x = 0) {
-  ::Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0,
-                                   static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                   0, 0);
+  ::Window w =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0);
   XMapWindow(display, w);
   XSync(display, False);
   return w;
@@ -68,8 +68,8 @@ class GivenWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
     // The red picture, 40 x 30, for ever on a navy background.
-    const std::string picture = scratch.Write(
-        "red.bmp", BmpBytes(QuarteredPicture(40, 30, 24, {kRed, kRed, kRed, kRed})));
+    const std::string picture =
+        scratch.Write("red.bmp", BmpBytes(QuarteredPicture(40, 30, 24, {kRed, kRed, kRed, kRed})));
     saver = MakeSaver(scratch, "red.scr", {picture + ",0,0,128,0,10"});
     ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
   }
@@ -78,7 +78,8 @@ class GivenWindowTest : public ::testing::Test {
   ChildProcess& Start(const std::vector<std::string>& args, const std::string& errors,
                       std::vector<std::string> env = {}) {
     env.insert(env.end(), {"DISPLAY=" + server.name(), "VISTREL_BACKEND=sdl", kLeakChecks});
-    for (const std::string& place : PrivatePlaces(scratch)) env.push_back(place);
+    for (const std::string& place : PrivatePlaces(scratch))
+      env.push_back(place);
     runs.push_back(std::make_unique<ChildProcess>(
         saver, args, env, ChildProcess::Streams{"", "/dev/null", scratch.Path(errors)}));
     return *runs.back();
@@ -158,14 +159,16 @@ TEST_F(GivenWindowTest, TheRunFollowsTheSizeOfItsWindow) {
 }
 
 TEST_F(GivenWindowTest, TheRunEndsCleanlyWhenItsWindowOrTheDisplayGoes) {
+  enum class Goes { Window, Display };
   struct Case {
     const char* name;
-    bool killServer;
+    Goes goes;
     std::string message;
   };
+  // The host takes its window away as it ends the run: nothing to tell then.
   const Case cases[] = {
-      {"window", false, "vistrel: the window to draw into went away\n"},
-      {"display", true, "vistrel: the display went away\n"},
+      {"window", Goes::Window, ""},
+      {"display", Goes::Display, "vistrel: the display went away\n"},
   };
   for (const Case& c : cases) {
     Display* x = server.connection();
@@ -173,7 +176,7 @@ TEST_F(GivenWindowTest, TheRunEndsCleanlyWhenItsWindowOrTheDisplayGoes) {
     const std::string errors = std::string(c.name) + ".txt";
     ChildProcess& run = Start({"-window-id", Hex(w)}, errors);
     ASSERT_TRUE(ShowsPicture(w, 200, 150)) << c.name << ": " << scratch.Read(errors);
-    if (c.killServer) {
+    if (c.goes == Goes::Display) {
       server.Kill();
     } else {
       XDestroyWindow(x, w);
@@ -182,7 +185,8 @@ TEST_F(GivenWindowTest, TheRunEndsCleanlyWhenItsWindowOrTheDisplayGoes) {
     std::optional<int> code = run.Exit(kPatience);
     ASSERT_TRUE(code) << c.name << ": still runs";
     EXPECT_EQ(*code, 0) << c.name;
-    EXPECT_EQ(ProgramLines(scratch.Read(errors)), c.message) << c.name << ": " << scratch.Read(errors);
+    EXPECT_EQ(ProgramLines(scratch.Read(errors)), c.message)
+        << c.name << ": " << scratch.Read(errors);
   }
 }
 

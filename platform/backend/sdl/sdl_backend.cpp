@@ -247,7 +247,8 @@ void SdlBackend::Context::TakeGivenWindowEvents() {
       HostScreenResized();
       break;
     case sdl::ForeignWindow::Change::Gone:
-      std::fprintf(stderr, "vistrel: the window to draw into went away\n");
+      // The host takes its window away when it stops blanking, often before its termination
+      // signal arrives: an ordinary end, as by that signal.
       HostEndRequest();
       break;
     case sdl::ForeignWindow::Change::Nothing:
