@@ -27,6 +27,8 @@ std::string Hex(std::uint32_t id) {
 // display goes away, that write would end the process before its clean-up.
 struct ForeignWindow::Connection {
   ~Connection() {
+    // A break found now, while the connection is still watched, is told as any other.
+    if (!*broken) XSync(display, False);
     UnwatchConnection(display);
     // A broken connection is left to the system: closing it would wait for answers.
     if (!*broken) XCloseDisplay(display);
