@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/commdlg/internal/templates.h"
+#include "platform/commdlg/file_dialog_template.h"
 #include "platform/user/controls/control_base.h"
 
 namespace framework {

@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
+#include "platform/kernel/verify.h"
 
 namespace win {
 
@@ -64,6 +65,7 @@ Surface& BitmapObject::Pixels() {
   if (deferred) {
     // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
     auto decoded = DecodeDib(deferred->info, deferred->bits);
+    VISTREL_VERIFY(decoded.has_value());
     decoded->dirty = {};
     surface = std::make_shared<Surface>(std::move(*decoded));
     deferred.reset();
@@ -88,6 +90,11 @@ HDC CreateWindowDC(HWND window, std::unique_ptr<DrawTarget> target) {
 
 DeviceContextObject* FindDC(HDC hdc) {
   return HandleTable::Get().Find<DeviceContextObject>(hdc);
+}
+
+HWND WindowOfDC(HDC hdc) {
+  DeviceContextObject* dc = FindDC(hdc);
+  return dc && dc->target ? dc->window : HWND{};
 }
 
 bool CanvasOf(HDC hdc, Canvas* canvas, Use use) {
@@ -147,17 +154,16 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     case HandleKind::Bitmap: {
       if (dc->target) return HGDIOBJ{};  // only memory device contexts hold bitmaps
       HBITMAP bitmap{object.raw};
-      BitmapObject* b = FindBitmap(bitmap);
+      BitmapObject& b = HandleTable::Get().Get<BitmapObject>(bitmap);
       bool shared = bitmap == DefaultBitmap();
-      if (!shared && b->selectedInto && b->selectedInto != hdc &&
-          internal::FindDC(b->selectedInto)) {
+      if (!shared && b.selectedInto && b.selectedInto != hdc && internal::FindDC(b.selectedInto)) {
         return HGDIOBJ{};
       }
       HBITMAP old = std::exchange(dc->bitmap, bitmap);
       if (BitmapObject* previous = FindBitmap(old); previous && old != DefaultBitmap()) {
         previous->selectedInto = HDC{};
       }
-      if (!shared) b->selectedInto = hdc;
+      if (!shared) b.selectedInto = hdc;
       return old;
     }
     default:
@@ -271,19 +277,28 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
   HandleKind kind;
   if (!HandleTable::Get().KindOf(object.raw, &kind) || !buffer) return 0;
   if (kind == HandleKind::Bitmap) {
-    BitmapObject* b = FindBitmap(HBITMAP{object.raw});
+    const BitmapObject& b = HandleTable::Get().Get<BitmapObject>(HBITMAP{object.raw});
     BITMAP bm;
-    bm.bmWidth = b->width;
-    bm.bmHeight = b->height;
+    bm.bmWidth = b.width;
+    bm.bmHeight = b.height;
     bm.bmBitsPixel = static_cast<WORD>(Screen().bitsPerPixel);
     bm.bmWidthBytes = (bm.bmWidth * bm.bmBitsPixel + 15) / 16 * 2;
     int n = std::min<int>(size, sizeof bm);
     std::memcpy(buffer, &bm, static_cast<std::size_t>(std::max(n, 0)));
     return std::max(n, 0);
   }
+  if (kind == HandleKind::Brush) {
+    const auto& b = HandleTable::Get().Get<internal::BrushObject>(HBRUSH{object.raw});
+    LOGBRUSH lb;
+    lb.lbStyle = b.hollow ? BS_HOLLOW : BS_SOLID;
+    lb.lbColor = b.color;
+    int n = std::min<int>(size, sizeof lb);
+    std::memcpy(buffer, &lb, static_cast<std::size_t>(std::max(n, 0)));
+    return std::max(n, 0);
+  }
   if (kind == HandleKind::Palette && size >= 2) {
-    auto* p = HandleTable::Get().Find<internal::PaletteObject>(HPALETTE{object.raw});
-    WORD count = static_cast<WORD>(p->entries.size());
+    const auto& p = HandleTable::Get().Get<internal::PaletteObject>(HPALETTE{object.raw});
+    WORD count = static_cast<WORD>(p.entries.size());
     std::memcpy(buffer, &count, sizeof count);
     return 2;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/verify.h"
+
 namespace win::internal {
 namespace {
 
@@ -373,7 +375,9 @@ std::size_t DibInfoSize(const BITMAPINFOHEADER& header) {
   std::uint32_t size = ReadLittleEndian(bytes, 4);
   if (!IsKnownHeaderSize(size)) return 4;
   std::size_t covered = size == kCoreHeaderSize ? kCoreHeaderSize : std::min(size, kInfoHeaderSize);
+  // Exactly the bytes the header's size asks for are there.
   auto layout = ReadLayout({bytes, covered});
+  VISTREL_VERIFY(layout.has_value());
   return layout->tableOffset + layout->tableEntries * layout->entrySize;
 }
 

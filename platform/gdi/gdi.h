@@ -173,8 +173,8 @@ inline constexpr UINT DIB_RGB_COLORS = 0;
 // read.
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
                        const BITMAPINFO* info, UINT usage, DWORD bitsBytes);
-// Fills in a BITMAP for a bitmap, or the first two bytes' worth (a WORD: the entry count) for a
-// palette; returns the bytes written, 0 on failure.
+// Fills in a BITMAP for a bitmap, a LOGBRUSH for a brush, or the first two bytes' worth (a WORD:
+// the entry count) for a palette; returns the bytes written, 0 on failure.
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
 // ---- Drawing ---------------------------------------------------------------------------------
@@ -290,6 +290,14 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
 // index that names none.
 HGDIOBJ GetStockObject(int index);
 HBRUSH CreateSolidBrush(COLORREF color);
+
+inline constexpr UINT BS_SOLID = 0;
+inline constexpr UINT BS_HOLLOW = 1;
+struct LOGBRUSH {
+  UINT lbStyle = BS_SOLID;
+  COLORREF lbColor = 0;
+  std::uintptr_t lbHatch = 0;
+};
 // FALSE for a stock object or a handle that names no object.
 BOOL DeleteObject(HGDIOBJ object);
 

@@ -170,7 +170,9 @@ UINT RealizePalette(HDC hdc) {
 BOOL UnrealizeObject(HGDIOBJ object) {
   HandleKind kind;
   if (!HandleTable::Get().KindOf(object.raw, &kind)) return FALSE;
-  if (kind == HandleKind::Palette) FindPalette(HPALETTE{object.raw})->realized = false;
+  if (kind == HandleKind::Palette) {
+    HandleTable::Get().Get<PaletteObject>(HPALETTE{object.raw}).realized = false;
+  }
   return TRUE;
 }
 

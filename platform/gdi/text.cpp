@@ -13,23 +13,25 @@ namespace win {
 namespace internal {
 
 const Font& FontOf(HFONT font) {
-  auto* object = static_cast<FontObject*>(HandleTable::Get().FindAnyRaw(font.raw));
   HandleKind kind;
-  if (!object || !HandleTable::Get().KindOf(font.raw, &kind) || kind != HandleKind::Font) {
-    object =
-        static_cast<FontObject*>(HandleTable::Get().FindAnyRaw(GetStockObject(SYSTEM_FONT).raw));
-  }
-  if (!object->font) {
-    const LOGFONT& lf = object->logFont;
+  bool named = HandleTable::Get().KindOf(font.raw, &kind) && kind == HandleKind::Font;
+  FontObject& object = HandleTable::Get().Get<FontObject>(
+      named ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  if (!object.font) {
+    const LOGFONT& lf = object.logFont;
     FontRequest request;
     request.face = std::string(lf.lfFaceName, strnlen(lf.lfFaceName, sizeof lf.lfFaceName));
     request.height = lf.lfHeight;
     request.weight = lf.lfWeight;
     request.italic = lf.lfItalic != 0;
     request.underline = lf.lfUnderline != 0;
-    object->font = OpenFont(request);
+    object.font = OpenFont(request);
   }
-  return *object->font;
+  return *object.font;
+}
+
+SIZE DialogBaseUnits(HFONT font) {
+  return DialogBaseUnits(FontOf(font));
 }
 
 }  // namespace internal

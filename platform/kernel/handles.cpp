@@ -1,5 +1,7 @@
 #include "platform/kernel/handles.h"
 
+#include "platform/kernel/verify.h"
+
 namespace win {
 
 namespace {
@@ -53,6 +55,12 @@ HandleObject* HandleTable::FindRaw(std::uint32_t raw, HandleKind kind) {
     return nullptr;
   }
   return s->object.get();
+}
+
+HandleObject& HandleTable::GetRaw(std::uint32_t raw, HandleKind kind) {
+  const Slot* s = Live(raw);
+  VISTREL_VERIFY(s && s->kind == kind);
+  return *s->object;
 }
 
 HandleObject* HandleTable::FindAnyRaw(std::uint32_t raw) const {

@@ -97,10 +97,17 @@ class HandleTable {
   }
 
   // The object behind a live handle of kind K, or nullptr (counted as a misuse) when the handle
-  // is stale, deleted or of another kind.
+  // is stale, deleted or of another kind. For handles that come in through the interface, whose
+  // calls then fail as in Windows.
   template <class T, HandleKind K>
   T* Find(Handle<K> h) {
     return static_cast<T*>(FindRaw(h.raw, K));
+  }
+  // The object behind a handle that the platform's own records hold and that is live by their
+  // invariants; a stale, deleted or foreign one is a fault of the platform and ends the process.
+  template <class T, HandleKind K>
+  T& Get(Handle<K> h) {
+    return static_cast<T&>(GetRaw(h.raw, K));
   }
 
   // The kind of a live handle, whatever its type; false when it names no live object.
@@ -139,6 +146,7 @@ class HandleTable {
 
   std::uint32_t AddRaw(HandleKind kind, std::unique_ptr<HandleObject> object);
   HandleObject* FindRaw(std::uint32_t raw, HandleKind kind);
+  HandleObject& GetRaw(std::uint32_t raw, HandleKind kind);
   bool RemoveRaw(std::uint32_t raw, HandleKind kind);
 
  private:

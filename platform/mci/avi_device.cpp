@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/canvas.h"
 #include "platform/mci/internal/movie_decoder.h"
 #include "platform/mci/mci.h"
 

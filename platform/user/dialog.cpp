@@ -5,8 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/gdi/internal/font_engine.h"
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/font_units.h"
 #include "platform/user/controls.h"
 #include "platform/user/internal/dialog_record.h"
 #include "platform/user/internal/user_state.h"
@@ -124,7 +123,7 @@ HWND MakeDialog(const platform::DialogTemplate& t, HWND owner, DLGPROC proc, LPA
   if (owner) owner = TopLevelOf(owner);
   RegisterDialogClass();
   HFONT font = MakeDialogFont(t);
-  SIZE base = DialogBaseUnits(FontOf(font));
+  SIZE base = DialogBaseUnits(font);
   DWORD style = t.style & ~WS_VISIBLE;
   DWORD exStyle = t.exStyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0) |
                   ((t.style & DS_SYSMODAL) ? WS_EX_TOPMOST : 0);
@@ -259,7 +258,7 @@ BOOL EndDialog(HWND dialog, int result) {
 // ---- Dialog units ------------------------------------------------------------------------------
 
 LONG GetDialogBaseUnits() {
-  SIZE base = internal::DialogBaseUnits(internal::FontOf(HFONT{}));
+  SIZE base = internal::DialogBaseUnits(HFONT{});
   return static_cast<LONG>(MAKELPARAM(base.cx, base.cy));
 }
 

@@ -9,6 +9,7 @@
 namespace win {
 
 using internal::Find;
+using internal::Get;
 using internal::Peek;
 using internal::State;
 using internal::WindowObject;
@@ -93,7 +94,7 @@ void ActivateWindow(HWND hwnd, WPARAM how) {
 void ActivateNextTopLevel(HWND leaving) {
   UserState& s = State();
   for (HWND h : s.topLevel) {
-    if (h != leaving && Find(h)->visible && !(Find(h)->style & WS_DISABLED)) {
+    if (h != leaving && Get(h).visible && !(Get(h).style & WS_DISABLED)) {
       ActivateWindow(h, WA_ACTIVE);
       return;
     }
@@ -292,7 +293,7 @@ void HostMouseButton(MouseButton button, Press press, int x, int y) {
                  std::abs(last.at.x - p.x) <= kDoubleClickDistance &&
                  std::abs(last.at.y - p.y) <= kDoubleClickDistance;
     // The frame and caption always hear double clicks; the client area when its class asks.
-    if (twice && (hit != HTCLIENT || (Find(target)->classStyle & CS_DBLCLKS))) {
+    if (twice && (hit != HTCLIENT || (Get(target).classStyle & CS_DBLCLKS))) {
       message = kDown[index] + 2;
       last = {};
     } else {
@@ -328,7 +329,7 @@ void HostKey(int virtualKey, Press press) {
 void HostFocus(HWND window) {
   HWND top = internal::TopLevelOf(window);
   // A window disabled behind a modal dialog does not take the activation from it.
-  if (top && Find(top)->visible && IsWindowEnabled(top)) internal::ActivateWindow(top, WA_ACTIVE);
+  if (top && Get(top).visible && IsWindowEnabled(top)) internal::ActivateWindow(top, WA_ACTIVE);
 }
 
 void HostFocusLost() {

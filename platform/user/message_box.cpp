@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/internal/font_engine.h"
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/font_units.h"
 #include "platform/user/controls.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/internal/dialog_record.h"
@@ -313,7 +312,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT flags) {
             ((flags & MB_SYSTEMMODAL) ? DS_SYSMODAL : 0);
   t.caption = caption ? caption : "Error";
   std::string message = text ? text : "";
-  SIZE base = internal::DialogBaseUnits(internal::FontOf(HFONT{}));
+  SIZE base = internal::DialogBaseUnits(HFONT{});
   SIZE textSize = MeasureText(message, GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
   int textW = UnitsX(textSize.cx, base), textH = UnitsY(textSize.cy, base);
   int iconW = hasIcon ? UnitsX(kIconPixels, base) : 0,

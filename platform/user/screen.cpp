@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/gdi/internal/png_file.h"
+#include "platform/gdi/png_file.h"
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
 
 namespace platform {
 
-using win::internal::Find;
+using win::internal::Get;
 using win::internal::State;
 using win::internal::Surface;
 
@@ -39,13 +39,13 @@ void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
 
 void HostScreenResized() {
   win::internal::UserState& state = State();
-  win::internal::WindowObject* desktop = Find(state.desktop);
-  const win::RECT old = desktop->rect;
+  win::internal::WindowObject& desktop = Get(state.desktop);
+  const win::RECT old = desktop.rect;
   const win::RECT now{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN),
                       win::GetSystemMetrics(win::SM_CYSCREEN)};
   if (old == now) return;
-  desktop->rect = now;
-  win::internal::SizeSurface(*desktop);
+  desktop.rect = now;
+  win::internal::SizeSurface(desktop);
   win::InvalidateRect(state.desktop, nullptr, win::TRUE);
   // Moving a window sends it messages, whose handlers may make or destroy windows.
   const std::vector<win::HWND> windows = state.topLevel;
@@ -61,21 +61,21 @@ void HostScreenResized() {
 
 std::vector<HostWindow> VisibleTopLevelWindows() {
   std::vector<HostWindow> windows;
-  win::RECT screen = Find(State().desktop)->rect;
+  win::RECT screen = Get(State().desktop).rect;
   for (win::HWND h : State().topLevel) {
-    win::internal::WindowObject* w = Find(h);
-    if (!w->visible || !w->surface) continue;
-    bool covers = w->rect.left <= screen.left && w->rect.top <= screen.top &&
-                  w->rect.right >= screen.right && w->rect.bottom >= screen.bottom;
+    win::internal::WindowObject& w = Get(h);
+    if (!w.visible || !w.surface) continue;
+    bool covers = w.rect.left <= screen.left && w.rect.top <= screen.top &&
+                  w.rect.right >= screen.right && w.rect.bottom >= screen.bottom;
     // Whoever asks is about to look at the pixels.
-    w->surface->Settle();
-    windows.push_back({h, w->rect, w->topmost(), covers, w->surface});
+    w.surface->Settle();
+    windows.push_back({h, w.rect, w.topmost(), covers, w.surface});
   }
   return windows;
 }
 
 std::shared_ptr<Surface> DesktopSurface() {
-  std::shared_ptr<Surface>& surface = Find(State().desktop)->surface;
+  std::shared_ptr<Surface>& surface = Get(State().desktop).surface;
   if (surface) surface->Settle();
   return surface;
 }

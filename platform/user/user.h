@@ -209,7 +209,11 @@ BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 HWND GetDesktopWindow();
 HWND GetParent(HWND hwnd);
-BOOL IsChild(HWND parent, HWND hwnd);  // any descendant
+BOOL IsChild(HWND parent, HWND hwnd);   // any descendant
+inline constexpr UINT GW_HWNDNEXT = 2;  // the sibling behind
+inline constexpr UINT GW_CHILD = 5;     // the child in front
+// A window related to hwnd as cmd says; null when there is none.
+HWND GetWindow(HWND hwnd, UINT cmd);
 int GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int id);
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/internal/user_state.h"
 
@@ -42,14 +42,13 @@ void CreateDesktop(UserState& state) {
   object->eraseNeeded = true;
   state.desktop = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
   HandleTable::Get().MarkPermanent(state.desktop.raw);
-  Peek(state.desktop)->self = state.desktop;
+  Get(state.desktop).self = state.desktop;
 }
 
 // Realising a palette changed the system palette: every top-level window hears it, with the
 // window that realised it.
 void TellPaletteChanged(HDC realizedBy) {
-  internal::DeviceContextObject* dc = FindDC(realizedBy);
-  WPARAM changer = dc ? HandleParam(TopLevelOf(dc->window)) : 0;
+  WPARAM changer = HandleParam(TopLevelOf(WindowOfDC(realizedBy)));
   std::vector<HWND> windows = State().topLevel;
   for (HWND h : windows) {
     if (Peek(h)) SendMessage(h, WM_PALETTECHANGED, changer, 0);
@@ -71,6 +70,10 @@ UserState& State() {
 
 WindowObject* Find(HWND hwnd) {
   return HandleTable::Get().Find<WindowObject>(hwnd);
+}
+
+WindowObject& Get(HWND hwnd) {
+  return HandleTable::Get().Get<WindowObject>(hwnd);
 }
 
 WindowObject* Peek(HWND hwnd) {

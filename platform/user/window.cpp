@@ -10,6 +10,7 @@
 namespace win {
 
 using internal::Find;
+using internal::Get;
 using internal::Peek;
 using internal::State;
 using internal::WindowObject;
@@ -29,7 +30,7 @@ void Notify() {
 
 std::vector<HWND>& SiblingList(WindowObject& w) {
   if (w.topLevel()) return State().topLevel;
-  return Find(w.parent)->children;
+  return Get(w.parent).children;
 }
 
 // Puts a window into its sibling list: at the front of its band (among top-level windows the
@@ -41,7 +42,7 @@ void Restack(WindowObject& w, HWND insertAfter) {
   auto bandEnd = static_cast<std::ptrdiff_t>(list.size());
   if (w.topLevel()) {
     auto firstPlain =
-        std::find_if(list.begin(), list.end(), [](HWND h) { return !Find(h)->topmost(); });
+        std::find_if(list.begin(), list.end(), [](HWND h) { return !Get(h).topmost(); });
     (w.topmost() ? bandEnd : bandBegin) = firstPlain - list.begin();
   }
   std::ptrdiff_t at = bandBegin;
@@ -147,12 +148,12 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   w.rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   HWND hwnd = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
   if (!hwnd) return HWND{};
-  WindowObject* created = Find(hwnd);
-  created->self = hwnd;
-  internal::SizeSurface(*created);
+  WindowObject& created = Get(hwnd);
+  created.self = hwnd;
+  internal::SizeSurface(created);
   // A new top-level window comes in front; a new child goes behind its siblings, so a dialog's
   // controls stand in the order of their template, the first at the top.
-  Restack(*created, created->topLevel() ? HWND_TOP : HWND_BOTTOM);
+  Restack(created, created.topLevel() ? HWND_TOP : HWND_BOTTOM);
 
   CREATESTRUCT cs;
   cs.lpCreateParams = param;
@@ -174,7 +175,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return HWND{};
   }
   if (!IsWindow(hwnd)) return HWND{};
-  SendSizeAndMove(*Find(hwnd), true, true);
+  SendSizeAndMove(Get(hwnd), true, true);
   Notify();
   if ((style & WS_VISIBLE) && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : HWND{};
@@ -185,20 +186,16 @@ BOOL DestroyWindow(HWND hwnd) {
   if (!w || hwnd == State().desktop) return FALSE;
   if (w->destroying) return TRUE;
   w->destroying = true;
-  if (w->visible) {
-    ShowWindow(hwnd, SW_HIDE);
-    w = Find(hwnd);
-  }
+  if (w->visible) ShowWindow(hwnd, SW_HIDE);
   SendMessage(hwnd, WM_DESTROY, 0, 0);
   // Children go after their parent has been told, front to back.
-  std::vector<HWND> children = Find(hwnd)->children;
+  std::vector<HWND> children = Get(hwnd).children;
   for (HWND child : children) {
     if (Peek(child)) DestroyWindow(child);
   }
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   internal::PurgeWindow(hwnd);
-  WindowObject* gone = Find(hwnd);
-  std::erase(SiblingList(*gone), hwnd);
+  std::erase(SiblingList(Get(hwnd)), hwnd);
   HandleTable::Get().Remove(hwnd);
   Notify();
   return TRUE;
@@ -218,6 +215,16 @@ HWND GetParent(HWND hwnd) {
   return w->parent;
 }
 
+HWND GetWindow(HWND hwnd, UINT cmd) {
+  WindowObject* w = Find(hwnd);
+  if (!w) return HWND{};
+  if (cmd == GW_CHILD) return w->children.empty() ? HWND{} : w->children.front();
+  if (cmd != GW_HWNDNEXT) return HWND{};
+  const std::vector<HWND>& siblings = SiblingList(*w);
+  auto at = std::find(siblings.begin(), siblings.end(), hwnd);
+  return at == siblings.end() || at + 1 == siblings.end() ? HWND{} : *(at + 1);
+}
+
 int GetDlgCtrlID(HWND hwnd) {
   WindowObject* w = Find(hwnd);
   return w ? w->id : 0;
@@ -227,7 +234,7 @@ HWND GetDlgItem(HWND dialog, int id) {
   WindowObject* w = Find(dialog);
   if (!w) return HWND{};
   for (HWND child : w->children) {
-    if (Find(child)->id == id) return child;
+    if (Get(child).id == id) return child;
   }
   return HWND{};
 }
@@ -265,7 +272,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (!show) {
     // Focus and capture do not stay in a hidden window.
     HWND focus = State().focus;
-    for (HWND h = focus; h && h != State().desktop; h = Find(h)->parent) {
+    for (HWND h = focus; h && h != State().desktop; h = Get(h).parent) {
       if (h == hwnd) {
         SetFocus(HWND{});
         break;
@@ -349,7 +356,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   } else if (flags & SWP_HIDEWINDOW) {
     ShowWindow(hwnd, SW_HIDE);
-  } else if (!(flags & SWP_NOACTIVATE) && Find(hwnd)->topLevel() && Find(hwnd)->visible) {
+  } else if (!(flags & SWP_NOACTIVATE) && Get(hwnd).topLevel() && Get(hwnd).visible) {
     internal::ActivateWindow(hwnd, WA_ACTIVE);
   }
   return TRUE;
@@ -404,8 +411,8 @@ HWND WindowAt(POINT p, const std::vector<HWND>& passOver) {
   };
   // As in Windows, hidden and disabled windows are never the window at a point.
   auto candidate = [&](HWND h, POINT q) {
-    WindowObject* w = Find(h);
-    return w->visible && !(w->style & WS_DISABLED) && contains(w->rect, q) &&
+    WindowObject& w = Get(h);
+    return w.visible && !(w.style & WS_DISABLED) && contains(w.rect, q) &&
            std::find(passOver.begin(), passOver.end(), h) == passOver.end();
   };
   for (HWND top : State().topLevel) {
@@ -414,9 +421,9 @@ HWND WindowAt(POINT p, const std::vector<HWND>& passOver) {
     // Descend into the front-most child under the point.
     for (bool descended = true; descended;) {
       descended = false;
-      POINT origin = ClientOrigin(*Find(found));
+      POINT origin = ClientOrigin(Get(found));
       POINT local{p.x - origin.x, p.y - origin.y};
-      for (HWND child : Find(found)->children) {
+      for (HWND child : Get(found).children) {
         if (candidate(child, local)) {
           found = child;
           descended = true;

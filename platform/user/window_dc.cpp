@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
 
@@ -115,8 +115,8 @@ HDC GetWindowDC(HWND hwnd) {
 }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
-  internal::DeviceContextObject* dc = internal::FindDC(hdc);
-  if (!dc || !dc->target || (hwnd && dc->window != hwnd)) return 0;
+  HWND window = internal::WindowOfDC(hdc);
+  if (!window || (hwnd && window != hwnd)) return 0;
   return HandleTable::Get().Remove(hdc) ? 1 : 0;
 }
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/mci/internal/movie_decoder.h"
 #include "platform/mci/mci.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/window_dump.h"
 #include "tests/engine/test_picture.h"
+#include "tests/platform/mci/decoded_frame.h"
 #include "tests/saver/program_run.h"
 #include "tests/saver/screenshot.h"
 
@@ -47,22 +47,6 @@ Box NotBackground(const Screenshot& shot, std::uint32_t background) {
 Box Centred(int width, int height) {
   return {kScreenWidth / 2 - width / 2, kScreenHeight / 2 - height / 2,
           kScreenWidth / 2 - width / 2 + width, kScreenHeight / 2 - height / 2 + height};
-}
-
-// The frame of the movie due at ms, as the device decodes it, at its own size.
-std::vector<std::uint32_t> FrameAt(const std::string& path, std::uint32_t ms) {
-  auto decoder = platform::mci::VideoDecoder::Open(path);
-  EXPECT_TRUE(decoder);
-  if (!decoder) return {};
-  for (;;) {
-    std::optional<std::uint32_t> due = (*decoder)->NextFrameMs();
-    if (!due || *due > ms) break;
-    (*decoder)->TakeNextFrame();
-  }
-  int w = (*decoder)->width(), h = (*decoder)->height();
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h));
-  (*decoder)->Render(pixels.data(), w, h, w);
-  return pixels;
 }
 
 std::string ErrorText(win::MCIERROR code) {
@@ -122,7 +106,8 @@ TEST_F(MovieRunTest, FramesAreCentredOnTheBackgroundAtTheirTimes) {
     Screenshot shot = Shot(t);
     Box frame = Centred(160, 120);
     EXPECT_EQ(NotBackground(shot, kNavy), frame);
-    std::vector<std::uint32_t> expected = FrameAt(movie, static_cast<std::uint32_t>(t));
+    std::vector<std::uint32_t> expected = DecodedFrameAt(movie, static_cast<std::uint32_t>(t));
+    ASSERT_EQ(expected.size(), 160u * 120u);
     int wrong = 0;
     for (int y = 0; y < 120; ++y) {
       for (int x = 0; x < 160; ++x)

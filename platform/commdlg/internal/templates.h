@@ -1,12 +1,11 @@
-// The dialog templates of the common dialogs, built into the platform from commdlg.rc.
+// The colour dialog's template, built into the platform from commdlg.rc with the file dialog's.
 #pragma once
 
 namespace platform::commdlg {
 
-// Each gives its template's name, registering the built-in templates first when they are not
-// registered yet; null when the built-in script cannot be read.
+// The template's name, registering the built-in templates first when they are not registered
+// yet; null when the built-in script cannot be read.
 const char* ColorDialogTemplate();
-const char* FileDialogTemplate();
 
 // The colour dialog's controls besides OK and Cancel.
 inline constexpr int kBasicColorsId = 720;

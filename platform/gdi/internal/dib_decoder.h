@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "platform/gdi/dib_info.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/surface.h"
 
@@ -15,12 +16,6 @@ namespace win::internal {
 
 // The largest picture DecodeDib makes, in pixels (2^28).
 inline constexpr std::size_t kDibMaxPixels = std::size_t{1} << 28;
-
-// The number of bytes that the header at the start of a packed DIB and the colour table (or
-// BI_BITFIELDS masks) behind it take, as the header itself gives them; at most 256 table
-// entries are counted. This is how much of the DIB DecodeDib reads as its info. Only the bytes
-// the header's size field covers are looked at (the first 12 for a core header).
-std::size_t DibInfoSize(const BITMAPINFOHEADER& header);
 
 // What an info that DecodeDib accepts says of its pixels.
 struct DibShape {

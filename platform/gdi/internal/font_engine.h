@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gdi/font_units.h"
 #include "platform/gdi/internal/surface.h"
 #include "platform/kernel/basic_types.h"
 
@@ -71,8 +72,6 @@ SIZE DialogBaseUnits(const Font& font);
 void DrawGlyphs(Surface& surface, const RECT& clip, int x, int y, std::string_view text,
                 std::uint32_t color, const Font& font);
 
-// A point size as a character height (a negative lfHeight) at 96 dots per inch.
-int PointsToHeight(int points);
 // The Unicode character of a code page 1252 byte; nothing for the five bytes it leaves undefined.
 std::optional<char32_t> CodePage1252ToUnicode(std::uint8_t byte);
 

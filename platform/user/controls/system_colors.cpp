@@ -1,7 +1,6 @@
 // The system colours of the classic grey scheme and their brushes.
 #include <array>
 
-#include "platform/gdi/internal/objects.h"
 #include "platform/user/controls.h"
 
 namespace win {
@@ -50,9 +49,10 @@ HBRUSH GetSysColorBrush(int index) {
   // make the brush again.
   HandleTable& table = HandleTable::Get();
   HandleKind kind;
-  bool ours =
-      table.KindOf(brush.raw, &kind) && kind == HandleKind::Brush && table.IsPermanent(brush.raw) &&
-      static_cast<internal::BrushObject*>(table.FindAnyRaw(brush.raw))->color == GetSysColor(index);
+  LOGBRUSH made;
+  bool ours = table.KindOf(brush.raw, &kind) && kind == HandleKind::Brush &&
+              table.IsPermanent(brush.raw) && GetObject(brush, sizeof made, &made) != 0 &&
+              made.lbColor == GetSysColor(index);
   if (!ours) {
     brush = CreateSolidBrush(GetSysColor(index));
     table.MarkPermanent(brush.raw);

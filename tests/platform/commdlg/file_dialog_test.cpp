@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/framework/file_dialog.h"
-#include "platform/user/internal/user_state.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/platform/commdlg/common_dialog_fixture.h"
 
@@ -76,7 +75,7 @@ class FileDialogTest : public vistrel_test::CommonDialogTest {
   static std::string AnswerMessageBox() {
     HWND box = GetActiveWindow();
     std::string text;
-    for (HWND child : internal::Find(box)->children) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       char cls[16];
       GetClassName(child, cls, sizeof cls);
       if (std::string(cls) == "Static") text = Text(child);

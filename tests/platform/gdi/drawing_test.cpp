@@ -276,6 +276,113 @@ TEST_F(DrawingTest, StockObjectsStayAndDeletedHandlesAreRefused) {
   EXPECT_EQ(HandleTable::Get().LiveCount(HandleKind::Brush), brushes);
 }
 
+TEST_F(DrawingTest, GetObjectDescribesABrushAsItWasMade) {
+  struct Case {
+    HGDIOBJ brush;
+    UINT style;
+    COLORREF color;
+  };
+  for (Case c : {Case{Keep(CreateSolidBrush(kRed)), BS_SOLID, kRed},
+                 Case{GetStockObject(BLACK_BRUSH), BS_SOLID, kBlack},
+                 Case{GetStockObject(HOLLOW_BRUSH), BS_HOLLOW, 0}}) {
+    LOGBRUSH lb;
+    EXPECT_EQ(GetObject(c.brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, c.style);
+    EXPECT_EQ(lb.lbColor, c.color);
+  }
+  HBRUSH gone = CreateSolidBrush(kRed);
+  DeleteObject(gone);
+  LOGBRUSH lb;
+  EXPECT_EQ(GetObject(gone, sizeof lb, &lb), 0);
+}
+
+// Every call on a device context that is gone, or on a handle of another kind, fails as its
+// Windows counterpart does, draws nothing and counts a misuse.
+TEST_F(DrawingTest, CallsOnADeadOrForeignDeviceContextFail) {
+  struct Call {
+    const char* name;
+    std::function<bool(HDC)> fails;
+  };
+  HDC good = Canvas(2, 2);
+  RECT all{0, 0, 2, 2};
+  HGDIOBJ black = GetStockObject(BLACK_BRUSH);
+  SIZE size;
+  TEXTMETRIC metrics;
+  const Call calls[] = {
+      {"DeleteDC", [](HDC dc) { return !DeleteDC(dc); }},
+      {"ReleaseDC", [](HDC dc) { return ReleaseDC(HWND{}, dc) == 0; }},
+      {"SelectObject", [&](HDC dc) { return !SelectObject(dc, black); }},
+      {"SetTextColor", [](HDC dc) { return SetTextColor(dc, kRed) == CLR_INVALID; }},
+      {"GetBkColor", [](HDC dc) { return GetBkColor(dc) == CLR_INVALID; }},
+      {"SetBkMode", [](HDC dc) { return SetBkMode(dc, TRANSPARENT) == 0; }},
+      {"SetROP2", [](HDC dc) { return SetROP2(dc, R2_XORPEN) == 0; }},
+      {"FillRect", [&](HDC dc) { return !FillRect(dc, &all, HBRUSH{black}); }},
+      {"Rectangle", [](HDC dc) { return !Rectangle(dc, 0, 0, 2, 2); }},
+      {"MoveToEx", [](HDC dc) { return !MoveToEx(dc, 0, 0, nullptr); }},
+      {"LineTo", [](HDC dc) { return !LineTo(dc, 1, 1); }},
+      {"SetPixel", [](HDC dc) { return SetPixel(dc, 0, 0, kRed) == CLR_INVALID; }},
+      {"GetPixel", [](HDC dc) { return GetPixel(dc, 0, 0) == CLR_INVALID; }},
+      {"PatBlt", [](HDC dc) { return !PatBlt(dc, 0, 0, 2, 2, BLACKNESS); }},
+      {"BitBlt into it", [&](HDC dc) { return !BitBlt(dc, 0, 0, 2, 2, good, 0, 0, SRCCOPY); }},
+      {"BitBlt from it", [&](HDC dc) { return !BitBlt(good, 0, 0, 2, 2, dc, 0, 0, SRCCOPY); }},
+      {"TextOut", [](HDC dc) { return !TextOut(dc, 0, 0, "A", 1); }},
+      {"GetTextExtentPoint", [&](HDC dc) { return !GetTextExtentPoint(dc, "A", 1, &size); }},
+      {"GetTextMetrics", [&](HDC dc) { return !GetTextMetrics(dc, &metrics); }},
+      {"SelectPalette",
+       [](HDC dc) {
+         return !SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+       }},
+  };
+  HDC dead = CreateCompatibleDC(HDC{});
+  DeleteDC(dead);
+  HDC foreign{black.raw};
+  for (HDC bad : {dead, foreign}) {
+    for (const Call& call : calls) {
+      std::size_t misuses = HandleTable::Get().MisuseCount();
+      EXPECT_TRUE(call.fails(bad)) << call.name;
+      EXPECT_GT(HandleTable::Get().MisuseCount(), misuses) << call.name;
+    }
+  }
+  EXPECT_EQ(Picture(good, 2, 2, kBlack), (Rows{"..", ".."})) << "nothing was drawn";
+}
+
+// The same for a graphic object that is gone or a handle of another kind, on a live device
+// context: the calls fail and count a misuse (GetObject only says it filled in nothing).
+TEST_F(DrawingTest, CallsWithADeadOrForeignObjectFail) {
+  struct Call {
+    const char* name;
+    std::function<bool(HGDIOBJ)> fails;
+    bool misuse = true;
+  };
+  HDC good = Canvas(2, 2);
+  RECT all{0, 0, 2, 2};
+  PALETTEENTRY entry;
+  BITMAP bm;
+  const Call calls[] = {
+      {"SelectObject", [&](HGDIOBJ o) { return !SelectObject(good, o); }},
+      {"DeleteObject", [](HGDIOBJ o) { return !DeleteObject(o); }},
+      {"GetObject", [&](HGDIOBJ o) { return GetObject(o, sizeof bm, &bm) == 0; }, false},
+      {"FillRect", [&](HGDIOBJ o) { return !FillRect(good, &all, HBRUSH{o.raw}); }},
+      {"SelectPalette", [&](HGDIOBJ o) { return !SelectPalette(good, HPALETTE{o.raw}, FALSE); }},
+      {"GetNearestPaletteIndex",
+       [](HGDIOBJ o) { return GetNearestPaletteIndex(HPALETTE{o.raw}, kRed) == CLR_INVALID; }},
+      {"GetPaletteEntries",
+       [&](HGDIOBJ o) { return GetPaletteEntries(HPALETTE{o.raw}, 0, 1, &entry) == 0; }},
+  };
+  HBRUSH dead = CreateSolidBrush(kRed);
+  DeleteObject(dead);
+  HGDIOBJ foreign;
+  foreign.raw = good.raw;
+  for (HGDIOBJ bad : {HGDIOBJ{dead}, foreign}) {
+    for (const Call& call : calls) {
+      std::size_t misuses = HandleTable::Get().MisuseCount();
+      EXPECT_TRUE(call.fails(bad)) << call.name;
+      EXPECT_EQ(HandleTable::Get().MisuseCount() > misuses, call.misuse) << call.name;
+    }
+  }
+  EXPECT_EQ(Picture(good, 2, 2, kBlack), (Rows{"..", ".."})) << "nothing was drawn";
+}
+
 TEST_F(DrawingTest, ABitmapIsSelectedIntoOneDeviceContextAtATime) {
   HDC first = Canvas(2, 2);
   HBITMAP bitmap = Keep(CreateCompatibleBitmap(first, 3, 3));

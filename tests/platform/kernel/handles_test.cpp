@@ -53,6 +53,21 @@ TEST_F(HandleTableTest, UseAfterDeleteAndDoubleDeleteAreRefusedAndCounted) {
   EXPECT_EQ(table_.MisuseCount(), 2u);
 }
 
+// Get is for handles the platform's own records hold: one that is not live is a broken
+// invariant, which ends the process in every build, naming the check and where it is.
+TEST_F(HandleTableTest, GetTakesALiveObjectAndEndsTheProcessOnAnyOther) {
+  HBRUSH brush = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+  HPEN pen = table_.Add<HandleKind::Pen>(std::make_unique<Probe>());
+  EXPECT_EQ(&table_.Get<Probe>(brush), table_.Find<Probe>(brush));
+  HBRUSH deleted = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+  table_.Remove(deleted);
+  const char* kFailure = "handles\\.cpp:[0-9]+: platform invariant failed";
+  EXPECT_DEATH(table_.Get<Probe>(deleted), kFailure) << "deleted";
+  EXPECT_DEATH(table_.Get<Probe>(HBRUSH{pen.raw}), kFailure) << "another kind";
+  EXPECT_DEATH(table_.Get<Probe>(HBRUSH{}), kFailure) << "null";
+  EXPECT_EQ(table_.MisuseCount(), 0u) << "Get is no lookup that may fail";
+}
+
 TEST_F(HandleTableTest, AHandleOfAnotherKindIsAMisuse) {
   HPEN pen = table_.Add<HandleKind::Pen>(std::make_unique<Probe>());
   HBRUSH sameRaw{pen.raw};

@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi/internal/font_engine.h"
-#include "platform/gdi/internal/objects.h"
+#include "platform/gdi/font_units.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/host_input.h"
@@ -226,7 +225,7 @@ TEST_F(DialogTest, ControlsSitAtTheirTemplatePlacesInTheDialogFontsUnits) {
     ASSERT_TRUE(dialog);
     auto font = HandleFromParam<HFONT>(static_cast<WPARAM>(SendMessage(dialog, WM_GETFONT, 0, 0)));
     EXPECT_EQ(static_cast<bool>(font), t->pointSize > 0);
-    SIZE base = internal::DialogBaseUnits(internal::FontOf(font));
+    SIZE base = internal::DialogBaseUnits(font);
     if (!font) {
       EXPECT_EQ(GetDialogBaseUnits(), MAKELPARAM(base.cx, base.cy));
     }
@@ -273,7 +272,7 @@ TEST_F(DialogTest, ADialogIsPlacedInItsOwnersClientAreaAndKeptOnTheScreen) {
   ClientToScreen(dialog, &origin);
   POINT ownerOrigin{};
   ClientToScreen(owner, &ownerOrigin);
-  SIZE base = internal::DialogBaseUnits(internal::FontOf(HFONT{}));
+  SIZE base = internal::DialogBaseUnits(HFONT{});
   EXPECT_EQ(origin.x, ownerOrigin.x + (20 * base.cx + 2) / 4);
   EXPECT_EQ(origin.y, ownerOrigin.y + (20 * base.cy + 4) / 8);
   DestroyWindow(dialog);

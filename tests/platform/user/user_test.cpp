@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,74 @@ TEST_F(UserTest, CreationAndDestructionSendTheirMessagesInOrder) {
   std::size_t misuses = HandleTable::Get().MisuseCount();
   EXPECT_FALSE(ShowWindow(parent, SW_SHOW));
   EXPECT_GT(HandleTable::Get().MisuseCount(), misuses);
+}
+
+TEST_F(UserTest, GetWindowWalksTheChildrenFrontToBack) {
+  HWND parent = Popup(10, 20, 200, 100);
+  HWND first = Child(parent, 1, 0, 0, 20, 20), second = Child(parent, 2, 0, 0, 20, 20);
+  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), first);
+  EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+  EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), HWND{});
+  EXPECT_EQ(GetWindow(first, GW_CHILD), HWND{});
+  DestroyWindow(parent);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), HWND{}) << "a window that has gone";
+}
+
+// Every call on a window that is gone, or on a handle of another kind, fails as its Windows
+// counterpart does and counts a misuse (but a post: a message posted to a window that has just
+// gone is no fault); the windows that are live are left as they were.
+TEST_F(UserTest, CallsOnADeadOrForeignWindowFail) {
+  struct Call {
+    const char* name;
+    std::function<bool(HWND)> fails;
+    bool misuse = true;
+  };
+  RECT r;
+  POINT p;
+  char text[8];
+  PAINTSTRUCT paint;
+  const Call calls[] = {
+      {"DestroyWindow", [](HWND h) { return !DestroyWindow(h); }},
+      {"GetParent", [](HWND h) { return !GetParent(h); }},
+      {"GetWindow", [](HWND h) { return !GetWindow(h, GW_CHILD); }},
+      {"GetDlgItem", [](HWND h) { return !GetDlgItem(h, 1); }},
+      {"GetDlgCtrlID", [](HWND h) { return GetDlgCtrlID(h) == 0; }},
+      {"ShowWindow", [](HWND h) { return !ShowWindow(h, SW_SHOW); }},
+      {"EnableWindow", [](HWND h) { return !EnableWindow(h, FALSE); }},
+      {"MoveWindow", [](HWND h) { return !MoveWindow(h, 0, 0, 5, 5, TRUE); }},
+      {"SetWindowPos", [](HWND h) { return !SetWindowPos(h, HWND_TOP, 0, 0, 5, 5, 0); }},
+      {"GetWindowRect", [&](HWND h) { return !GetWindowRect(h, &r); }},
+      {"GetClientRect", [&](HWND h) { return !GetClientRect(h, &r); }},
+      {"ClientToScreen", [&](HWND h) { return !ClientToScreen(h, &p); }},
+      {"GetWindowText", [&](HWND h) { return GetWindowText(h, text, sizeof text) == 0; }},
+      {"SetWindowText", [](HWND h) { return !SetWindowText(h, "x"); }},
+      {"GetWindowLongPtr", [](HWND h) { return GetWindowLongPtr(h, GWL_STYLE) == 0; }},
+      {"GetDC", [](HWND h) { return !GetDC(h); }},
+      {"BeginPaint", [&](HWND h) { return !BeginPaint(h, &paint); }},
+      {"InvalidateRect", [](HWND h) { return !InvalidateRect(h, nullptr, TRUE); }},
+      {"PostMessage", [](HWND h) { return !PostMessage(h, WM_USER, 0, 0); }, false},
+      {"SendMessage", [](HWND h) { return SendMessage(h, WM_GETTEXTLENGTH, 0, 0) == 0; }},
+      {"SetTimer", [](HWND h) { return SetTimer(h, 1, 10, nullptr) == 0; }},
+  };
+  HWND live = Popup(10, 20, 200, 100);
+  HWND dead = Popup(0, 0, 50, 50);
+  DestroyWindow(dead);
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  HWND foreign{brush.raw};
+  RECT before;
+  GetWindowRect(live, &before);
+  for (HWND bad : {dead, foreign}) {
+    for (const Call& call : calls) {
+      std::size_t misuses = HandleTable::Get().MisuseCount();
+      EXPECT_TRUE(call.fails(bad)) << call.name;
+      EXPECT_EQ(HandleTable::Get().MisuseCount() > misuses, call.misuse) << call.name;
+    }
+  }
+  EXPECT_TRUE(IsWindow(live));
+  GetWindowRect(live, &r);
+  EXPECT_EQ(r, before);
+  DeleteObject(brush);
 }
 
 TEST_F(UserTest, QueueOrderIsPostedThenQuitThenPaintThenTimer) {
