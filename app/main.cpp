@@ -7,8 +7,7 @@
 
 #include "app/help.h"
 #include "app/program.h"
-#include "platform/backend/backend.h"
-#include "platform/backend/select.h"
+#include "platform/launch/launch.h"
 #include "resources/program_resources.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +26,6 @@ int main(int argc, char** argv) {
   if (int failure = platform::StartBackend(*givenWindow)) return failure;
   vistrel::RegisterProgramResources();
   int exitCode = vistrel::ProgramStart(firstParameter);
-  platform::SetBackend(nullptr);
+  platform::StopBackend();
   return exitCode;
 }

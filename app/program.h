@@ -10,7 +10,7 @@
 
 #include "app/app_state.h"
 #include "data/saver_file_layout.h"
-#include "platform/backend/given_window.h"
+#include "platform/host/given_window.h"
 
 namespace vistrel {
 

@@ -7,6 +7,7 @@
 #include "bench/memcpy_baseline.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/host_input.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ constexpr std::size_t kBytes = std::size_t{kSide} * kSide * 4;
 
 void UseHeadlessScreen() {
   if (!platform::HaveBackend()) {
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{1920, 1080, 32}, std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{1920, 1080, 32}));
   }
 }
 

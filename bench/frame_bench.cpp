@@ -18,6 +18,7 @@
 #include "engine/notices.h"
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 
 namespace vistrel {
@@ -43,8 +44,8 @@ double Median(std::vector<double> values) {
 class FrameBench {
  public:
   explicit FrameBench(int bitCount) {
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, 32}, std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{640, 480, 32}));
     win::WNDCLASS windowClass;
     windowClass.lpfnWndProc = win::DefWindowProc;
     windowClass.lpszClassName = kWindowClass;
@@ -71,7 +72,7 @@ class FrameBench {
     ResetDisplayEngine();
     ResetCurrentEntry();
     platform::ResetUser();
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
 
   // Frames 2 to 8 in turn, each built afresh; the bitmaps of the last one are deleted.

@@ -21,6 +21,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/mci/mci.h"
+#include "platform/user/host_input.h"
 
 extern char** environ;
 
@@ -158,8 +159,8 @@ std::string Ratio(double ours, const Plays& theirs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{640, 480, 32}, std::vector<platform::ScriptAction>{}));
+  platform::UseBackend(
+      std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{640, 480, 32}));
   win::WNDCLASS windowClass;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.lpszClassName = "MovieBench";

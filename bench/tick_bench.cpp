@@ -20,6 +20,7 @@
 #include "engine/frame_building.h"
 #include "engine/notices.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
 
@@ -34,9 +35,8 @@ constexpr char kWindowClass[] = "TickBenchWindow";
 class ReadyTurn {
  public:
   explicit ReadyTurn(const char* picture) {
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{kScreenWidth, kScreenHeight, 32},
-        std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(std::make_unique<platform::HeadlessBackend>(
+        platform::ScreenFormat{kScreenWidth, kScreenHeight, 32}));
     win::WNDCLASS windowClass;
     windowClass.lpfnWndProc = win::DefWindowProc;
     windowClass.lpszClassName = kWindowClass;
@@ -70,18 +70,18 @@ class ReadyTurn {
     ResetDisplayEngine();
     ResetCurrentEntry();
     platform::ResetUser();
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
 };
 
 // The bytes on the screen that a tick changes, the mean over many ticks.
 double ChangedBytesPerTick() {
   constexpr int kTicks = 300;
-  win::internal::Surface before = platform::ComposeScreen(platform::WithCursor::No);
+  win::Surface before = platform::ComposeScreen(platform::WithCursor::No);
   std::size_t changed = 0;
   for (int tick = 0; tick < kTicks; ++tick) {
     Tick();
-    win::internal::Surface after = platform::ComposeScreen(platform::WithCursor::No);
+    win::Surface after = platform::ComposeScreen(platform::WithCursor::No);
     for (std::size_t i = 0; i < after.pixels.size(); ++i)
       changed += after.pixels[i] != before.pixels[i];
     before = std::move(after);

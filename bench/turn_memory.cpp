@@ -15,13 +15,14 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/kernel.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 
 int main(int argc, char** argv) {
   using namespace vistrel;
   const char* picture = argc > 1 ? argv[1] : VISTREL_CORPUS_DIR "/im/rgb24_447x447.bmp";
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{1920, 1080, 32}, std::vector<platform::ScriptAction>{}));
+  platform::UseBackend(
+      std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{1920, 1080, 32}));
   win::WNDCLASS windowClass;
   windowClass.lpfnWndProc = win::DefWindowProc;
   windowClass.lpszClassName = "TurnMemory";

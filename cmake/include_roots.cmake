@@ -11,9 +11,7 @@
 set(VISTREL_ROOTS_DIR ${PROJECT_BINARY_DIR}/include_roots)
 
 # Headers under internal/ that other folders still share, in the public roots until they move.
-set(VISTREL_SHARED_INTERNALS
-    platform/gdi/internal/surface.h
-    platform/kernel/internal/descriptor.h)
+set(VISTREL_SHARED_INTERNALS)
 
 # The folders under dir, dir too, relative to the top of the tree ("." for the top).
 function(vistrel_folders_under dir out)

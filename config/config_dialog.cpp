@@ -74,6 +74,8 @@ ConfigDialog::ConfigDialog()
 }
 
 ConfigDialog::~ConfigDialog() {
+  // A run cut off short keeps nothing, as a process that is killed.
+  if (platform::RunCutOff()) return;
   const AppStateRecord& app = AppState();
   WriteSettingFlag(kMakeSetup, app.makeSetup);
   WriteSettingFlag(kStoreBitmaps, app.storeFiles);

@@ -20,6 +20,7 @@
 #include "engine/picture_loading.h"
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 #include "tools/commands.h"
 
@@ -128,8 +129,7 @@ std::expected<FramesOptions, std::string> ParseOptions(std::span<const std::stri
 class HeadlessWindow {
  public:
   HeadlessWindow() {
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        kScreen, std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(std::make_unique<platform::HeadlessBackend>(kScreen));
     win::WNDCLASS windowClass;
     windowClass.lpfnWndProc = win::DefWindowProc;
     windowClass.lpszClassName = kWindowClass;
@@ -141,7 +141,7 @@ class HeadlessWindow {
   HeadlessWindow& operator=(const HeadlessWindow&) = delete;
   ~HeadlessWindow() {
     if (hwnd_) win::DestroyWindow(hwnd_);
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
 
   win::HWND hwnd() const { return hwnd_; }

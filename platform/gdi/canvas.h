@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/kernel/basic_types.h"
 #include "platform/kernel/handles.h"
 

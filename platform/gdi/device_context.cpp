@@ -5,7 +5,6 @@
 #include <span>
 #include <utility>
 
-#include "platform/backend/backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
@@ -22,7 +21,7 @@ HBITMAP AddBitmap(std::unique_ptr<BitmapObject> object) {
   return HandleTable::Get().Add<HandleKind::Bitmap>(std::move(object));
 }
 
-HBITMAP AddBitmap(std::shared_ptr<internal::Surface> surface) {
+HBITMAP AddBitmap(std::shared_ptr<Surface> surface) {
   auto object = std::make_unique<BitmapObject>();
   object->width = surface->width;
   object->height = surface->height;
@@ -34,7 +33,7 @@ HBITMAP AddBitmap(std::shared_ptr<internal::Surface> surface) {
 HBITMAP DefaultBitmap() {
   static HBITMAP bitmap;
   if (!HandleTable::Get().FindAnyRaw(bitmap.raw)) {
-    bitmap = AddBitmap(std::make_shared<internal::Surface>(1, 1));
+    bitmap = AddBitmap(std::make_shared<Surface>(1, 1));
     HandleTable::Get().MarkPermanent(bitmap.raw);
   }
   return bitmap;
@@ -49,8 +48,9 @@ std::unique_ptr<DeviceContextObject> NewDC() {
   return dc;
 }
 
-platform::ScreenFormat Screen() {
-  return platform::HaveBackend() ? platform::ActiveBackend().Screen() : platform::ScreenFormat{};
+platform::ScreenFormat& Screen() {
+  static platform::ScreenFormat screen;
+  return screen;
 }
 
 BitmapObject* FindBitmap(HBITMAP bitmap) {
@@ -237,7 +237,7 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1ll << 28)) {
     return HBITMAP{};
   }
-  return AddBitmap(std::make_shared<internal::Surface>(width, height));
+  return AddBitmap(std::make_shared<Surface>(width, height));
 }
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
@@ -261,7 +261,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     for (std::uint32_t& pixel : decoded->pixels)
       pixel = internal::ForScreen(pixel);
     decoded->dirty = {};
-    return AddBitmap(std::make_shared<internal::Surface>(std::move(*decoded)));
+    return AddBitmap(std::make_shared<Surface>(std::move(*decoded)));
   }
   // On other screens a pixel's colour depends on nothing but the DIB: decoding waits until the
   // pixels are needed, and bitmaps that are never drawn are never decoded.
@@ -306,3 +306,15 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
 }
 
 }  // namespace win
+
+namespace platform {
+
+void SetScreenFormat(ScreenFormat format) {
+  win::Screen() = format;
+}
+
+ScreenFormat GetScreenFormat() {
+  return win::Screen();
+}
+
+}  // namespace platform

@@ -11,8 +11,6 @@ namespace win {
 
 using internal::Canvas;
 using internal::DeviceContextObject;
-using internal::Intersection;
-using internal::IsEmpty;
 
 namespace {
 

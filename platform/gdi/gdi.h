@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/host/host.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/kernel.h"
 
@@ -302,3 +303,12 @@ struct LOGBRUSH {
 BOOL DeleteObject(HGDIOBJ object);
 
 }  // namespace win
+
+namespace platform {
+
+// The format of the screen, told once when the host starts (and when a test puts in another
+// host); 640x480 at 32 bits until then.
+void SetScreenFormat(ScreenFormat format);
+ScreenFormat GetScreenFormat();
+
+}  // namespace platform

@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/backend/backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/objects.h"
 
@@ -103,7 +102,7 @@ PaletteObject* FindPalette(HPALETTE palette) {
 namespace internal {
 
 bool ScreenHasPalette() {
-  return platform::HaveBackend() && platform::ActiveBackend().Screen().bitsPerPixel <= 8;
+  return platform::GetScreenFormat().bitsPerPixel <= 8;
 }
 
 std::uint32_t ForScreen(std::uint32_t rgb) {

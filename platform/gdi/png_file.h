@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 
 namespace win::internal {
 

@@ -61,7 +61,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int length) {
   SIZE extent = internal::TextExtent(font, s);
   int left = x + c.origin.x, top = y + c.origin.y;
   if (dc->bkMode == OPAQUE) {
-    RECT band = internal::Intersection({left, top, left + extent.cx, top + extent.cy}, c.clip);
+    RECT band = Intersection({left, top, left + extent.cx, top + extent.cy}, c.clip);
     std::uint32_t background = internal::ResolveColor(*dc, dc->bkColor);
     for (LONG row = band.top; row < band.bottom; ++row) {
       std::fill(c.surface->Row(row) + band.left, c.surface->Row(row) + band.right, background);

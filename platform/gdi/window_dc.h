@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/kernel/basic_types.h"
 #include "platform/kernel/handles.h"
 

@@ -20,37 +20,28 @@ class SteadyClock final : public Clock {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-SteadyClock& RealClock() {
+// Started during static initialisation, so the real clock counts from the start of the process.
+[[maybe_unused]] const Clock& startedClock = RealClock();
+
+Clock* activeClock = nullptr;
+
+}  // namespace
+
+Clock& RealClock() {
   static SteadyClock clock;
   return clock;
 }
 
-// Started during static initialisation, so the real clock counts from the start of the process.
-[[maybe_unused]] const SteadyClock& startedClock = RealClock();
-
-VirtualClock virtualClock;
-bool usingVirtualClock = false;
-
-}  // namespace
-
 Clock& ActiveClock() {
-  if (usingVirtualClock) return virtualClock;
-  return RealClock();
+  return activeClock ? *activeClock : RealClock();
 }
 
-bool UsingVirtualClock() {
-  return usingVirtualClock;
-}
-
-VirtualClock& UseVirtualClock() {
-  // Reset in place: references to the virtual clock stay valid.
-  virtualClock = VirtualClock();
-  usingVirtualClock = true;
-  return virtualClock;
+void UseClock(Clock& clock) {
+  activeClock = &clock;
 }
 
 void UseRealClock() {
-  usingVirtualClock = false;
+  activeClock = nullptr;
 }
 
 }  // namespace platform

@@ -25,11 +25,13 @@ class VirtualClock final : public Clock {
   std::uint32_t now_ = 0;
 };
 
-// The active clock: the real steady clock unless UseVirtualClock was called.
+// The active clock: the real steady clock unless UseClock put another in use.
 Clock& ActiveClock();
-bool UsingVirtualClock();
-// Switches to a fresh virtual clock at 0 and returns it.
-VirtualClock& UseVirtualClock();
+// The steady clock of the process, counting from its start.
+Clock& RealClock();
+// Puts the clock in use (a backend's own), until UseClock or UseRealClock is called again; it
+// must live as long as it is in use.
+void UseClock(Clock& clock);
 void UseRealClock();
 
 }  // namespace platform

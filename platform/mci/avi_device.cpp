@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend/backend.h"
 #include "platform/gdi/canvas.h"
+#include "platform/host/host.h"
 #include "platform/mci/internal/movie_decoder.h"
 #include "platform/mci/mci.h"
 
@@ -89,11 +89,11 @@ void Draw(Device& d) {
   internal::Canvas canvas;
   if (internal::CanvasOf(hdc, &canvas) && canvas.surface) {
     RECT whole{canvas.origin.x, canvas.origin.y, canvas.origin.x + width, canvas.origin.y + height};
-    RECT area = internal::Intersection(whole, canvas.clip);
-    internal::Surface& surface = *canvas.surface;
+    RECT area = Intersection(whole, canvas.clip);
+    Surface& surface = *canvas.surface;
     if (std::memcmp(&area, &whole, sizeof area) == 0 && !internal::ScreenHasPalette()) {
       d.video->Render(surface.Row(area.top) + area.left, width, height, surface.width);
-    } else if (!internal::IsEmpty(area)) {
+    } else if (!IsEmpty(area)) {
       d.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
       d.video->Render(d.pixels.data(), width, height, width);
       for (int y = area.top; y < area.bottom; ++y) {

@@ -114,7 +114,7 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   const platform::ArtImage& image = object->image;
   RECT area{x + c.origin.x, y + c.origin.y, x + c.origin.x + image.pixels.width,
             y + c.origin.y + image.pixels.height};
-  RECT drawn = internal::Intersection(area, c.clip);
+  RECT drawn = Intersection(area, c.clip);
   for (LONG sy = drawn.top; sy < drawn.bottom; ++sy) {
     for (LONG sx = drawn.left; sx < drawn.right; ++sx) {
       int ix = sx - area.left, iy = sy - area.top;

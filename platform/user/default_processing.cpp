@@ -5,6 +5,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/internal/non_client.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace win {
@@ -43,6 +44,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       w->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+      if (w->topLevel()) platform::SceneChanged();
       if ((w->style & WS_CAPTION) == WS_CAPTION) {
         internal::PaintNonClient(hwnd, internal::State().active == hwnd);
       }

@@ -1,7 +1,7 @@
 // Rectangles, non-client geometry and system metrics.
 #include <algorithm>
 
-#include "platform/backend/backend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/internal/non_client.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
@@ -70,8 +70,7 @@ BOOL PtInRect(const RECT* rect, POINT p) {
 }
 
 int GetSystemMetrics(int index) {
-  platform::ScreenFormat screen;
-  if (platform::HaveBackend()) screen = platform::ActiveBackend().Screen();
+  const platform::ScreenFormat screen = platform::GetScreenFormat();
   switch (index) {
     case SM_CXSCREEN:
       return screen.width;

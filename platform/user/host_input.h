@@ -1,15 +1,23 @@
-// What a backend hands to the window system: host input and focus events, turned here into the
-// Windows messages of the window they belong to, and the state a scripted run may write out.
+// The window system's side of the host contract (platform/host/host.h): the backend put in use,
+// the host's input and focus events, turned here into the Windows messages of the window they
+// belong to, and the state a scripted run may write out.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "platform/host/host.h"
 #include "platform/user/user.h"
 
 namespace platform {
 
-enum class MouseButton { Left, Right, Middle };
-enum class Press { Down, Up };
+// Puts the backend in use, tells gdi the format of its primary monitor and runs the clocks on its
+// clock; none takes the backend out, back to a 640x480 screen and the real clock.
+void UseBackend(std::unique_ptr<Backend> backend);
+
+// The input sink the backend in use pumps its events into; each event goes to the Host function
+// below, and the host is then shown what it changed.
+InputSink& WindowSystemInput();
 
 // The pointer is now at screen point (x, y).
 void HostMouseMove(int x, int y);
@@ -25,8 +33,9 @@ void HostCloseRequest(win::HWND window);
 // WM_QUIT, whatever the windows would say to a close, and EndRequested answers true.
 void HostEndRequest();
 
-// The screen changed size (the backend's Screen() says the new one): the desktop follows, and so
-// does every top-level window that covered the whole screen before, as full-screen windows do.
+// The primary monitor changed size (the backend's Monitors() says the new one): gdi's screen, the
+// desktop and every top-level window that covered the whole screen before follow, as full-screen
+// windows do.
 void HostScreenResized();
 
 // The tree of windows and the live object counts, as JSON: class name, title, control id,

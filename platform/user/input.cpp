@@ -4,6 +4,7 @@
 
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace win {
@@ -342,6 +343,38 @@ void HostCloseRequest(HWND window) {
 
 void HostEndRequest() {
   EndRun(0);
+}
+
+namespace {
+
+// Each event is handed on, and what it changed shown at once: the backend goes on with its
+// events knowing where the windows stand.
+class HostInput final : public InputSink {
+ public:
+  void MouseMove(int x, int y) override { Shown(HostMouseMove, x, y); }
+  void Button(MouseButton button, Press press, int x, int y) override {
+    Shown(HostMouseButton, button, press, x, y);
+  }
+  void Key(int virtualKey, Press press) override { Shown(HostKey, virtualKey, press); }
+  void Focus(HWND window) override { Shown(HostFocus, window); }
+  void FocusLost() override { Shown(HostFocusLost); }
+  void CloseRequest(HWND window) override { Shown(HostCloseRequest, window); }
+  void EndRequest() override { Shown(HostEndRequest); }
+  void ScreenResized() override { Shown(HostScreenResized); }
+
+ private:
+  template <typename... Args>
+  static void Shown(void (*event)(Args...), Args... args) {
+    event(args...);
+    if (HaveBackend()) ShowHost(ActiveBackend());
+  }
+};
+
+}  // namespace
+
+InputSink& WindowSystemInput() {
+  static HostInput input;
+  return input;
 }
 
 }  // namespace platform

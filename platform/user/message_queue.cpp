@@ -1,11 +1,11 @@
 // The message queue, timers and the bookkeeping of windows that need painting.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/backend/backend.h"
 #include "platform/kernel/clock.h"
+#include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace win {
@@ -27,7 +27,10 @@ bool ForWindow(HWND target, HWND filter) {
 }
 
 void PumpHost() {
-  if (platform::HaveBackend()) platform::ActiveBackend().PumpEvents();
+  if (!platform::HaveBackend()) return;
+  platform::Backend& backend = platform::ActiveBackend();
+  platform::ShowHost(backend);
+  backend.PumpEvents(platform::WindowSystemInput());
 }
 
 MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -306,10 +309,12 @@ void WaitForWork() {
   for (const internal::Timer& t : s.timers) {
     if (!deadline || static_cast<std::int32_t>(t.due - *deadline) < 0) deadline = t.due;
   }
-  if (!ActiveBackend().WaitForWork(deadline)) {
+  Backend& backend = ActiveBackend();
+  ShowHost(backend);
+  if (!backend.WaitUntil(deadline)) {
     std::fprintf(stderr, "vistrel: nothing can happen any more at %u ms; the run ends\n",
                  GetTickCount());
-    std::exit(3);
+    CutOffRun(3);
   }
 }
 
@@ -320,6 +325,17 @@ void EndRun(int exitCode) {
 
 std::optional<int> RunEndCode() {
   return win::internal::State().endCode;
+}
+
+void CutOffRun(int exitCode) {
+  win::internal::UserState& s = win::internal::State();
+  if (s.endCode) return;
+  s.endCode = exitCode;
+  s.cutOff = true;
+}
+
+bool RunCutOff() {
+  return win::internal::State().cutOff;
 }
 
 }  // namespace platform

@@ -71,8 +71,7 @@ std::expected<ArtImage, std::string> ParseArtImage(std::string_view text) {
   }
   if (at >= lines.size()) return bad("no \"-\" before the picture");
   ++at;
-  ArtImage image{
-      win::internal::Surface(w, h), std::vector<bool>(static_cast<std::size_t>(w) * h), {hx, hy}};
+  ArtImage image{win::Surface(w, h), std::vector<bool>(static_cast<std::size_t>(w) * h), {hx, hy}};
   for (int y = 0; y < h; ++y, ++at) {
     if (at >= lines.size() || static_cast<int>(lines[at].size()) != w) {
       return bad("expected a row of " + std::to_string(w) + " characters");

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/host.h"
 #include "platform/kernel/basic_types.h"
 
 namespace platform {
@@ -22,11 +22,7 @@ std::optional<std::string_view> FindResource(ResourceType type, std::string_view
 // A cursor or icon image in our text form: a header line "WIDTH HEIGHT HOTX HOTY", lines
 // "C RRGGBB" giving each character of the picture its colour ("." is always transparent),
 // a line "-", then HEIGHT rows of WIDTH characters.
-struct ArtImage {
-  win::internal::Surface pixels;
-  std::vector<bool> opaque;
-  win::POINT hotSpot;
-};
+using ArtImage = CursorImage;
 std::expected<ArtImage, std::string> ParseArtImage(std::string_view text);
 
 }  // namespace platform

@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/png_file.h"
+#include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
 
 namespace platform {
 
+using win::Surface;
 using win::internal::Get;
 using win::internal::State;
-using win::internal::Surface;
 
 namespace {
 
@@ -35,9 +37,59 @@ void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
   }
 }
 
+// What the backend was last told.
+struct Shown {
+  bool stale = true;
+  win::HWND active;
+  bool cursorTold = false;
+  const CursorImage* cursor = nullptr;
+};
+
+Shown& LastShown() {
+  static Shown shown;
+  return shown;
+}
+
 }  // namespace
 
+Scene CurrentScene() {
+  Scene scene{{}, {}, State().active};
+  win::RECT screen = Get(State().desktop).rect;
+  for (win::HWND h : State().topLevel) {
+    win::internal::WindowObject& w = Get(h);
+    if (!w.visible || !w.surface) {
+      scene.hidden.push_back(h);
+      continue;
+    }
+    bool covers = w.rect.left <= screen.left && w.rect.top <= screen.top &&
+                  w.rect.right >= screen.right && w.rect.bottom >= screen.bottom;
+    scene.shown.push_back({h, w.rect, w.title, w.topmost(), covers, w.surface});
+  }
+  return scene;
+}
+
+std::vector<SceneWindow> VisibleTopLevelWindows() {
+  std::vector<SceneWindow> windows = CurrentScene().shown;
+  // Whoever asks is about to look at the pixels.
+  for (SceneWindow& w : windows)
+    w.surface->Settle();
+  return windows;
+}
+
+void UseBackend(std::unique_ptr<Backend> backend) {
+  if (backend) {
+    SetScreenFormat(PrimaryScreen(backend->Monitors()));
+    UseClock(backend->clock());
+  } else {
+    SetScreenFormat({});
+    UseRealClock();
+  }
+  SetBackend(std::move(backend));
+  LastShown() = {};
+}
+
 void HostScreenResized() {
+  SetScreenFormat(PrimaryScreen(ActiveBackend().Monitors()));
   win::internal::UserState& state = State();
   win::internal::WindowObject& desktop = Get(state.desktop);
   const win::RECT old = desktop.rect;
@@ -57,21 +109,26 @@ void HostScreenResized() {
       win::MoveWindow(h, now.left, now.top, now.right, now.bottom, win::TRUE);
     }
   }
+  SceneChanged();
 }
 
-std::vector<HostWindow> VisibleTopLevelWindows() {
-  std::vector<HostWindow> windows;
-  win::RECT screen = Get(State().desktop).rect;
-  for (win::HWND h : State().topLevel) {
-    win::internal::WindowObject& w = Get(h);
-    if (!w.visible || !w.surface) continue;
-    bool covers = w.rect.left <= screen.left && w.rect.top <= screen.top &&
-                  w.rect.right >= screen.right && w.rect.bottom >= screen.bottom;
-    // Whoever asks is about to look at the pixels.
-    w.surface->Settle();
-    windows.push_back({h, w.rect, w.topmost(), covers, w.surface});
+void SceneChanged() {
+  LastShown().stale = true;
+}
+
+void ShowHost(Backend& backend) {
+  Shown& shown = LastShown();
+  if (shown.stale || shown.active != State().active) {
+    shown.stale = false;
+    shown.active = State().active;
+    backend.Present(CurrentScene());
   }
-  return windows;
+  const CursorImage* cursor = CurrentCursorImage();
+  if (!shown.cursorTold || shown.cursor != cursor) {
+    shown.cursorTold = true;
+    shown.cursor = cursor;
+    backend.ShowCursor(cursor);
+  }
 }
 
 std::shared_ptr<Surface> DesktopSurface() {
@@ -82,7 +139,7 @@ std::shared_ptr<Surface> DesktopSurface() {
 
 Surface ComposeScreen(WithCursor cursor) {
   Surface out = *DesktopSurface();
-  std::vector<HostWindow> windows = VisibleTopLevelWindows();
+  std::vector<SceneWindow> windows = VisibleTopLevelWindows();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
     Paste(out, *w->surface, w->rect.left, w->rect.top);
   }

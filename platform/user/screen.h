@@ -1,4 +1,4 @@
-// The screen as the user sees it, for backends and for screenshots.
+// The screen as the user sees it: what the window system shows on the host, and screenshots.
 #pragma once
 
 #include <expected>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/host.h"
 #include "platform/user/resources.h"
 #include "platform/user/user.h"
 
@@ -15,25 +15,23 @@ namespace platform {
 enum class WithCursor { No, Yes };
 
 // The desktop and every visible top-level window, back to front; the cursor on top when asked.
-win::internal::Surface ComposeScreen(WithCursor cursor);
+win::Surface ComposeScreen(WithCursor cursor);
 // Writes the composed screen as a PNG file.
 std::expected<void, std::string> Screenshot(const std::string& path,
                                             WithCursor cursor = WithCursor::No);
 
-// A visible top-level window as a host shows it.
-struct HostWindow {
-  win::HWND hwnd;
-  win::RECT rect;  // screen coordinates
-  bool topmost = false;
-  bool coversScreen = false;
-  std::shared_ptr<win::internal::Surface> surface;
-};
-// Front first; the desktop is not among them.
-std::vector<HostWindow> VisibleTopLevelWindows();
-std::shared_ptr<win::internal::Surface> DesktopSurface();
+// The top-level windows and the active window; the surfaces may still hold put-off copies.
+Scene CurrentScene();
+// The shown top-level windows of the scene, front first, their surfaces settled.
+std::vector<SceneWindow> VisibleTopLevelWindows();
+std::shared_ptr<win::Surface> DesktopSurface();
 
 // The cursor now shown, with its hot spot; nothing while it is hidden.
-using CursorImage = ArtImage;
 const CursorImage* CurrentCursorImage();
+
+// The windows changed: the next ShowHost hands the backend a new scene.
+void SceneChanged();
+// Hands the backend the scene and the cursor where they changed since it was last told.
+void ShowHost(Backend& backend);
 
 }  // namespace platform

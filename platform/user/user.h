@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/gdi.h"
+#include "platform/host/virtual_keys.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/kernel.h"
 
@@ -341,45 +342,6 @@ inline constexpr WPARAM MK_SHIFT = 0x0004;
 inline constexpr WPARAM MK_CONTROL = 0x0008;
 inline constexpr WPARAM MK_MBUTTON = 0x0010;
 
-inline constexpr int VK_LBUTTON = 0x01;
-inline constexpr int VK_RBUTTON = 0x02;
-inline constexpr int VK_MBUTTON = 0x04;
-inline constexpr int VK_BACK = 0x08;
-inline constexpr int VK_TAB = 0x09;
-inline constexpr int VK_RETURN = 0x0D;
-inline constexpr int VK_SHIFT = 0x10;
-inline constexpr int VK_CONTROL = 0x11;
-inline constexpr int VK_MENU = 0x12;
-inline constexpr int VK_PAUSE = 0x13;
-inline constexpr int VK_CAPITAL = 0x14;
-inline constexpr int VK_ESCAPE = 0x1B;
-inline constexpr int VK_SPACE = 0x20;
-inline constexpr int VK_PRIOR = 0x21;
-inline constexpr int VK_NEXT = 0x22;
-inline constexpr int VK_END = 0x23;
-inline constexpr int VK_HOME = 0x24;
-inline constexpr int VK_LEFT = 0x25;
-inline constexpr int VK_UP = 0x26;
-inline constexpr int VK_RIGHT = 0x27;
-inline constexpr int VK_DOWN = 0x28;
-inline constexpr int VK_INSERT = 0x2D;
-inline constexpr int VK_DELETE = 0x2E;
-inline constexpr int VK_F1 = 0x70;
-inline constexpr int VK_F4 = 0x73;
-inline constexpr int VK_F10 = 0x79;
-inline constexpr int VK_F12 = 0x7B;
-inline constexpr int VK_OEM_1 = 0xBA;       // ;:
-inline constexpr int VK_OEM_PLUS = 0xBB;    // =+
-inline constexpr int VK_OEM_COMMA = 0xBC;   // ,<
-inline constexpr int VK_OEM_MINUS = 0xBD;   // -_
-inline constexpr int VK_OEM_PERIOD = 0xBE;  // .>
-inline constexpr int VK_OEM_2 = 0xBF;       // /?
-inline constexpr int VK_OEM_3 = 0xC0;       // `~
-inline constexpr int VK_OEM_4 = 0xDB;       // [{
-inline constexpr int VK_OEM_5 = 0xDC;       // \|
-inline constexpr int VK_OEM_6 = 0xDD;       // ]}
-inline constexpr int VK_OEM_7 = 0xDE;       // '"
-
 // The high bit (negative result) is set while the key is down: as of the message last taken
 // from the queue (GetKeyState), or now (GetAsyncKeyState).
 short GetKeyState(int virtualKey);
@@ -444,7 +406,7 @@ namespace platform {
 // The idle step of a message loop: returns once there is something to do, that is, when a
 // message is queued, a window needs painting, a timer is due or the host reports an event. On
 // the virtual clock the clock jumps to the next due timer or scripted action; when nothing can
-// ever happen again, the run ends (exit code 3) with a message saying so.
+// ever happen again, the run is cut off (exit code 3) with a message saying so.
 void WaitForWork();
 
 // Ends the run with the exit code: from now on every message loop gets WM_QUIT (PeekMessage
@@ -453,6 +415,11 @@ void WaitForWork();
 void EndRun(int exitCode);
 // The exit code of a run that was ended; nothing while it goes on.
 std::optional<int> RunEndCode();
+// Ends the run as a killed process ends: as EndRun, and from now on RunCutOff answers true, so
+// that the program leaves undone what it keeps on its way out (settings written when a window
+// goes). The first end counts.
+void CutOffRun(int exitCode);
+bool RunCutOff();
 
 // Back to a platform without windows, classes, timers or queued messages; for tests.
 void ResetUser();

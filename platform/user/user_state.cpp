@@ -5,6 +5,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/user/controls/control_base.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 
 namespace win::internal {
 
@@ -97,6 +98,7 @@ namespace platform {
 
 void ResetUser() {
   win::internal::Slot().reset();
+  SceneChanged();
   win::HandleTable::Get().Clear(win::HandleKind::Window);
 }
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/backend/backend.h"
 #include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace win {
@@ -25,7 +25,7 @@ std::string Lower(const char* s) {
 }
 
 void Notify() {
-  if (platform::HaveBackend()) platform::ActiveBackend().WindowsChanged();
+  platform::SceneChanged();
 }
 
 std::vector<HWND>& SiblingList(WindowObject& w) {

@@ -24,7 +24,7 @@ class WindowTarget final : public internal::DrawTarget {
   WindowTarget(HWND hwnd, Area area, std::optional<RECT> limit)
       : hwnd_(hwnd), area_(area), limit_(limit) {}
 
-  internal::Surface* surface() override {
+  Surface* surface() override {
     WindowObject* top = Peek(TopLevel());
     return top ? top->surface.get() : nullptr;
   }
@@ -59,13 +59,13 @@ class WindowTarget final : public internal::DrawTarget {
       if (!x->visible) return {};
       WindowObject* parent = Peek(x->parent);
       if (!parent) return {};
-      r = internal::Intersection(r, clientOf(*parent));
+      r = Intersection(r, clientOf(*parent));
     }
     if (limit_) {
       RECT l = *limit_;
       POINT o = origin();
       OffsetRect(&l, o.x, o.y);
-      r = internal::Intersection(r, l);
+      r = Intersection(r, l);
     }
     return r;
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend/backend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/controls.h"
 #include "platform/user/controls/control_base.h"
@@ -114,7 +114,7 @@ static_assert(std::size(kKindNames) == static_cast<std::size_t>(win::HandleKind:
 
 std::string WindowTreeJson() {
   std::string out = "{\n";
-  ScreenFormat screen = HaveBackend() ? ActiveBackend().Screen() : ScreenFormat{};
+  ScreenFormat screen = GetScreenFormat();
   char buf[160];
   std::snprintf(buf, sizeof buf, "  \"time\": %u,\n  \"screen\": [%d, %d, %d],\n",
                 ActiveClock().NowMs(), screen.width, screen.height, screen.bitsPerPixel);

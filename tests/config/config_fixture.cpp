@@ -12,6 +12,7 @@
 #include "data/image_entry.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
+#include "platform/user/host_input.h"
 #include "resources/program_resources.h"
 
 namespace vistrel::testing {
@@ -20,8 +21,8 @@ ConfigScreen::ConfigScreen(int width, int height, const ScratchDirectory& scratc
   setenv("VISTREL_WINDOWS_DIR", scratch.Root().c_str(), 1);
   platform::ResetUser();
   win::HandleTable::Get().Reset();
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{width, height, 32}, std::vector<platform::ScriptAction>{}));
+  platform::UseBackend(
+      std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{width, height, 32}));
   RegisterProgramResources();
   // The stock objects come into being on first use; made now, they are not counted as a test's.
   for (int i = win::WHITE_BRUSH; i <= win::SYSTEM_FIXED_FONT; ++i)
@@ -34,7 +35,7 @@ ConfigScreen::ConfigScreen(int width, int height, const ScratchDirectory& scratc
 
 ConfigScreen::~ConfigScreen() {
   platform::ResetUser();
-  platform::SetBackend(nullptr);
+  platform::UseBackend(nullptr);
   unsetenv("VISTREL_WINDOWS_DIR");
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/handles.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 #include "tests/e2e/x_display.h"
 #include "tests/saver/program_run.h"
@@ -78,7 +79,7 @@ class SdlBackendTest : public ::testing::Test {
     HandleTable::Get().Reset();
     auto backend = platform::SdlBackend::Open();
     ASSERT_TRUE(backend) << backend.error();
-    platform::SetBackend(std::move(*backend));
+    platform::UseBackend(std::move(*backend));
     WNDCLASS c;
     c.lpfnWndProc = ProbeProc;
     c.lpszClassName = "Probe";
@@ -92,7 +93,7 @@ class SdlBackendTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::ResetUser();
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
 
   std::optional<DisplayTurn> display;

@@ -6,6 +6,7 @@
 #include "engine/display_state.h"
 #include "engine/frame_building.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/user/host_input.h"
 
 namespace vistrel::testing {
 
@@ -28,13 +29,13 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
   win::DestroyWindow(window);
   platform::ResetUser();
-  platform::SetBackend(nullptr);
+  platform::UseBackend(nullptr);
 }
 
 void EngineTest::UseScreen(int width, int height, int bitsPerPixel) {
   platform::ResetUser();
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{width, height, bitsPerPixel}, std::vector<platform::ScriptAction>{}));
+  platform::UseBackend(std::make_unique<platform::HeadlessBackend>(
+      platform::ScreenFormat{width, height, bitsPerPixel}));
   win::WNDCLASS windowClass;
   windowClass.lpfnWndProc = win::DefWindowProc;
   windowClass.lpszClassName = kWindowClass;

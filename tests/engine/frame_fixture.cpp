@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/kernel/process.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 
 namespace vistrel::testing {
@@ -66,8 +67,8 @@ FrameTurn::FrameTurn()
 
 void FrameTurn::Open() {
   platform::ResetUser();
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{320, 240, 32}, std::vector<platform::ScriptAction>{}));
+  platform::UseBackend(
+      std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{320, 240, 32}));
   ResetDisplayEngine();
   ResetCurrentEntry();
   ResetAppState();
@@ -93,7 +94,7 @@ FrameTurn::~FrameTurn() {
   FixRandomSeed(std::nullopt);
   ResetDisplayEngine();
   platform::ResetUser();
-  platform::SetBackend(nullptr);
+  platform::UseBackend(nullptr);
 }
 
 void FrameTurn::Load(const SyntheticPicture& picture) {

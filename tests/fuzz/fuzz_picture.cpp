@@ -17,6 +17,7 @@
 #include "engine/notices.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/kernel/handles.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -25,8 +26,8 @@ constexpr std::size_t kMaxInput = 1 << 20;
 
 // A screen, a window to draw in, and the file the pictures are written to.
 std::string Setup() {
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-      platform::ScreenFormat{320, 240, 32}, std::vector<platform::ScriptAction>{}));
+  platform::UseBackend(
+      std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{320, 240, 32}));
   for (int i = win::WHITE_BRUSH; i <= win::SYSTEM_FIXED_FONT; ++i)
     win::GetStockObject(i);
   win::DeleteDC(win::CreateCompatibleDC(win::HDC{}));

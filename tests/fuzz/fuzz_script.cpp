@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend/headless/script.h"
+#include "platform/script/script.h"
 
 namespace {
 

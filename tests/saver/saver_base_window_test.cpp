@@ -21,8 +21,8 @@ class SaverBaseWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetUser();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{800, 600, 32}, std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{800, 600, 32}));
     platform::HostMouseMove(400, 300);
     ASSERT_TRUE(window.Create());
     window.Show(SW_SHOW);
@@ -31,7 +31,7 @@ class SaverBaseWindowTest : public ::testing::Test {
   void TearDown() override {
     window.Destroy();
     platform::ResetUser();
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
   // Dispatches everything queued and returns the InputSeen messages it brought.
   int Pump() {

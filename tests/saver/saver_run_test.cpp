@@ -11,6 +11,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/host_input.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/engine/notice_band.h"
 #include "tests/engine/test_picture.h"
@@ -250,8 +251,8 @@ class NoticeRunTest : public SaverRunTest {
  protected:
   void ExpectLines(const Screenshot& shot, int bits, const NoticeLines& lines,
                    const std::string& name) {
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{640, 480, bits}, std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{640, 480, bits}));
     {
       constexpr int kHeight = ExpectedNoticeBand::kHeight;
       std::uint32_t background = shot.At(639, kHeight);
@@ -269,7 +270,7 @@ class NoticeRunTest : public SaverRunTest {
       }
       EXPECT_EQ(differences, 0) << name;
     }
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
 };
 

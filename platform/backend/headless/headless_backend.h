@@ -1,5 +1,5 @@
-// The backend without a display: a screen of a given size, the virtual clock, and input and
-// checks played from a script as the clock reaches them.
+// The backend without a display: one monitor of a given size and a virtual clock of its own,
+// which moves only when the window system waits. Runs on it are exactly repeatable.
 #pragma once
 
 #include <expected>
@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend/backend.h"
-#include "platform/backend/given_window.h"
-#include "platform/backend/headless/script.h"
+#include "platform/host/given_window.h"
+#include "platform/host/host.h"
 
 namespace platform {
 
@@ -19,25 +18,25 @@ std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text
 
 class HeadlessBackend final : public Backend {
  public:
-  // Switches the process to the virtual clock. With a given window, the screen stands for it.
-  HeadlessBackend(ScreenFormat screen, std::vector<ScriptAction> script,
-                  std::optional<GivenWindow> given = std::nullopt);
+  // With a given window, the screen stands for it.
+  explicit HeadlessBackend(ScreenFormat screen = {}, std::optional<GivenWindow> given = {})
+      : screen_(screen), given_(given) {}
 
-  ScreenFormat Screen() const override { return screen_; }
+  std::vector<Monitor> Monitors() const override;
+  // Hands on a termination signal, once.
+  void PumpEvents(InputSink& sink) override;
+  // Moves the virtual clock to the deadline.
+  bool WaitUntil(std::optional<std::uint32_t> deadlineMs) override;
+  // Nothing is shown: screenshots compose the screen from the window system's own surfaces.
+  void Present(const Scene&) override {}
+  void ShowCursor(const CursorImage*) override {}
+  Clock& clock() override { return clock_; }
   bool DrawsIntoGivenWindow() const override { return given_.has_value(); }
-  // Plays every scripted action whose time has come.
-  void PumpEvents() override;
-  // Moves the virtual clock to the deadline or the next scripted action, whichever is first.
-  bool WaitForWork(std::optional<std::uint32_t> deadlineMs) override;
 
  private:
-  void Perform(const ScriptAction& action);
-
   ScreenFormat screen_;
   std::optional<GivenWindow> given_;
-  std::vector<ScriptAction> script_;
-  std::size_t next_ = 0;
-  bool performing_ = false;
+  VirtualClock clock_;
   bool endRequested_ = false;  // an end signal was handed on
 };
 

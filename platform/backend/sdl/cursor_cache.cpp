@@ -16,7 +16,7 @@ bool SameImage(const CursorImage& a, const CursorImage& b) {
 }
 
 Cursor MakeCursor(const CursorImage& image) {
-  const win::internal::Surface& in = image.pixels;
+  const win::Surface& in = image.pixels;
   if (in.width <= 0 || in.height <= 0 || image.opaque.size() != in.pixels.size()) return {};
   PixelSurface surface(
       SDL_CreateRGBSurfaceWithFormat(0, in.width, in.height, 32, SDL_PIXELFORMAT_ARGB8888));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/sdl_objects.h"
-#include "platform/user/screen.h"
+#include "platform/host/host.h"
 
 namespace platform::sdl {
 

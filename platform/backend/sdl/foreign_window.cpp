@@ -11,8 +11,8 @@ namespace platform::sdl {
 
 namespace {
 
-using win::internal::Intersection;
-using win::internal::IsEmpty;
+using win::Intersection;
+using win::IsEmpty;
 
 std::string Hex(std::uint32_t id) {
   char text[16];
@@ -105,7 +105,7 @@ ForeignWindow::Change ForeignWindow::TakeEvents() {
   return change;
 }
 
-void ForeignWindow::SetSurface(std::shared_ptr<win::internal::Surface> surface) {
+void ForeignWindow::SetSurface(std::shared_ptr<win::Surface> surface) {
   if (surface != surface_) redraw_ = true;
   surface_ = std::move(surface);
 }
@@ -116,7 +116,7 @@ bool ForeignWindow::Changed() const {
 
 void ForeignWindow::Present() {
   if (!surface_) return;
-  win::internal::Surface& s = *surface_;
+  win::Surface& s = *surface_;
   s.Settle();
   if (canShare_ && (!shared_ || s.store != shared_)) {
     shared_ = ShmImage::Create(displayName_, window_, s.width, s.height);

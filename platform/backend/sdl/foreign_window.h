@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/given_window.h"
 #include "platform/backend/sdl/shm_image.h"
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/given_window.h"
+#include "platform/host/surface.h"
 
 namespace platform::sdl {
 
@@ -39,7 +39,7 @@ class ForeignWindow {
   Change TakeEvents();
 
   // The front window that covers the screen, whose surface is shown; none shows nothing new.
-  void SetSurface(std::shared_ptr<win::internal::Surface> surface);
+  void SetSurface(std::shared_ptr<win::Surface> surface);
   // Whether a presentation would show something new.
   bool Changed() const;
   // Hands the changed part of the surface to the server and marks the surface as taken.
@@ -53,7 +53,7 @@ class ForeignWindow {
   std::uint32_t window_ = 0;
   int width_ = 0;
   int height_ = 0;
-  std::shared_ptr<win::internal::Surface> surface_;
+  std::shared_ptr<win::Surface> surface_;
   std::shared_ptr<ShmImage> shared_;
   bool canShare_ = true;
   bool redraw_ = true;

@@ -1,6 +1,6 @@
 #include "platform/backend/sdl/key_map.h"
 
-#include "platform/user/user.h"
+#include "platform/host/virtual_keys.h"
 
 namespace platform::sdl {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/user/host_input.h"
+#include "platform/host/host.h"
 
 namespace platform::sdl {
 

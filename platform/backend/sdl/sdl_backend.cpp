@@ -20,9 +20,6 @@
 #include "platform/backend/sdl/window_presenter.h"
 #include "platform/backend/sdl/x_failures.h"
 #include "platform/kernel/clock.h"
-#include "platform/user/host_input.h"
-#include "platform/user/screen.h"
-#include "platform/user/user.h"
 
 namespace platform {
 
@@ -32,14 +29,6 @@ namespace {
 // to reach the window we asked to activate, and may be away from all our windows this long
 // before the window system hears that it left.
 constexpr std::uint32_t kFocusSettleMs = 250;
-
-std::string TitleOf(win::HWND hwnd) {
-  std::string title(static_cast<std::size_t>(std::max(win::GetWindowTextLength(hwnd), 0)) + 1,
-                    '\0');
-  int copied = win::GetWindowText(hwnd, title.data(), static_cast<int>(title.size()));
-  title.resize(static_cast<std::size_t>(std::clamp<int>(copied, 0, title.size() - 1)));
-  return title;
-}
 
 std::optional<MouseButton> ButtonOf(Uint8 button) {
   switch (button) {
@@ -90,8 +79,10 @@ struct SdlBackend::Context {
   // SDL sleeps on the display connection only while some window exists, and polls every
   // millisecond otherwise; this hidden window lets it sleep when the program shows none.
   sdl::Window sleeper;
-  ScreenFormat screen;
+  std::vector<Monitor> monitors;
   win::RECT screenOnHost;
+  // The window system's windows as it last told them.
+  Scene scene;
   sdl::FramePacer pacer{sdl::FrameMsFor(0)};
   sdl::WindowFollower follower;
   std::vector<sdl::WindowPresenter> presenters;
@@ -104,7 +95,6 @@ struct SdlBackend::Context {
   std::shared_ptr<bool> displayLost = std::make_shared<bool>(false);
   bool lossTold = false;
   bool windowsStale = true;
-  bool following = false;
   // Host events are taken at most once a millisecond (the program pumps many times in a row
   // while it works), and always on the first pump after a wait, which may have ended on one.
   std::optional<std::uint32_t> eventsTakenAt;
@@ -119,7 +109,7 @@ struct SdlBackend::Context {
   bool pointerStale = false;
   win::POINT toldPointer;  // the screen point the window system was last given
 
-  // The window system's active window when last looked at, and when we last asked the host to
+  // The window system's active window when last told, and when we last asked the host to
   // give it the keyboard or did what may move the keyboard elsewhere.
   win::HWND activated;
   std::optional<std::uint32_t> activationAskedAt;
@@ -139,18 +129,18 @@ struct SdlBackend::Context {
   }
 
   // Whether the display went away; the first time, says so and asks the program to end.
-  bool Lost() {
+  bool Lost(InputSink& sink) {
     if (*displayLost && !lossTold) {
       lossTold = true;
       std::fprintf(stderr, "vistrel: the display went away\n");
-      HostEndRequest();
+      sink.EndRequest();
     }
     return *displayLost;
   }
   void Follow();
-  void Handle(const SDL_Event& e);
+  void Handle(const SDL_Event& e, InputSink& sink);
   // Follows what happened to the given window: its size, or its end.
-  void TakeGivenWindowEvents();
+  void TakeGivenWindowEvents(InputSink& sink);
   win::POINT HostPointer() const {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
@@ -162,18 +152,18 @@ struct SdlBackend::Context {
     const win::POINT origin = p.Origin();
     return {origin.x + x, origin.y + y};
   }
-  void TellPointer(win::POINT at) {
+  void TellPointer(win::POINT at, InputSink& sink) {
     toldPointer = at;
-    HostMouseMove(at.x, at.y);
+    sink.MouseMove(at.x, at.y);
   }
   // After the waiting events are taken.
-  void CatchUpPointer() {
+  void CatchUpPointer(InputSink& sink) {
     if (!pointerStale) return;
     pointerStale = false;
     const bool held = std::any_of(std::begin(buttonsDown), std::end(buttonsDown), std::identity());
-    if (const win::POINT at = HostPointer(); held && !(at == toldPointer)) TellPointer(at);
+    if (const win::POINT at = HostPointer(); held && !(at == toldPointer)) TellPointer(at, sink);
   }
-  void UpdateFocus(std::uint32_t now);
+  void UpdateFocus(std::uint32_t now, InputSink& sink);
   bool PresentWaiting() const {
     if (given) return given->Changed();
     return std::any_of(presenters.begin(), presenters.end(),
@@ -183,34 +173,29 @@ struct SdlBackend::Context {
 };
 
 void SdlBackend::Context::Follow() {
-  // Reading titles sends messages, whose handlers may pump events and land here again.
-  if (following) return;
-  following = true;
   windowsStale = false;
-  std::vector<HostWindow> visible = VisibleTopLevelWindows();
+  const std::vector<SceneWindow>& visible = scene.shown;
   if (given) {
     // Front first: the first window that covers the screen is what the given window shows.
     auto front = std::find_if(visible.begin(), visible.end(),
-                              [](const HostWindow& v) { return v.coversScreen; });
+                              [](const SceneWindow& v) { return v.coversScreen; });
     given->SetSurface(front == visible.end() ? nullptr : front->surface);
-    following = false;
     return;
   }
-  std::vector<std::string> titles;
-  for (const HostWindow& v : visible)
-    titles.push_back(TitleOf(v.hwnd));
-  auto exists = [](win::HWND h) { return win::IsWindow(h) != win::FALSE; };
+  auto exists = [&](win::HWND h) {
+    return std::find(scene.hidden.begin(), scene.hidden.end(), h) != scene.hidden.end();
+  };
   using Kind = sdl::WindowAction::Kind;
   for (const sdl::WindowAction& action : follower.Follow(visible, exists)) {
     // A window manager may give the keyboard to a window that appears or comes forward.
     if (action.kind == Kind::Create || action.kind == Kind::Show || action.kind == Kind::Raise) {
-      activationAskedAt = ActiveClock().NowMs();
+      activationAskedAt = RealClock().NowMs();
     }
     if (action.kind == Kind::Create) {
       auto v = std::find_if(visible.begin(), visible.end(),
-                            [&](const HostWindow& w) { return w.hwnd == action.hwnd; });
-      auto made = sdl::WindowPresenter::Create(action.hwnd, action.placement,
-                                               titles[v - visible.begin()], screenOnHost);
+                            [&](const SceneWindow& w) { return w.hwnd == action.hwnd; });
+      auto made =
+          sdl::WindowPresenter::Create(action.hwnd, action.placement, v->title, screenOnHost);
       if (made) {
         presenters.push_back(std::move(*made));
       } else {
@@ -230,44 +215,43 @@ void SdlBackend::Context::Follow() {
     if (action.kind == Kind::Move || action.kind == Kind::Fullscreen) pointerStale = true;
     if (sdl::WindowPresenter* p = Find(action.hwnd)) p->Apply(action);
   }
-  for (std::size_t i = 0; i < visible.size(); ++i) {
-    if (sdl::WindowPresenter* p = Find(visible[i].hwnd)) {
-      p->SetSurface(visible[i].surface);
-      p->SetTitle(titles[i]);
+  for (const SceneWindow& v : visible) {
+    if (sdl::WindowPresenter* p = Find(v.hwnd)) {
+      p->SetSurface(v.surface);
+      p->SetTitle(v.title);
     }
   }
-  following = false;
 }
 
-void SdlBackend::Context::TakeGivenWindowEvents() {
+void SdlBackend::Context::TakeGivenWindowEvents(InputSink& sink) {
   switch (given->TakeEvents()) {
     case sdl::ForeignWindow::Change::Resized:
-      screen = {given->width(), given->height(), 32};
-      screenOnHost = {0, 0, screen.width, screen.height};
-      HostScreenResized();
+      monitors = {{{0, 0, given->width(), given->height()}, 32}};
+      screenOnHost = monitors[0].rect;
+      sink.ScreenResized();
       break;
     case sdl::ForeignWindow::Change::Gone:
       // The host takes its window away when it stops blanking, often before its termination
       // signal arrives: an ordinary end, as by that signal.
-      HostEndRequest();
+      sink.EndRequest();
       break;
     case sdl::ForeignWindow::Change::Nothing:
       break;
   }
 }
 
-void SdlBackend::Context::Handle(const SDL_Event& e) {
+void SdlBackend::Context::Handle(const SDL_Event& e, InputSink& sink) {
   switch (e.type) {
     case SDL_QUIT:
       // SDL reports a termination signal (SIGTERM, SIGINT) this way.
-      HostEndRequest();
+      sink.EndRequest();
       break;
     case SDL_WINDOWEVENT: {
       sdl::WindowPresenter* p = FindById(e.window.windowID);
       if (!p) break;
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          HostCloseRequest(p->hwnd());
+          sink.CloseRequest(p->hwnd());
           break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -284,7 +268,7 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
       if (sdl::WindowPresenter* p = FindById(e.motion.windowID)) {
         // Leaving a window, the pointer is reported on its edge, not where it went.
         const bool edge = p->OnEdge(e.motion.x, e.motion.y);
-        TellPointer(edge ? HostPointer() : OnScreen(*p, e.motion.x, e.motion.y));
+        TellPointer(edge ? HostPointer() : OnScreen(*p, e.motion.x, e.motion.y), sink);
       }
       break;
     case SDL_MOUSEBUTTONDOWN:
@@ -298,9 +282,9 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
       // When a window goes while a button is held (a double click that closes a dialog), the
       // host never reports that release, and SDL then drops the next press: a release of a
       // button not known to be down brings its press first, so that click is not lost.
-      if (e.type == SDL_MOUSEBUTTONUP && !down) HostMouseButton(*button, Press::Down, x, y);
+      if (e.type == SDL_MOUSEBUTTONUP && !down) sink.Button(*button, Press::Down, x, y);
       down = e.type == SDL_MOUSEBUTTONDOWN;
-      HostMouseButton(*button, down ? Press::Down : Press::Up, x, y);
+      sink.Button(*button, down ? Press::Down : Press::Up, x, y);
       break;
     }
     case SDL_KEYDOWN:
@@ -308,7 +292,7 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
       // A key held down comes again as SDL_KEYDOWN with repeat set: a repeated key-down.
       if (auto k =
               keys.Translate(e.key.keysym.sym, e.type == SDL_KEYDOWN ? Press::Down : Press::Up)) {
-        HostKey(k->virtualKey, k->press);
+        sink.Key(k->virtualKey, k->press);
       }
       break;
     default:
@@ -316,8 +300,8 @@ void SdlBackend::Context::Handle(const SDL_Event& e) {
   }
 }
 
-void SdlBackend::Context::UpdateFocus(std::uint32_t now) {
-  win::HWND active = win::GetActiveWindow();
+void SdlBackend::Context::UpdateFocus(std::uint32_t now, InputSink& sink) {
+  win::HWND active = scene.active;
   if (active != activated) {
     activated = active;
     if (sdl::WindowPresenter* p = Find(active); p && p->shown()) {
@@ -339,7 +323,7 @@ void SdlBackend::Context::UpdateFocus(std::uint32_t now) {
     activationAskedAt.reset();
     if (reportedFocus == focused) return;
     reportedFocus = focused;
-    HostFocus(focused);
+    sink.Focus(focused);
     return;
   }
   if (!reportedFocus) return;
@@ -347,19 +331,14 @@ void SdlBackend::Context::UpdateFocus(std::uint32_t now) {
   if (!Passed(now, *focusAwaySince, kFocusSettleMs)) return;
   reportedFocus.reset();
   focusAwaySince.reset();
-  HostFocusLost();
+  sink.FocusLost();
 }
 
 void SdlBackend::Context::PresentIfDue() {
-  std::uint32_t now = ActiveClock().NowMs();
+  std::uint32_t now = RealClock().NowMs();
   if (!pacer.Due(now) || !PresentWaiting()) return;
-  // The windows are checked again right before they are shown.
-  Follow();
-  if (given) {
-    if (given->Changed()) given->Present();
-    pacer.Presented(now);
-    return;
-  }
+  if (windowsStale) Follow();
+  if (given) given->Present();
   for (sdl::WindowPresenter& p : presenters) {
     if (p.Changed()) p.Present();
   }
@@ -389,8 +368,14 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   sdl::WatchHostConnection(c->sleeper.get(), {nullptr, [lost = c->displayLost] { *lost = true; }});
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
-  c->screen = {bounds.w, bounds.h, 32};
   c->screenOnHost = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  // The window system's screen coordinates start at the desktop display's top left corner.
+  for (int i = 0; i < std::max(SDL_GetNumVideoDisplays(), 1); ++i) {
+    SDL_Rect d = bounds;
+    if (i > 0 && SDL_GetDisplayBounds(i, &d) != 0) continue;
+    c->monitors.push_back(
+        {{d.x - bounds.x, d.y - bounds.y, d.x - bounds.x + d.w, d.y - bounds.y + d.h}, 32});
+  }
   SDL_DisplayMode mode;
   c->pacer = sdl::FramePacer(
       sdl::FrameMsFor(SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0));
@@ -410,8 +395,24 @@ SdlBackend::~SdlBackend() {
   if (*context_->displayLost) static_cast<void>(context_.release());
 }
 
-ScreenFormat SdlBackend::Screen() const {
-  return context_->screen;
+std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {
+  Context& c = *context_;
+  auto attached =
+      sdl::ForeignWindow::Attach(c.sleeper.get(), window, [lost = c.displayLost] { *lost = true; });
+  if (!attached) return std::unexpected(attached.error());
+  c.given = std::move(*attached);
+  c.monitors = {{{0, 0, c.given->width(), c.given->height()}, 32}};
+  c.screenOnHost = c.monitors[0].rect;
+  c.windowsStale = true;
+  return {};
+}
+
+bool SdlBackend::DrawsIntoGivenWindow() const {
+  return context_->given.has_value();
+}
+
+std::vector<Monitor> SdlBackend::Monitors() const {
+  return context_->monitors;
 }
 
 win::POINT SdlBackend::PointerPosition() const {
@@ -426,52 +427,41 @@ std::unique_ptr<SoundOutput> SdlBackend::OpenSound(int sampleRate, int channels)
   return sdl::OpenSoundOutput(sampleRate, channels);
 }
 
-std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {
-  Context& c = *context_;
-  auto attached =
-      sdl::ForeignWindow::Attach(c.sleeper.get(), window, [lost = c.displayLost] { *lost = true; });
-  if (!attached) return std::unexpected(attached.error());
-  c.given = std::move(*attached);
-  c.screen = {c.given->width(), c.given->height(), 32};
-  c.screenOnHost = {0, 0, c.screen.width, c.screen.height};
-  c.windowsStale = true;
-  return {};
-}
-
-bool SdlBackend::DrawsIntoGivenWindow() const {
-  return context_->given.has_value();
-}
-
-void SdlBackend::WindowsChanged() {
+void SdlBackend::Present(const Scene& scene) {
+  context_->scene = scene;
   context_->windowsStale = true;
 }
 
-void SdlBackend::PumpEvents() {
+void SdlBackend::ShowCursor(const CursorImage* image) {
+  if (!*context_->displayLost) context_->cursors.Show(image);
+}
+
+void SdlBackend::PumpEvents(InputSink& sink) {
   Context& c = *context_;
-  if (c.Lost()) return;
+  if (c.Lost(sink)) return;
   if (c.windowsStale) c.Follow();
-  const std::uint32_t now = ActiveClock().NowMs();
+  const std::uint32_t now = RealClock().NowMs();
   if (c.eventsTakenAt != now) {
     c.eventsTakenAt = now;
     SDL_Event e;
     while (SDL_PollEvent(&e))
-      c.Handle(e);
-    c.CatchUpPointer();
-    if (c.given) c.TakeGivenWindowEvents();
+      c.Handle(e, sink);
+    c.CatchUpPointer(sink);
+    if (c.given) c.TakeGivenWindowEvents(sink);
   }
-  c.UpdateFocus(now);
-  c.cursors.Show(CurrentCursorImage());
+  c.UpdateFocus(now, sink);
   c.PresentIfDue();
-  c.Lost();
+  c.Lost(sink);
 }
 
-bool SdlBackend::WaitForWork(std::optional<std::uint32_t> deadlineMs) {
+bool SdlBackend::WaitUntil(std::optional<std::uint32_t> deadlineMs) {
   Context& c = *context_;
-  if (c.Lost()) return true;
+  // A display that went away is told at the next pump.
+  if (*c.displayLost) return true;
   if (c.windowsStale) c.Follow();
   c.PresentIfDue();
-  if (c.Lost()) return true;
-  std::uint32_t now = ActiveClock().NowMs();
+  if (*c.displayLost) return true;
+  std::uint32_t now = RealClock().NowMs();
   auto settled = [](const std::optional<std::uint32_t>& since) -> std::optional<std::uint32_t> {
     if (!since) return std::nullopt;
     return *since + kFocusSettleMs;

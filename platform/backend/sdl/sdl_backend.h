@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/backend.h"
-#include "platform/backend/given_window.h"
+#include "platform/host/given_window.h"
+#include "platform/host/host.h"
 #include "platform/kernel/basic_types.h"
 
 namespace platform {
@@ -20,25 +20,28 @@ class SdlBackend final : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // The size of the desktop's display, 32 bits a pixel.
-  ScreenFormat Screen() const override;
+  // Every display, 32 bits a pixel; the desktop's first.
+  std::vector<Monitor> Monitors() const override;
   // Hands over the host's events, then presents the windows that changed when a display
   // refresh has passed since the last presentation.
-  void PumpEvents() override;
+  void PumpEvents(InputSink& sink) override;
   // Presents what is due, then sleeps until an event arrives, the deadline passes or the next
   // presentation of a changed window is due; a presentation due at most a frame before the
   // deadline waits for it, so that one wake-up serves both. Always true: the host can always
   // send an event.
-  bool WaitForWork(std::optional<std::uint32_t> deadlineMs) override;
+  bool WaitUntil(std::optional<std::uint32_t> deadlineMs) override;
   // Noted; the SDL windows follow before the next events are handed over or anything is shown.
-  void WindowsChanged() override;
+  void Present(const Scene& scene) override;
+  void ShowCursor(const CursorImage* image) override;
+  // The real clock.
+  Clock& clock() override { return RealClock(); }
   // Sound through SDL's audio on the host's default sound device, where there is one.
   bool HasSound() const override;
   std::unique_ptr<SoundOutput> OpenSound(int sampleRate, int channels) override;
 
-  // From now on the screen is the window a screen-saver host gave: its size is the screen's and it
-  // shows the front window that covers the screen; no window of ours appears. The error says why
-  // it cannot be drawn into.
+  // From now on the screen is the window a screen-saver host gave: its size is the one monitor's
+  // and it shows the front window that covers the screen; no window of ours appears. The error
+  // says why it cannot be drawn into.
   std::expected<void, std::string> DrawInto(const GivenWindow& given);
   bool DrawsIntoGivenWindow() const override;
 

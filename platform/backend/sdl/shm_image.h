@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 
 namespace platform::sdl {
 
-class ShmImage final : public win::internal::PixelStore {
+class ShmImage final : public win::PixelStore {
  public:
   // An image of width x height pixels for the window; nothing when the window is not on an X
   // server on this machine that shares memory with its clients, or when its pixels are not 32-bit

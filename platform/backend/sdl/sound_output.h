@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/backend/backend.h"
+#include "platform/host/host.h"
 
 namespace platform::sdl {
 

@@ -15,12 +15,12 @@ bool SameSize(const win::RECT& a, const win::RECT& b) {
 
 }  // namespace
 
-std::vector<WindowAction> WindowFollower::Follow(const std::vector<HostWindow>& visible,
+std::vector<WindowAction> WindowFollower::Follow(const std::vector<SceneWindow>& visible,
                                                  const std::function<bool(win::HWND)>& exists) {
   std::vector<WindowAction> actions;
   auto listed = [&](win::HWND h) {
     return std::any_of(visible.begin(), visible.end(),
-                       [&](const HostWindow& v) { return v.hwnd == h; });
+                       [&](const SceneWindow& v) { return v.hwnd == h; });
   };
   for (auto k = known_.begin(); k != known_.end();) {
     if (listed(k->hwnd)) {
@@ -79,13 +79,13 @@ std::vector<WindowAction> WindowFollower::Follow(const std::vector<HostWindow>& 
   }
   if (inOrder > 0) {
     for (std::size_t i = inOrder - 1; i-- > 0;) {
-      const HostWindow& v = visible[i];
+      const SceneWindow& v = visible[i];
       actions.push_back({Kind::Raise, v.hwnd, Placement{v.rect, v.topmost, v.coversScreen}});
     }
   }
   stack_.clear();
   std::transform(visible.begin(), visible.end(), std::back_inserter(stack_),
-                 [](const HostWindow& v) { return v.hwnd; });
+                 [](const SceneWindow& v) { return v.hwnd; });
   return actions;
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/user/screen.h"
+#include "platform/host/host.h"
 
 namespace platform::sdl {
 
@@ -41,7 +41,7 @@ class WindowFollower {
   // The actions that bring the host windows to the visible windows (front first), in the order
   // to perform them. A host window whose window is not in the list is hidden while its window
   // still exists and destroyed once it does not.
-  std::vector<WindowAction> Follow(const std::vector<HostWindow>& visible,
+  std::vector<WindowAction> Follow(const std::vector<SceneWindow>& visible,
                                    const std::function<bool(win::HWND)>& exists);
   // The shown host window in front of the others; none when nothing is shown.
   win::HWND Front() const { return stack_.empty() ? win::HWND{} : stack_.front(); }

@@ -7,8 +7,8 @@ namespace platform::sdl {
 
 namespace {
 
-using win::internal::Intersection;
-using win::internal::IsEmpty;
+using win::Intersection;
+using win::IsEmpty;
 
 int Width(const win::RECT& r) {
   return std::max<int>(r.right - r.left, 1);
@@ -110,7 +110,7 @@ win::RECT WindowPresenter::OnHost(const win::RECT& r) const {
 
 void WindowPresenter::Present() {
   if (!shown_ || !surface_) return;
-  win::internal::Surface& s = *surface_;
+  win::Surface& s = *surface_;
   s.Settle();
   // A window that covers the screen shows the part of itself that lies on the screen: window
   // pixel (x, y) is surface pixel (x, y) + offset.

@@ -37,9 +37,7 @@ class WindowPresenter {
   // the request to raise it; without one nobody would move the keyboard, so it is moved here.
   void Activate();
   void SetTitle(const std::string& title);
-  void SetSurface(std::shared_ptr<win::internal::Surface> surface) {
-    surface_ = std::move(surface);
-  }
+  void SetSurface(std::shared_ptr<win::Surface> surface) { surface_ = std::move(surface); }
   // The host lost the window's pixels (uncovered, resized): present it again.
   void Redraw() { redraw_ = true; }
 
@@ -56,7 +54,7 @@ class WindowPresenter {
   win::RECT screen_;
   Placement placement_;
   std::string title_;
-  std::shared_ptr<win::internal::Surface> surface_;
+  std::shared_ptr<win::Surface> surface_;
   Window window_;
   // The surface's pixels shared with the X server, when it can share them; SDL's window surface
   // otherwise.

@@ -10,7 +10,7 @@
 
 #include "platform/gdi/dib_info.h"
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 
 namespace win::internal {
 

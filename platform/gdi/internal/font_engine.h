@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/gdi/font_units.h"
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/kernel/basic_types.h"
 
 namespace win::internal {

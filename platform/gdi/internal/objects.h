@@ -7,8 +7,8 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/internal/surface.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/host/surface.h"
 
 namespace win::internal {
 

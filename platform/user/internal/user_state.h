@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 #include "platform/kernel/handles.h"
 #include "platform/user/user.h"
 
@@ -62,6 +62,7 @@ struct UserState {
   std::deque<MSG> queue;
   std::optional<int> quitCode;
   std::optional<int> endCode;  // the run was ended (EndRun)
+  bool cutOff = false;         // ... by CutOffRun
   std::vector<Timer> timers;
   HWND focus;
   HWND active;

@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using vistrel_test::PngPicture;
+using win::Surface;
 using win::internal::DecodeDib;
-using win::internal::Surface;
 
 const fs::path kSuite = VISTREL_CORPUS_DIR "/bmpsuite";
 const fs::path kEncoded = VISTREL_CORPUS_DIR "/im";

@@ -9,6 +9,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -29,12 +30,12 @@ class DrawingTest : public ::testing::Test {
     for (HGDIOBJ o : objects_)
       DeleteObject(o);
     platform::ResetUser();
-    platform::SetBackend(nullptr);
+    platform::UseBackend(nullptr);
   }
   void UseScreen(int bits) {
     platform::ResetUser();
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{320, 240, bits}, std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{320, 240, bits}));
   }
   // A memory device context holding a w x h bitmap filled with white.
   HDC Canvas(int w, int h) {

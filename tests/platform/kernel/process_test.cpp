@@ -75,8 +75,9 @@ TEST(ModuleFileNameTest, IsTheRunningExecutableUnlessOverridden) {
 }
 
 TEST(ClockTest, TheVirtualClockMovesOnlyWhenTold) {
-  platform::VirtualClock& clock = platform::UseVirtualClock();
-  EXPECT_TRUE(platform::UsingVirtualClock());
+  platform::VirtualClock clock;
+  platform::UseClock(clock);
+  EXPECT_EQ(&platform::ActiveClock(), &clock);
   EXPECT_EQ(win::GetTickCount(), 0u);
   clock.Advance(250);
   EXPECT_EQ(win::GetTickCount(), 250u);
@@ -85,12 +86,8 @@ TEST(ClockTest, TheVirtualClockMovesOnlyWhenTold) {
   clock.Advance(0xFFFFFFF0u - 250);
   clock.AdvanceTo(0x10u);
   EXPECT_EQ(win::GetTickCount(), 0x10u) << "does not wrap like GetTickCount";
-  // A fresh virtual clock starts at 0 and is the same object, so references stay valid.
-  EXPECT_EQ(&platform::UseVirtualClock(), &clock);
-  EXPECT_EQ(clock.NowMs(), 0u);
   platform::UseRealClock();
-  EXPECT_FALSE(platform::UsingVirtualClock());
-  EXPECT_NE(&platform::ActiveClock(), &clock);
+  EXPECT_EQ(&platform::ActiveClock(), &platform::RealClock());
 }
 
 TEST(ClockTest, TheRealClockCountsFromTheStartOfTheProcess) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/backend/headless/headless_backend.h"
+#include "platform/script/script.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "resources/program_resources.h"
@@ -120,17 +120,19 @@ TEST(ClickIdTest, ReachesControlsBehindPanelsAndTexts) {
   vistrel_test::StopHeadlessScreen();
 }
 
-TEST(ClickIdDeathTest, AnIdThatIsNotThereEndsTheRunNamingTheLine) {
+TEST(ClickIdTest, AnIdThatIsNotThereEndsTheRunNamingTheLine) {
   for (int id : {77, 9}) {
-    EXPECT_EXIT(
-        {
-          StartRun("at 10 click-id " + std::to_string(id) + "\n");
-          DialogBox(0, "Clicks", HWND{}, ClicksProc);
-        },
-        ::testing::ExitedWithCode(2),
-        "script line 1: no control with id " + std::to_string(id) + " in the active window")
-        << "a hidden control is not there either";
+    StartRun("at 10 click-id " + std::to_string(id) + "\n");
+    ::testing::internal::CaptureStderr();
+    DialogBox(0, "Clicks", HWND{}, ClicksProc);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("script line 1: no control with id " + std::to_string(id) +
+                        " in the active window"),
+              std::string::npos)
+        << said << " (a hidden control is not there either)";
+    EXPECT_EQ(platform::RunEndCode(), 2);
   }
+  vistrel_test::StopHeadlessScreen();
 }
 
 }  // namespace

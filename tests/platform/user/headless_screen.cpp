@@ -7,6 +7,8 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/kernel/handles.h"
+#include "platform/script/script_player.h"
+#include "platform/user/host_input.h"
 
 namespace vistrel_test {
 namespace {
@@ -35,12 +37,13 @@ void StartHeadlessScreen(const std::string& script, platform::ScreenFormat scree
   Probes().clear();
   auto actions = platform::ParseScript(script, "test");
   ASSERT_TRUE(actions) << actions.error();
-  platform::SetBackend(std::make_unique<platform::HeadlessBackend>(screen, std::move(*actions)));
+  platform::UseBackend(std::make_unique<platform::ScriptPlayer>(
+      std::make_unique<platform::HeadlessBackend>(screen), std::move(*actions)));
 }
 
 void StopHeadlessScreen() {
   platform::ResetUser();
-  platform::SetBackend(nullptr);
+  platform::UseBackend(nullptr);
 }
 
 void HeadlessScreenTest::Pump() {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/host/host.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/user.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/backend/headless/script.h"
+#include "platform/script/script.h"
 #include "platform/user/user.h"
 
 namespace {

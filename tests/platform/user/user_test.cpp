@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
@@ -256,7 +257,12 @@ TEST_F(UserTest, WaitForWorkJumpsTheVirtualClockToTheNextTimer) {
 
 TEST_F(UserTest, ARunWithNothingLeftToHappenEnds) {
   Popup(0, 0, 10, 10);
-  EXPECT_EXIT(platform::WaitForWork(), ::testing::ExitedWithCode(3), "nothing can happen any more");
+  ::testing::internal::CaptureStderr();
+  platform::WaitForWork();
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("nothing can happen any more"), std::string::npos) << said;
+  EXPECT_EQ(platform::RunEndCode(), 3);
+  EXPECT_TRUE(platform::RunCutOff());
 }
 
 TEST_F(UserTest, AnEndedRunHandsEveryLoopItsQuitAndNothingElse) {
@@ -321,8 +327,8 @@ TEST_F(UserTest, ANewScreenSizeTakesTheDesktopAndTheFullScreenWindowsAlong) {
     int width, height;
   };
   for (Case c : {Case{800, 600}, Case{320, 200}}) {
-    platform::SetBackend(std::make_unique<platform::HeadlessBackend>(
-        platform::ScreenFormat{c.width, c.height, 32}, std::vector<platform::ScriptAction>{}));
+    platform::UseBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{c.width, c.height, 32}));
     platform::HostScreenResized();
     RECT r;
     GetWindowRect(GetDesktopWindow(), &r);

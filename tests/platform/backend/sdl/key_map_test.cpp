@@ -3,7 +3,7 @@
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 
-#include "platform/user/user.h"
+#include "platform/host/virtual_keys.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using platform::HostWindow;
+using platform::SceneWindow;
 using platform::sdl::WindowAction;
 using platform::sdl::WindowFollower;
 
@@ -23,19 +23,19 @@ const win::RECT kMovedAndResized{0, 0, 50, 60};
 const win::RECT kOverTheScreen{-1, -1, 641, 481};
 const win::RECT kTheScreen{0, 0, 640, 480};
 
-HostWindow Plain(std::uint32_t raw, win::RECT rect = kSmall) {
-  HostWindow w;
+SceneWindow Plain(std::uint32_t raw, win::RECT rect = kSmall) {
+  SceneWindow w;
   w.hwnd = H(raw);
   w.rect = rect;
   return w;
 }
-HostWindow Topmost(std::uint32_t raw) {
-  HostWindow w = Plain(raw);
+SceneWindow Topmost(std::uint32_t raw) {
+  SceneWindow w = Plain(raw);
   w.topmost = true;
   return w;
 }
-HostWindow Covering(std::uint32_t raw, win::RECT rect = kOverTheScreen) {
-  HostWindow w = Plain(raw, rect);
+SceneWindow Covering(std::uint32_t raw, win::RECT rect = kOverTheScreen) {
+  SceneWindow w = Plain(raw, rect);
   w.coversScreen = true;
   return w;
 }
@@ -74,7 +74,7 @@ std::string Describe(const WindowAction& a) {
 }
 
 struct Step {
-  std::vector<HostWindow> visible;  // front first
+  std::vector<SceneWindow> visible;  // front first
   std::vector<std::string> expected;
   std::vector<std::uint32_t> gone = {};  // windows that no longer exist
 };
@@ -84,7 +84,7 @@ struct Case {
   std::vector<Step> steps;
 };
 
-TEST(WindowFollower, HostWindowsFollowTheVisibleWindows) {
+TEST(WindowFollower, SceneWindowsFollowTheVisibleWindows) {
   const Case cases[] = {
       {"new windows are made back to front, so no raising is needed",
        {{{Plain(1), Plain(2)}, {"Create 2 10,20 100x50", "Create 1 10,20 100x50"}}}},

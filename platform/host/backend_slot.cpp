@@ -1,7 +1,7 @@
-// The one backend of the process.
+// The one backend of the process, and what its monitors say of the screen.
 #include <cassert>
 
-#include "platform/backend/backend.h"
+#include "platform/host/host.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ std::unique_ptr<Backend>& Slot() {
 }  // namespace
 
 Backend& ActiveBackend() {
-  assert(Slot() && "no backend: call StartBackend or SetBackend first");
+  assert(Slot() && "no backend: call UseBackend first");
   return *Slot();
 }
 
@@ -27,6 +27,12 @@ bool HaveBackend() {
 
 void SetBackend(std::unique_ptr<Backend> backend) {
   Slot() = std::move(backend);
+}
+
+ScreenFormat PrimaryScreen(const std::vector<Monitor>& monitors) {
+  if (monitors.empty()) return {};
+  const win::RECT& r = monitors.front().rect;
+  return {r.right - r.left, r.bottom - r.top, monitors.front().bitsPerPixel};
 }
 
 }  // namespace platform

@@ -1,11 +1,12 @@
-#include "platform/backend/headless/script.h"
+#include "platform/script/script.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
-#include "platform/kernel/internal/descriptor.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/user.h"
 
 namespace platform {
@@ -220,14 +221,27 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
 }
 
 std::expected<std::vector<ScriptAction>, std::string> LoadScript(const std::string& path) {
-  auto text = win::internal::ReadWholeFile(path, kMaxScriptBytes);
-  if (!text) {
-    std::string why = text.error() == EFBIG
-                          ? "larger than " + std::to_string(kMaxScriptBytes) + " bytes"
-                          : win::internal::ErrorText(text.error());
+  auto fail = [&](const std::string& why) {
     return std::unexpected("cannot read the script " + path + ": " + why);
+  };
+  win::OFSTRUCT info;
+  win::HFILE file = win::OpenFile(path.c_str(), &info, win::OF_READ);
+  if (file == win::HFILE_ERROR) {
+    return fail(info.nErrCode == EINVAL ? "not a regular file" : std::strerror(info.nErrCode));
   }
-  return ParseScript(*text, path);
+  std::string text;
+  char chunk[1 << 16];
+  win::UINT got = 0;
+  while (text.size() <= kMaxScriptBytes && (got = win::_lread(file, chunk, sizeof chunk)) != 0 &&
+         got != win::kFileIoError) {
+    text.append(chunk, got);
+  }
+  win::_lclose(file);
+  if (got == win::kFileIoError) return fail("the file cannot be read");
+  if (text.size() > kMaxScriptBytes) {
+    return fail("larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+  }
+  return ParseScript(text, path);
 }
 
 }  // namespace platform

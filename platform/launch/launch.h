@@ -1,9 +1,9 @@
-// Chooses and starts the backend the process runs on.
+// Chooses and starts the backend the process runs on, and the script player on a headless one.
 #pragma once
 
 #include <optional>
 
-#include "platform/backend/given_window.h"
+#include "platform/host/given_window.h"
 
 namespace platform {
 
@@ -12,5 +12,7 @@ namespace platform {
 // to draw into (see given_window.h). On failure prints one line saying why and returns the exit
 // code to end with (2 for a bad script or setting); 0 on success.
 int StartBackend(std::optional<GivenWindowRequest> request);
+// Takes the backend down at the end of the run.
+void StopBackend();
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The window a screen-saver host gives: its id as hosts write it, and which window a request
 // with the environment comes to.
-#include "platform/backend/given_window.h"
+#include "platform/host/given_window.h"
 
 #include <gtest/gtest.h>
 

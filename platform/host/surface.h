@@ -1,5 +1,5 @@
-// What GDI draws on: a rectangle of 0x00RRGGBB pixels, rows top-down. Window surfaces, bitmaps
-// and the screen are all surfaces.
+// The platform's pixel plane: a rectangle of 0x00RRGGBB pixels, rows top-down. GDI draws on
+// surfaces (window surfaces, bitmaps, the screen) and the host shows them.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "platform/kernel/basic_types.h"
 
-namespace win::internal {
+namespace win {
 
 // Memory that holds a surface's pixels where another party reads them on its own time, such as
 // a display server that shows them.
@@ -110,4 +110,4 @@ inline RECT Intersection(const RECT& a, const RECT& b) {
   return IsEmpty(r) ? RECT{} : r;
 }
 
-}  // namespace win::internal
+}  // namespace win

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/user/host_input.h"
+#include "platform/host/host.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "platform/gdi/internal/surface.h"
+#include "platform/host/surface.h"
 
 #include <cstring>
 
-namespace win::internal {
+namespace win {
 
 namespace {
 
@@ -111,4 +111,4 @@ void Surface::SettleAll() {
     Waiting().back()->Settle();
 }
 
-}  // namespace win::internal
+}  // namespace win

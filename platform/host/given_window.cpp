@@ -1,4 +1,4 @@
-#include "platform/backend/given_window.h"
+#include "platform/host/given_window.h"
 
 #include <charconv>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/backend/select.h"
+#include "platform/launch/launch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/kernel/process.h"
+#include "platform/script/script_player.h"
 #include "platform/user/host_input.h"
 
 namespace platform {
@@ -32,7 +33,8 @@ int StartHeadless(std::optional<GivenWindow> given) {
     script = std::move(*loaded);
   }
   CatchEndSignals();
-  SetBackend(std::make_unique<HeadlessBackend>(screen, std::move(script), given));
+  UseBackend(std::make_unique<ScriptPlayer>(std::make_unique<HeadlessBackend>(screen, given),
+                                            std::move(script)));
   return 0;
 }
 
@@ -46,7 +48,7 @@ int StartSdl(std::optional<GivenWindow> given) {
     if (auto drawn = (*opened)->DrawInto(*given); !drawn) return Fail(1, drawn.error());
   }
   win::POINT pointer = (*opened)->PointerPosition();
-  SetBackend(std::move(*opened));
+  UseBackend(std::move(*opened));
   // The window system starts with the pointer where the host has it, as GetCursorPos reports.
   HostMouseMove(pointer.x, pointer.y);
   return 0;
@@ -66,6 +68,10 @@ int StartBackend(std::optional<GivenWindowRequest> request) {
   if (!given) return Fail(2, given.error());
   if (backend == "headless") return StartHeadless(*given);
   return StartSdl(*given);
+}
+
+void StopBackend() {
+  UseBackend(nullptr);
 }
 
 }  // namespace platform

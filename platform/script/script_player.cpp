@@ -1,0 +1,106 @@
+#include "platform/script/script_player.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/user/host_input.h"
+#include "platform/user/screen.h"
+#include "platform/user/user.h"
+
+namespace platform {
+
+namespace {
+
+// The run ends here, as a killed process ends, with the code and a line saying why.
+void CutOff(int code, const std::string& why) {
+  std::fprintf(stderr, "vistrel: %s\n", why.c_str());
+  CutOffRun(code);
+}
+
+void Stroke(const KeyStroke& stroke, InputSink& sink) {
+  for (int m : stroke.modifiers)
+    sink.Key(m, Press::Down);
+  sink.Key(stroke.virtualKey, Press::Down);
+  sink.Key(stroke.virtualKey, Press::Up);
+  for (auto m = stroke.modifiers.rbegin(); m != stroke.modifiers.rend(); ++m) {
+    sink.Key(*m, Press::Up);
+  }
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(std::unique_ptr<Backend> host, std::vector<ScriptAction> script)
+    : host_(std::move(host)), script_(std::move(script)) {}
+
+void ScriptPlayer::PumpEvents(InputSink& sink) {
+  // Input played here may send messages that pump again; each action runs once.
+  if (performing_) return;
+  host_->PumpEvents(sink);
+  performing_ = true;
+  while (next_ < script_.size() && !RunCutOff() &&
+         static_cast<std::int32_t>(host_->clock().NowMs() - script_[next_].at) >= 0) {
+    Perform(script_[next_++], sink);
+  }
+  performing_ = false;
+}
+
+bool ScriptPlayer::WaitUntil(std::optional<std::uint32_t> deadlineMs) {
+  std::optional<std::uint32_t> next = deadlineMs;
+  if (next_ < script_.size()) {
+    std::uint32_t at = script_[next_].at;
+    if (!next || static_cast<std::int32_t>(at - *next) < 0) next = at;
+  }
+  return host_->WaitUntil(next);
+}
+
+void ScriptPlayer::Perform(const ScriptAction& a, InputSink& sink) {
+  const std::string line = "script line " + std::to_string(a.line) + ": ";
+  switch (a.kind) {
+    case ScriptAction::Kind::Move:
+      sink.MouseMove(a.x, a.y);
+      break;
+    case ScriptAction::Kind::Down:
+      sink.Button(a.button, Press::Down, a.x, a.y);
+      break;
+    case ScriptAction::Kind::Up:
+      sink.Button(a.button, Press::Up, a.x, a.y);
+      break;
+    case ScriptAction::Kind::ClickId: {
+      win::HWND control = win::GetDlgItem(win::GetActiveWindow(), a.controlId);
+      win::RECT r;
+      if (!control || !win::IsWindowVisible(control) || !win::GetWindowRect(control, &r)) {
+        CutOff(2, line + "no control with id " + std::to_string(a.controlId) +
+                      " in the active window");
+        break;
+      }
+      int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+      sink.Button(MouseButton::Left, Press::Down, x, y);
+      sink.Button(MouseButton::Left, Press::Up, x, y);
+      break;
+    }
+    case ScriptAction::Kind::Key:
+    case ScriptAction::Kind::Type:
+      for (const KeyStroke& k : a.keys)
+        Stroke(k, sink);
+      break;
+    case ScriptAction::Kind::Screenshot:
+    case ScriptAction::Kind::ScreenshotWithCursor: {
+      bool cursor = a.kind == ScriptAction::Kind::ScreenshotWithCursor;
+      auto written = Screenshot(a.path, cursor ? WithCursor::Yes : WithCursor::No);
+      if (!written) CutOff(2, line + written.error());
+      break;
+    }
+    case ScriptAction::Kind::Dump: {
+      std::ofstream out(a.path, std::ios::binary | std::ios::trunc);
+      out << WindowTreeJson();
+      if (!out.flush()) CutOff(2, line + "cannot write " + a.path);
+      break;
+    }
+    case ScriptAction::Kind::End:
+      CutOff(3, "the script ends the run at " + std::to_string(a.at) + " ms");
+      break;
+  }
+}
+
+}  // namespace platform

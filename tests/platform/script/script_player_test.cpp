@@ -1,0 +1,98 @@
+// The script player on the headless backend: waits stop at each action's time, a pump plays what
+// is due through the input sink, and the end cuts the run off.
+#include "platform/script/script_player.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/user/user.h"
+
+namespace {
+
+class RecordingSink final : public platform::InputSink {
+ public:
+  void MouseMove(int x, int y) override { Add("move", x, y); }
+  void Button(platform::MouseButton button, platform::Press press, int x, int y) override {
+    Add(press == platform::Press::Down ? "down" : "up", static_cast<int>(button), x, y);
+  }
+  void Key(int virtualKey, platform::Press press) override {
+    Add(press == platform::Press::Down ? "key down" : "key up", virtualKey);
+  }
+  void Focus(win::HWND) override { Add("focus"); }
+  void FocusLost() override { Add("focus lost"); }
+  void CloseRequest(win::HWND) override { Add("close"); }
+  void EndRequest() override { Add("end"); }
+  void ScreenResized() override { Add("screen resized"); }
+
+  std::vector<std::string> log;
+
+ private:
+  template <typename... Numbers>
+  void Add(const std::string& what, Numbers... numbers) {
+    std::string line = what;
+    ((line += " " + std::to_string(numbers)), ...);
+    log.push_back(line);
+  }
+};
+
+platform::ScriptPlayer Player(const std::string& script) {
+  auto actions = platform::ParseScript(script, "test");
+  EXPECT_TRUE(actions) << actions.error();
+  return platform::ScriptPlayer(
+      std::make_unique<platform::HeadlessBackend>(),
+      actions ? std::move(*actions) : std::vector<platform::ScriptAction>{});
+}
+
+class ScriptPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::ResetUser(); }
+  void TearDown() override { platform::ResetUser(); }
+};
+
+TEST_F(ScriptPlayerTest, WaitsStopAtEachActionAndAPumpPlaysWhatIsDue) {
+  platform::ScriptPlayer player =
+      Player("at 10 move 3 4\nat 10 key shift+a\nat 30 down right 1 2\n");
+  RecordingSink sink;
+  player.PumpEvents(sink);
+  EXPECT_TRUE(sink.log.empty());
+
+  struct Step {
+    std::optional<std::uint32_t> deadline;
+    std::uint32_t reached;
+    std::vector<std::string> played;
+  };
+  const Step steps[] = {
+      {std::nullopt, 10, {"move 3 4", "key down 16", "key down 65", "key up 65", "key up 16"}},
+      {20, 20, {}},
+      {40, 30, {"down 1 1 2"}},
+  };
+  for (const Step& s : steps) {
+    sink.log.clear();
+    EXPECT_TRUE(player.WaitUntil(s.deadline));
+    EXPECT_EQ(player.clock().NowMs(), s.reached);
+    player.PumpEvents(sink);
+    EXPECT_EQ(sink.log, s.played) << "at " << s.reached;
+  }
+  EXPECT_FALSE(player.WaitUntil(std::nullopt)) << "nothing left to happen";
+}
+
+TEST_F(ScriptPlayerTest, TheEndCutsTheRunOffAndNothingMoreIsPlayed) {
+  platform::ScriptPlayer player = Player("at 10 end\nat 10 move 1 1\nat 20 move 2 2\n");
+  RecordingSink sink;
+  ASSERT_TRUE(player.WaitUntil(std::nullopt));
+  ::testing::internal::CaptureStderr();
+  player.PumpEvents(sink);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("the script ends the run at 10 ms"), std::string::npos) << said;
+  EXPECT_EQ(platform::RunEndCode(), 3);
+  EXPECT_TRUE(platform::RunCutOff());
+  player.WaitUntil(std::nullopt);
+  player.PumpEvents(sink);
+  EXPECT_TRUE(sink.log.empty());
+}
+
+}  // namespace
