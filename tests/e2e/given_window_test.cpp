@@ -1,6 +1,7 @@
 // A saver drawing into windows that someone else made, as a screen-saver host gives them: each
 // copy in its own window at that window's size, following its size, and ending cleanly on a
 // termination signal, when its window goes and when the display goes.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -163,12 +164,13 @@ TEST_F(GivenWindowTest, TheRunEndsCleanlyWhenItsWindowOrTheDisplayGoes) {
   struct Case {
     const char* name;
     Goes goes;
-    std::string message;
+    std::vector<std::string> messages;  // what the run may say
   };
-  // The host takes its window away as it ends the run: nothing to tell then.
+  // The host takes its window away as it ends the run: nothing to tell then. An ending server
+  // destroys its windows as it goes, so the run may hear of its window first.
   const Case cases[] = {
-      {"window", Goes::Window, ""},
-      {"display", Goes::Display, "vistrel: the display went away\n"},
+      {"window", Goes::Window, {""}},
+      {"display", Goes::Display, {"vistrel: the display went away\n", ""}},
   };
   for (const Case& c : cases) {
     Display* x = server.connection();
@@ -185,7 +187,7 @@ TEST_F(GivenWindowTest, TheRunEndsCleanlyWhenItsWindowOrTheDisplayGoes) {
     std::optional<int> code = run.Exit(kPatience);
     ASSERT_TRUE(code) << c.name << ": still runs";
     EXPECT_EQ(*code, 0) << c.name;
-    EXPECT_EQ(ProgramLines(scratch.Read(errors)), c.message)
+    EXPECT_THAT(c.messages, ::testing::Contains(ProgramLines(scratch.Read(errors))))
         << c.name << ": " << scratch.Read(errors);
   }
 }
