@@ -384,6 +384,11 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   return std::make_unique<SdlBackend>(std::move(c));
 }
 
+namespace {
+// A context left behind when the display went away.
+SdlBackend::Context* abandonedContext = nullptr;
+}  // namespace
+
 SdlBackend::SdlBackend(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 
 SdlBackend::~SdlBackend() {
@@ -391,8 +396,9 @@ SdlBackend::~SdlBackend() {
   // asked once more before SDL's clean-up talks to it.
   if (context_->given && !*context_->displayLost) sdl::ProbeHostConnection(context_->sleeper.get());
   // Without its display SDL's clean-up waits for answers that never come. The program has done
-  // its own clean-up and is about to end; the system takes back what SDL holds.
-  if (*context_->displayLost) static_cast<void>(context_.release());
+  // its own clean-up and is about to end; the system takes back what SDL holds, which stays in
+  // reach until then, as the leak checker of a sanitized build wants.
+  if (*context_->displayLost) abandonedContext = context_.release();
 }
 
 std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {

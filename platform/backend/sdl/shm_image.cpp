@@ -28,10 +28,12 @@ struct ShmImage::Parts {
   // The server refused a request of this connection (the window went before the image), or the
   // connection broke: nothing more is shown through it, and nothing is waited for.
   bool failed = false;
+  // The connection broke: nothing more is asked of the server, not even to let go.
+  bool broken = false;
 };
 
 ShmImage::Parts::~Parts() {
-  if (!failed) {
+  if (!broken) {
     if (attached) XShmDetach(display, &segment);
     if (gc) XFreeGC(display, gc);
   }
@@ -39,7 +41,7 @@ ShmImage::Parts::~Parts() {
   if (segment.shmaddr) shmdt(segment.shmaddr);
   if (display) {
     // Refusals of the requests still on their way come while the connection is watched.
-    if (!failed) XSync(display, False);
+    if (!broken) XSync(display, False);
     UnwatchConnection(display);
     XCloseDisplay(display);
   }
@@ -65,7 +67,11 @@ std::shared_ptr<ShmImage> ShmImage::Create(const std::string& displayName, std::
     parts->failed = true;
     parts->beingRead = false;
   };
-  WatchConnection(p->display, {fail, fail});
+  auto broke = [parts, fail] {
+    parts->broken = true;
+    fail();
+  };
+  WatchConnection(p->display, {fail, broke});
   if (!XShmQueryExtension(p->display)) return nullptr;
   p->window = window;
   XWindowAttributes attributes;
