@@ -11,17 +11,27 @@ bool AsksForHelp(std::optional<std::string_view> firstParameter) {
 std::string HelpText(std::string_view programName) {
   std::string name(programName);
   return "usage: " + name +
-         " [/c | /s]\n"
+         " [/c | /s | -root | -window-id ID]\n"
          "\n"
          "A screen saver that shows a list of pictures (.BMP) and movies (.AVI).\n"
          "\n"
          "  (no parameter), /c, -c  the configuration (any first parameter with /C or -C in\n"
          "                          it, in either case)\n"
          "  /s                      the screen saver, full screen (any other first parameter)\n"
+         "  -root, --root           the screen saver in the window xscreensaver gives in\n"
+         "                          XSCREENSAVER_WINDOW, else in the root window\n"
+         "  -window-id ID, --window-id ID\n"
+         "                          the screen saver in the window ID (decimal, or hexadecimal\n"
+         "                          after 0x), as xscreensaver's settings preview starts it\n"
          "  --help, -h              this text\n"
          "\n"
          "A saver ends on a key press, a mouse button or real mouse movement, behind the\n"
          "screen-saver password when protection is on, and on SIGTERM or SIGINT.\n"
+         "\n"
+         "Started by xscreensaver (-root, -window-id, or no parameter with XSCREENSAVER_WINDOW\n"
+         "set), a saver draws into xscreensaver's window at its size and leaves input and\n"
+         "locking to xscreensaver: it ends on SIGTERM or SIGINT, or when the window goes, and\n"
+         "runs beside the copies on other monitors.\n"
          "\n"
          "Settings live in CONTROL.INI and WIN.INI in the settings directory, here\n"
          "  " +
@@ -33,7 +43,8 @@ std::string HelpText(std::string_view programName) {
          "                       else ~/.config/vistrel)\n"
          "  VISTREL_BACKEND      sdl (real windows, the default) or headless (no display)\n"
          "  VISTREL_SCREEN       headless only: WIDTHxHEIGHT or WIDTHxHEIGHTx8\n"
-         "  VISTREL_SCRIPT       headless only: a script of timed actions that drives the run\n";
+         "  VISTREL_SCRIPT       headless only: a script of timed actions that drives the run\n"
+         "  XSCREENSAVER_WINDOW  the window xscreensaver gives the saver to draw into\n";
 }
 
 }  // namespace vistrel

@@ -1,7 +1,9 @@
 // Vistrel: a screen saver that makes screen savers.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "app/help.h"
 #include "app/program.h"
@@ -15,7 +17,13 @@ int main(int argc, char** argv) {
     std::fputs(vistrel::HelpText(argc > 0 ? argv[0] : "vistrel.scr").c_str(), stdout);
     return 0;
   }
-  if (int failure = platform::StartBackend()) return failure;
+  const std::vector<std::string_view> parameters(argv + std::min(argc, 1), argv + argc);
+  auto givenWindow = vistrel::GivenWindowFromCommandLine(parameters);
+  if (!givenWindow) {
+    std::fprintf(stderr, "vistrel: %s\n", givenWindow.error().c_str());
+    return 2;
+  }
+  if (int failure = platform::StartBackend(*givenWindow)) return failure;
   vistrel::RegisterProgramResources();
   int exitCode = vistrel::ProgramStart(firstParameter);
   platform::StopBackend();

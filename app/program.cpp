@@ -10,6 +10,7 @@
 #include "data/saver_file_layout.h"
 #include "data/settings_store.h"
 #include "platform/framework/framework.h"
+#include "platform/host/host.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/process.h"
 #include "saver/saver_window.h"
@@ -32,8 +33,9 @@ class VistrelApplication : public framework::Application {
       if (AppState().generatedSaver) return std::make_unique<SetupDialog>();
       return std::make_unique<ConfigDialog>();
     }
-    // Another copy of this saver running ends the run at once, showing nothing.
-    if (platform::AnotherInstanceRunning()) {
+    // Another copy of this saver running ends the run at once, showing nothing; a screen-saver
+    // host starts one copy per monitor, each in a window of its own.
+    if (!AppState().givenWindow && platform::AnotherInstanceRunning()) {
       platform::EndRun(0);
       return nullptr;
     }
@@ -79,6 +81,31 @@ SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter) {
   return configure ? SaverMode::Configure : SaverMode::Saver;
 }
 
+std::expected<std::optional<platform::GivenWindowRequest>, std::string> GivenWindowFromCommandLine(
+    std::span<const std::string_view> parameters) {
+  using Request = platform::GivenWindowRequest;
+  auto isRoot = [](std::string_view p) { return p == "-root" || p == "--root"; };
+  auto isId = [](std::string_view p) { return p == "-window-id" || p == "--window-id"; };
+  if (parameters.empty()) return Request{};
+  if (!isRoot(parameters[0]) && !isId(parameters[0])) return std::nullopt;
+  Request request{Request::Kind::Root};
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    std::string_view p = parameters[i];
+    if (isRoot(p)) {
+      if (request.kind != Request::Kind::Id) request.kind = Request::Kind::Root;
+    } else if (isId(p)) {
+      if (i + 1 == parameters.size()) return std::unexpected(std::string(p) + " needs a window id");
+      auto id = platform::ParseWindowId(parameters[++i]);
+      if (!id) return std::unexpected(std::string(p) + ": " + id.error());
+      request = {Request::Kind::Id, *id};
+    } else {
+      return std::unexpected("unknown option \"" + std::string(p) +
+                             "\" (with -root or -window-id, only those two)");
+    }
+  }
+  return request;
+}
+
 std::expected<void, OwnFileError> ReadStartupData() {
   AppStateRecord& app = AppState();
   if (auto read = ReadHeaderRecords(); !read) return read;
@@ -121,6 +148,9 @@ int ProgramStart(std::optional<std::string_view> firstParameter) {
   std::size_t slash = app.programFile.rfind(kSeparator);
   app.programDirectory = slash == std::string::npos ? "" : app.programFile.substr(0, slash + 1);
   app.mode = ModeFromCommandLine(firstParameter);
+  // In a window a screen-saver host gave, the saver runs, whatever the parameters.
+  app.givenWindow = platform::HaveBackend() && platform::ActiveBackend().DrawsIntoGivenWindow();
+  if (app.givenWindow) app.mode = SaverMode::Saver;
   if (auto read = ReadStartupData(); !read)
     return platform::ReportRunTimeError(read.error().code, read.error().what);
   RunLoop();

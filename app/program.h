@@ -4,11 +4,13 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/app_state.h"
 #include "data/saver_file_layout.h"
+#include "platform/host/given_window.h"
 
 namespace vistrel {
 
@@ -17,6 +19,14 @@ std::string WindowsDirectory();
 
 // The mode the first command-line parameter asks for (nothing: there was none).
 SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter);
+
+// The window to draw into that the parameters (those after the program's name) ask for: a first
+// parameter -root or -window-id ID (also with two dashes) makes the whole command line options of
+// a screen-saver host, where a later -window-id wins over -root; no parameter at all leaves it to
+// the environment. Nothing: another first parameter, which chooses a classic mode. An unknown
+// option, or an id missing or not a number, is the error.
+std::expected<std::optional<platform::GivenWindowRequest>, std::string> GivenWindowFromCommandLine(
+    std::span<const std::string_view> parameters);
 
 // Reads the header records, stored list and description of the running executable and the
 // settings of this saver into AppState; an own file that cannot be read is the error.

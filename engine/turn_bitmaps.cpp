@@ -1,8 +1,9 @@
 #include "engine/turn_bitmaps.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
+
+#include "platform/kernel/verify.h"
 
 namespace vistrel {
 
@@ -24,8 +25,7 @@ win::HBITMAP TurnBitmaps::Adopt(win::HBITMAP bitmap) {
 
 void TurnBitmaps::Delete(win::HBITMAP bitmap) {
   const auto it = std::find(owned_.begin(), owned_.end(), bitmap);
-  assert(it != owned_.end() && "a bitmap of the turn");
-  if (it == owned_.end()) return;
+  VISTREL_VERIFY(it != owned_.end() && "a bitmap of the turn");
   win::DeleteObject(bitmap);
   owned_.erase(it);
 }

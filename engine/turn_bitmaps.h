@@ -23,7 +23,7 @@ class TurnBitmaps {
   // Takes a bitmap just made into the turn and gives it back for the tables; an empty handle
   // stays empty and is not held.
   win::HBITMAP Adopt(win::HBITMAP bitmap);
-  // Deletes one bitmap of the turn before the turn ends.
+  // Deletes one bitmap of the turn before the turn ends; it must be one of the turn's.
   void Delete(win::HBITMAP bitmap);
   // Deletes every bitmap of the turn: its end.
   void Reset();

@@ -1,5 +1,6 @@
 #include "saver/saver_base_window.h"
 
+#include "app/app_state.h"
 #include "platform/gdi/gdi.h"
 
 namespace vistrel {
@@ -12,6 +13,12 @@ SaverBaseWindow::SaverBaseWindow(framework::Window* parent, std::string title)
 }
 
 void SaverBaseWindow::DefWndProc(framework::Message& msg) {
+  // In a window a screen-saver host gave, input is the host's: it ends the run itself.
+  if (!AppState().givenWindow) NoteInput(msg);
+  framework::Window::DefWndProc(msg);
+}
+
+void SaverBaseWindow::NoteInput(const framework::Message& msg) {
   switch (msg.message) {
     case win::WM_KEYDOWN:
     case win::WM_SYSKEYDOWN:
@@ -33,7 +40,6 @@ void SaverBaseWindow::DefWndProc(framework::Message& msg) {
     default:
       break;
   }
-  framework::Window::DefWndProc(msg);
 }
 
 void SaverBaseWindow::GetWindowClass(win::WNDCLASS& wndClass) {

@@ -1,5 +1,6 @@
 // A borderless popup that covers the desktop and reports every key press, mouse button press
-// and real mouse movement as one message, InputSeen, posted to itself.
+// and real mouse movement as one message, InputSeen, posted to itself; none in a window that a
+// screen-saver host gave, whose input is the host's.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ class SaverBaseWindow : public framework::Window {
   win::POINT startCursorPos;
 
  private:
+  // Posts InputSeen for a key press, a button press or real mouse movement.
+  void NoteInput(const framework::Message& msg);
   void WMSysCommand(framework::Message& msg);
 };
 

@@ -32,6 +32,7 @@ SaverWindow::SaverWindow() : SaverBaseWindow(nullptr, kSaverTitle) {
   OnMessage(win::WM_PAINT, [this](framework::Message& msg) { WMPaint(msg); });
   OnMessage(InputSeen, [this](framework::Message& msg) { WMInputSeen(msg); });
   OnMessage(win::MM_MCINOTIFY, [this](framework::Message& msg) { WMMciNotify(msg); });
+  OnMessage(win::WM_SIZE, [this](framework::Message& msg) { WMSize(msg); });
 }
 
 void SaverWindow::Destroy() {
@@ -196,6 +197,19 @@ void SaverWindow::WMMciNotify(framework::Message&) {
   FillBackground();
   EndEntry();
   SelectNextEntry();
+  StartEntry();
+}
+
+void SaverWindow::WMSize(framework::Message& msg) {
+  DefWndProc(msg);
+  // A screen-saver host may change the size of the window it gave (a preview that is resized):
+  // the entry then starts again at the new size. The classic saver's size never changes once
+  // its entry has started.
+  if (!AppState().givenWindow || !DisplayEngine().window) return;
+  StopMovie();
+  win::GetClientRect(hwnd(), &DisplayEngine().device.clientRect);
+  FillBackground();
+  EndEntry();
   StartEntry();
 }
 

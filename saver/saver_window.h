@@ -43,6 +43,7 @@ class SaverWindow : public SaverBaseWindow {
   void WMPaletteChanged(framework::Message& msg);
   void WMPaint(framework::Message& msg);
   void WMInputSeen(framework::Message& msg);
+  void WMSize(framework::Message& msg);
   // The movie stopped playing: it plays again, or the next entry starts.
   void WMMciNotify(framework::Message& msg);
   void FillBackground();

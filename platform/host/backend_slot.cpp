@@ -1,7 +1,6 @@
 // The one backend of the process, and what its monitors say of the screen.
-#include <cassert>
-
 #include "platform/host/host.h"
+#include "platform/kernel/verify.h"
 
 namespace platform {
 
@@ -17,7 +16,7 @@ std::unique_ptr<Backend>& Slot() {
 }  // namespace
 
 Backend& ActiveBackend() {
-  assert(Slot() && "no backend: call UseBackend first");
+  VISTREL_VERIFY(Slot() && "no backend: call UseBackend first");
   return *Slot();
 }
 

@@ -51,8 +51,12 @@ class InputSink {
   virtual void FocusLost() = 0;
   // The window manager asked to close a top-level window.
   virtual void CloseRequest(win::HWND window) = 0;
-  // The user asked the program to end (a termination signal, a display that went away).
+  // The user asked the program to end (a termination signal, a display that went away, the end
+  // of a window a screen-saver host gave).
   virtual void EndRequest() = 0;
+  // The primary monitor changed size (a window a screen-saver host gave was resized): Monitors()
+  // says how it stands now.
+  virtual void ScreenResized() = 0;
 };
 
 // A top-level window as the host shows it.
@@ -111,6 +115,9 @@ class Backend {
   virtual void ShowCursor(const CursorImage* image) = 0;
   // The clock the host runs on, which GetTickCount and the timers read.
   virtual Clock& clock() = 0;
+  // Whether the screen is a window that a screen-saver host gave the saver (hack mode): input and
+  // locking are the host's, and so is the end of the run.
+  virtual bool DrawsIntoGivenWindow() const { return false; }
   // Whether the host has sound to play on (the headless backend never has).
   virtual bool HasSound() const { return false; }
   // A sound output at that rate and number of channels (1 or 2); none where the host has no

@@ -19,7 +19,7 @@ int Fail(int code, const std::string& why) {
   return code;
 }
 
-int StartHeadless() {
+int StartHeadless(std::optional<GivenWindow> given) {
   ScreenFormat screen;
   if (const char* text = std::getenv("VISTREL_SCREEN"); text && *text) {
     auto parsed = ParseScreenFormat(text);
@@ -33,16 +33,19 @@ int StartHeadless() {
     script = std::move(*loaded);
   }
   CatchEndSignals();
-  UseBackend(
-      std::make_unique<ScriptPlayer>(std::make_unique<HeadlessBackend>(screen), std::move(script)));
+  UseBackend(std::make_unique<ScriptPlayer>(std::make_unique<HeadlessBackend>(screen, given),
+                                            std::move(script)));
   return 0;
 }
 
-int StartSdl() {
+int StartSdl(std::optional<GivenWindow> given) {
   auto opened = SdlBackend::Open();
   if (!opened) {
     return Fail(1, "cannot open the display: " + opened.error() +
                        "; set DISPLAY, or run with VISTREL_BACKEND=headless");
+  }
+  if (given) {
+    if (auto drawn = (*opened)->DrawInto(*given); !drawn) return Fail(1, drawn.error());
   }
   win::POINT pointer = (*opened)->PointerPosition();
   UseBackend(std::move(*opened));
@@ -53,12 +56,18 @@ int StartSdl() {
 
 }  // namespace
 
-int StartBackend() {
+int StartBackend(std::optional<GivenWindowRequest> request) {
   const char* name = std::getenv("VISTREL_BACKEND");
   std::string backend = name && *name ? name : "sdl";
-  if (backend == "headless") return StartHeadless();
-  if (backend == "sdl") return StartSdl();
-  return Fail(2, "VISTREL_BACKEND must be sdl or headless, not \"" + backend + "\"");
+  if (backend != "headless" && backend != "sdl") {
+    return Fail(2, "VISTREL_BACKEND must be sdl or headless, not \"" + backend + "\"");
+  }
+  std::optional<std::string_view> environment;
+  if (const char* named = std::getenv("XSCREENSAVER_WINDOW")) environment = named;
+  auto given = ResolveGivenWindow(request, environment);
+  if (!given) return Fail(2, given.error());
+  if (backend == "headless") return StartHeadless(*given);
+  return StartSdl(*given);
 }
 
 void StopBackend() {

@@ -1,12 +1,17 @@
 // Chooses and starts the backend the process runs on, and the script player on a headless one.
 #pragma once
 
+#include <optional>
+
+#include "platform/host/given_window.h"
+
 namespace platform {
 
 // VISTREL_BACKEND=sdl|headless (default sdl); for headless also VISTREL_SCREEN and
-// VISTREL_SCRIPT. On failure prints one line saying why and returns the exit code to end with
-// (2 for a bad script or setting); 0 on success.
-int StartBackend();
+// VISTREL_SCRIPT. The request from the command line, with XSCREENSAVER_WINDOW, may give a window
+// to draw into (see given_window.h). On failure prints one line saying why and returns the exit
+// code to end with (2 for a bad script or setting); 0 on success.
+int StartBackend(std::optional<GivenWindowRequest> request);
 // Takes the backend down at the end of the run.
 void StopBackend();
 

@@ -24,6 +24,7 @@ class ScriptPlayer final : public Backend {
   void Present(const Scene& scene) override { host_->Present(scene); }
   void ShowCursor(const CursorImage* image) override { host_->ShowCursor(image); }
   Clock& clock() override { return host_->clock(); }
+  bool DrawsIntoGivenWindow() const override { return host_->DrawsIntoGivenWindow(); }
   bool HasSound() const override { return host_->HasSound(); }
   std::unique_ptr<SoundOutput> OpenSound(int sampleRate, int channels) override {
     return host_->OpenSound(sampleRate, channels);

@@ -78,15 +78,6 @@ Handle<K> LoadImage(platform::ResourceType type, const char* name) {
   return h;
 }
 
-struct CursorState {
-  HCURSOR shape;
-  int shown = 0;  // the cursor is shown while this is not negative
-};
-CursorState& Cursor() {
-  static CursorState state;
-  return state;
-}
-
 }  // namespace
 
 HCURSOR LoadCursor(HINSTANCE, const char* name) {
@@ -98,13 +89,14 @@ HICON LoadIcon(HINSTANCE, const char* name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  HCURSOR old = Cursor().shape;
-  if (!cursor || HandleTable::Get().Find<ImageObject>(cursor)) Cursor().shape = cursor;
+  HCURSOR& shape = internal::State().cursorShape;
+  HCURSOR old = shape;
+  if (!cursor || HandleTable::Get().Find<ImageObject>(cursor)) shape = cursor;
   return old;
 }
 
 int ShowCursor(BOOL show) {
-  return Cursor().shown += show ? 1 : -1;
+  return internal::State().cursorShown += show ? 1 : -1;
 }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
@@ -132,9 +124,9 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
 namespace platform {
 
 const CursorImage* CurrentCursorImage() {
-  win::CursorState& state = win::Cursor();
-  if (state.shown < 0) return nullptr;
-  auto* object = win::HandleTable::Get().Find<win::ImageObject>(state.shape);
+  const win::internal::UserState& state = win::internal::State();
+  if (state.cursorShown < 0) return nullptr;
+  auto* object = win::HandleTable::Get().Find<win::ImageObject>(state.cursorShape);
   if (!object) return nullptr;
   return &object->image;
 }

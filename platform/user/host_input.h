@@ -33,6 +33,11 @@ void HostCloseRequest(win::HWND window);
 // WM_QUIT, whatever the windows would say to a close, and EndRequested answers true.
 void HostEndRequest();
 
+// The primary monitor changed size (the backend's Monitors() says the new one): gdi's screen, the
+// desktop and every top-level window that covered the whole screen before follow, as full-screen
+// windows do.
+void HostScreenResized();
+
 // The tree of windows and the live object counts, as JSON: class name, title, control id,
 // styles, screen rectangle, visible, enabled, topmost and focus of each window; live handles by
 // kind, timers and global memory blocks.

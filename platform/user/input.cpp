@@ -360,6 +360,7 @@ class HostInput final : public InputSink {
   void FocusLost() override { Shown(HostFocusLost); }
   void CloseRequest(HWND window) override { Shown(HostCloseRequest, window); }
   void EndRequest() override { Shown(HostEndRequest); }
+  void ScreenResized() override { Shown(HostScreenResized); }
 
  private:
   template <typename... Args>

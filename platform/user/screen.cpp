@@ -88,6 +88,30 @@ void UseBackend(std::unique_ptr<Backend> backend) {
   LastShown() = {};
 }
 
+void HostScreenResized() {
+  SetScreenFormat(PrimaryScreen(ActiveBackend().Monitors()));
+  win::internal::UserState& state = State();
+  win::internal::WindowObject& desktop = Get(state.desktop);
+  const win::RECT old = desktop.rect;
+  const win::RECT now{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN),
+                      win::GetSystemMetrics(win::SM_CYSCREEN)};
+  if (old == now) return;
+  desktop.rect = now;
+  win::internal::SizeSurface(desktop);
+  win::InvalidateRect(state.desktop, nullptr, win::TRUE);
+  // Moving a window sends it messages, whose handlers may make or destroy windows.
+  const std::vector<win::HWND> windows = state.topLevel;
+  for (win::HWND h : windows) {
+    win::internal::WindowObject* w = win::internal::Peek(h);
+    if (!w) continue;
+    const win::RECT& r = w->rect;
+    if (r.left <= old.left && r.top <= old.top && r.right >= old.right && r.bottom >= old.bottom) {
+      win::MoveWindow(h, now.left, now.top, now.right, now.bottom, win::TRUE);
+    }
+  }
+  SceneChanged();
+}
+
 void SceneChanged() {
   LastShown().stale = true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "data/image_entry.h"
@@ -33,6 +34,56 @@ TEST(ModeFromCommandLineTest, ConfigureOnlyForNoParameterOrOneWithC) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ModeFromCommandLine(c.parameter), c.mode) << (c.parameter ? *c.parameter : "none");
+  }
+}
+
+TEST(GivenWindowFromCommandLineTest, HostOptionsFirstOrNoParameterAtAll) {
+  using Request = platform::GivenWindowRequest;
+  using Kind = Request::Kind;
+  struct Case {
+    std::vector<std::string_view> parameters;
+    std::optional<Request> request;
+  };
+  const Case cases[] = {
+      {{}, Request{Kind::FromEnvironment}},
+      {{"-root"}, Request{Kind::Root}},
+      {{"--root"}, Request{Kind::Root}},
+      {{"-window-id", "0x2a"}, Request{Kind::Id, 42}},
+      {{"--window-id", "42"}, Request{Kind::Id, 42}},
+      {{"-root", "-window-id", "42"}, Request{Kind::Id, 42}},
+      {{"-window-id", "42", "-root"}, Request{Kind::Id, 42}},
+      {{"-window-id", "1", "--window-id", "2"}, Request{Kind::Id, 2}},
+      // Classic modes, whatever follows.
+      {{"/s"}, std::nullopt},
+      {{"/c", "-root"}, std::nullopt},
+      {{"-c"}, std::nullopt},
+      {{"-ROOT"}, std::nullopt},
+      {{"-window"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto request = GivenWindowFromCommandLine(c.parameters);
+    ASSERT_TRUE(request) << request.error();
+    EXPECT_EQ(*request, c.request) << (c.parameters.empty() ? "none" : c.parameters[0]);
+  }
+}
+
+TEST(GivenWindowFromCommandLineTest, BadHostOptionsAreErrorsThatSayWhy) {
+  struct Case {
+    std::vector<std::string_view> parameters;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-window-id"}, "-window-id needs a window id"},
+      {{"-root", "--window-id"}, "--window-id needs a window id"},
+      {{"-window-id", "zz"}, "-window-id: not a window id: \"zz\""},
+      {{"-window-id", "0"}, "not a window id: \"0\""},
+      {{"-root", "/s"}, "unknown option \"/s\""},
+      {{"-root", "-fps"}, "unknown option \"-fps\""},
+  };
+  for (const Case& c : cases) {
+    auto request = GivenWindowFromCommandLine(c.parameters);
+    ASSERT_FALSE(request) << c.message;
+    EXPECT_NE(request.error().find(c.message), std::string::npos) << request.error();
   }
 }
 

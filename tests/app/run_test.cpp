@@ -106,6 +106,11 @@ TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
       {{"/s"}, "", {"VISTREL_SCREEN=huge"}, 2, "VISTREL_SCREEN"},
       {{"/s"}, "", {"VISTREL_BACKEND=teletype"}, 2, "VISTREL_BACKEND"},
       {{"/s"}, "at 5 screenshot /nonexistent/x.png\n", {}, 2, "line 1: cannot write"},
+      {{"-window-id"}, "", {}, 2, "vistrel: -window-id needs a window id"},
+      {{"--window-id", "0x"}, "", {}, 2, "--window-id: not a window id: \"0x\""},
+      {{"-root", "-s"}, "", {}, 2, "unknown option \"-s\""},
+      {{"-root"}, "", {"XSCREENSAVER_WINDOW=junk"}, 2, "XSCREENSAVER_WINDOW: not a window id"},
+      {{}, "", {"XSCREENSAVER_WINDOW=-1"}, 2, "XSCREENSAVER_WINDOW: not a window id"},
   };
   for (const Case& c : cases) {
     RunOutcome o = Run(c.args, c.script, c.env);
@@ -127,14 +132,58 @@ TEST_F(RunTest, ASecondSaverEndsAtOnceWhileAnotherCopyRuns) {
   EXPECT_EQ(o.exitCode, 0) << o.errors;
   EXPECT_TRUE(scratch.Read("state.json").empty()) << "nothing ran";
   EXPECT_EQ(Run({}, "").exitCode, 3) << "configuration still starts and waits for the user";
+  EXPECT_EQ(Run({"/s"}, "at 100 end\n", {"XSCREENSAVER_WINDOW=0x42"}).exitCode, 0)
+      << "the host's variable changes nothing for a classic saver";
+  // A screen-saver host starts one copy per monitor, each in a window of its own.
+  o = Run({"-root"}, "at 0 dump " + dump + "\nat 100 end\n");
+  EXPECT_EQ(o.exitCode, 3) << o.errors;
+  EXPECT_FALSE(scratch.Read("state.json").empty()) << "the copy in a given window runs";
+}
+
+// In a window a screen-saver host gave, the saver runs whatever the first parameter would choose,
+// leaves input and locking to the host and never ends by itself: the script's end (exit code 3)
+// ends each run.
+TEST_F(RunTest, InAGivenWindowTheSaverLeavesInputAndLockingToTheHost) {
+  scratch.Write("CONTROL.INI",
+                "[Screen Saver.Vistrel]\nPWProtected=1\n[ScreenSaver]\nPassword=kiC\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {{"-root"}, {}},
+      {{"--root"}, {"XSCREENSAVER_WINDOW=0x42"}},
+      {{"-window-id", "0x42"}, {}},
+      {{"--window-id", "66"}, {}},
+      {{}, {"XSCREENSAVER_WINDOW=0x42"}},
+  };
+  const std::string input =
+      "at 100 key space\nat 150 down left 5 5\nat 200 move 10 10\nat 250 move 30 30\n"
+      "at 300 key escape\n";
+  const std::string dump = scratch.Path("state.json");
+  for (const Case& c : cases) {
+    const std::string name = c.args.empty() ? c.env[0] : c.args[0];
+    RunOutcome o = Run(c.args, input + "at 1000 dump " + dump + "\nat 1100 end\n", c.env);
+    EXPECT_EQ(o.exitCode, 3) << name << ": " << o.errors;
+    std::string state = scratch.Read("state.json");
+    EXPECT_NE(state.find("\"class\": \"WindowScreenSaverClass\""), std::string::npos) << name;
+    EXPECT_NE(state.find("\"rect\": [0, 0, 640, 480]"), std::string::npos) << name;
+    EXPECT_EQ(state.find("#32770"), std::string::npos) << name << ": no password prompt";
+    std::filesystem::remove(dump);
+  }
+  // The classic modes are as they were, also where the host's variable is set.
+  scratch.Write("CONTROL.INI", "[Screen Saver.Vistrel]\nPWProtected=0\n");
+  EXPECT_EQ(Run({"/s"}, "at 10 key space\n", {"XSCREENSAVER_WINDOW=0x42"}).exitCode, 0);
+  EXPECT_EQ(Run({"/c"}, "at 10 key escape\n", {"XSCREENSAVER_WINDOW=0x42"}).exitCode, 0);
 }
 
 TEST_F(RunTest, HelpIsAskedForByItsOwnParametersOnly) {
   for (const char* parameter : {"--help", "-h"}) {
     ToolRun run = RunWithOutput({parameter});
     EXPECT_EQ(run.exitCode, 0) << parameter << ": " << run.err;
-    for (const char* text : {"/s", "/c", "VISTREL_WINDOWS_DIR", "VISTREL_BACKEND", "CONTROL.INI",
-                             scratch.Root().c_str()}) {
+    for (const char* text :
+         {"/s", "/c", "-root", "--root", "-window-id ID", "--window-id ID", "XSCREENSAVER_WINDOW",
+          "VISTREL_WINDOWS_DIR", "VISTREL_BACKEND", "CONTROL.INI", scratch.Root().c_str()}) {
       EXPECT_NE(run.out.find(text), std::string::npos) << parameter << " lacks " << text;
     }
   }

@@ -116,40 +116,24 @@ TEST_F(RealWindowTest, ATerminationSignalEndsTheSaverCleanly) {
 // why in one line and leaves nothing of its own behind.
 TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
   if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
-  ScratchDirectory server;
-  ChildProcess xvfb("/bin/sh", {"-c", "exec Xvfb -displayfd 1 -screen 0 640x480x24 -nolisten tcp"},
-                    {}, {"", server.Path("display.txt"), "/dev/null"});
-  std::optional<std::string> number = Poll([] {},
-                                           [&]() -> std::optional<std::string> {
-                                             std::string text = server.Read("display.txt");
-                                             if (text.empty() || text.back() != '\n')
-                                               return std::nullopt;
-                                             return text.substr(0, text.size() - 1);
-                                           });
-  ASSERT_TRUE(number) << "Xvfb did not start";
-  const std::string display = ":" + *number;
+  PrivateXServer server(640, 480);
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
   std::vector<std::string> env = PrivatePlaces(scratch);
-  env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + display, kLeakChecks});
+  env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
   ChildProcess run(program, {"/s"}, env, Streams());
   ASSERT_TRUE(Poll([] {},
                    [&] {
-                     return Output("DISPLAY=" + display +
+                     return Output("DISPLAY=" + server.name() +
                                    " xdotool search --onlyvisible --name '^Vistrel$'");
                    }))
       << "no saver window; the program said: " << scratch.Read("errors.txt");
 
-  xvfb.Signal(SIGTERM);
+  server.Kill();
   std::optional<int> code = run.Exit(kPatience);
   ASSERT_TRUE(code) << "the saver still runs without its display";
   EXPECT_EQ(*code, 0);
-  // Xlib itself may note events it could not read off the breaking connection; of the
-  // program's own there is one line.
-  std::istringstream said(scratch.Read("errors.txt"));
-  std::string ours;
-  for (std::string line; std::getline(said, line);) {
-    if (!line.starts_with("Xlib: ")) ours += line + "\n";
-  }
-  EXPECT_EQ(ours, "vistrel: the display went away\n") << scratch.Read("errors.txt");
+  EXPECT_EQ(ProgramLines(scratch.Read("errors.txt")), "vistrel: the display went away\n")
+      << scratch.Read("errors.txt");
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(scratch.Root()))
     left.push_back(entry.path().filename().string());

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -101,6 +102,55 @@ std::optional<std::string> Output(const std::string& command) {
     out.append(buffer, n);
   if (pclose(pipe) != 0) return std::nullopt;
   return out;
+}
+
+PrivateXServer::PrivateXServer(int width, int height) {
+  // Xvfb writes the number it chose on standard output.
+  const std::string number = scratch_.Path("display.txt");
+  server_.emplace(
+      "/usr/bin/Xvfb",
+      std::vector<std::string>{"-displayfd", "1", "-screen", "0",
+                               std::to_string(width) + "x" + std::to_string(height) + "x24",
+                               "-nolisten", "tcp", "-noreset"},
+      std::vector<std::string>{}, ChildProcess::Streams{"", number, "/dev/null"});
+  auto answered = Poll([] {},
+                       [&]() -> std::optional<std::string> {
+                         std::string text = scratch_.Read("display.txt");
+                         if (text.empty() || text.back() != '\n') return std::nullopt;
+                         return ":" + text.substr(0, text.size() - 1);
+                       });
+  if (!answered) return;
+  display_ = XOpenDisplay(answered->c_str());
+  if (display_) name_ = *answered;
+}
+
+PrivateXServer::~PrivateXServer() {
+  Kill();
+}
+
+void PrivateXServer::Kill() {
+  // Our own connection goes first, as Xlib ends the process when a connection in use breaks; its
+  // windows stay until the server ends, so that the server's end is all that happens.
+  if (display_) {
+    XSetCloseDownMode(display_, RetainPermanent);
+    XCloseDisplay(display_);
+  }
+  display_ = nullptr;
+  // Asked to end, the server takes its socket and lock file away.
+  if (server_) {
+    server_->Signal(SIGTERM);
+    server_->Exit(kPatience);
+  }
+  server_.reset();
+}
+
+std::string ProgramLines(const std::string& errors) {
+  std::istringstream said(errors);
+  std::string ours;
+  for (std::string line; std::getline(said, line);) {
+    if (!line.starts_with("Xlib: ")) ours += line + "\n";
+  }
+  return ours;
 }
 
 void PauseBriefly() {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/data/scratch_directory.h"
+#include "tests/saver/program_run.h"
+
 struct _XDisplay;
 
 namespace vistrel::testing {
@@ -61,6 +64,34 @@ class DisplayTurn {
   int lockFd_ = -1;
   _XDisplay* display_ = nullptr;
 };
+
+// An X server of the test's own: Xvfb with one screen, on a display number it picks itself, so
+// that the test runs beside any other. It ends with the object.
+class PrivateXServer {
+ public:
+  // Starts the server and waits until it answers, for the patience at most.
+  PrivateXServer(int width, int height);
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  ~PrivateXServer();
+
+  // ":N"; empty when the server did not start.
+  const std::string& name() const { return name_; }
+  // A connection of the test's own to it; none when it did not start.
+  _XDisplay* connection() const { return display_; }
+  // Ends the server at once, as when a display goes away.
+  void Kill();
+
+ private:
+  ScratchDirectory scratch_;
+  std::optional<ChildProcess> server_;
+  std::string name_;
+  _XDisplay* display_ = nullptr;
+};
+
+// The lines of a program's standard error that are its own: Xlib itself may note events it could
+// not read off a breaking connection.
+std::string ProgramLines(const std::string& errors);
 
 // What a command prints on standard output, or nothing when it fails.
 std::optional<std::string> Output(const std::string& command);

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/given_window.h"
 #include "platform/host/host.h"
 
 namespace platform {
@@ -16,7 +18,9 @@ std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text
 
 class HeadlessBackend final : public Backend {
  public:
-  explicit HeadlessBackend(ScreenFormat screen = {}) : screen_(screen) {}
+  // With a given window, the screen stands for it.
+  explicit HeadlessBackend(ScreenFormat screen = {}, std::optional<GivenWindow> given = {})
+      : screen_(screen), given_(given) {}
 
   std::vector<Monitor> Monitors() const override;
   // Hands on a termination signal, once.
@@ -27,9 +31,11 @@ class HeadlessBackend final : public Backend {
   void Present(const Scene&) override {}
   void ShowCursor(const CursorImage*) override {}
   Clock& clock() override { return clock_; }
+  bool DrawsIntoGivenWindow() const override { return given_.has_value(); }
 
  private:
   ScreenFormat screen_;
+  std::optional<GivenWindow> given_;
   VirtualClock clock_;
   bool endRequested_ = false;  // an end signal was handed on
 };

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include "platform/backend/sdl/cursor_cache.h"
+#include "platform/backend/sdl/foreign_window.h"
 #include "platform/backend/sdl/frame_pacing.h"
 #include "platform/backend/sdl/key_map.h"
 #include "platform/backend/sdl/sdl_objects.h"
@@ -84,6 +86,8 @@ struct SdlBackend::Context {
   sdl::FramePacer pacer{sdl::FrameMsFor(0)};
   sdl::WindowFollower follower;
   std::vector<sdl::WindowPresenter> presenters;
+  // The window a screen-saver host gave, which then stands for the screen; no presenters then.
+  std::optional<sdl::ForeignWindow> given;
   sdl::KeyboardTranslator keys;
   sdl::CursorCache cursors;
   // Set when the connection to the display broke: the run then ends as on a termination signal,
@@ -135,6 +139,8 @@ struct SdlBackend::Context {
   }
   void Follow();
   void Handle(const SDL_Event& e, InputSink& sink);
+  // Follows what happened to the given window: its size, or its end.
+  void TakeGivenWindowEvents(InputSink& sink);
   win::POINT HostPointer() const {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
@@ -159,6 +165,7 @@ struct SdlBackend::Context {
   }
   void UpdateFocus(std::uint32_t now, InputSink& sink);
   bool PresentWaiting() const {
+    if (given) return given->Changed();
     return std::any_of(presenters.begin(), presenters.end(),
                        [](const sdl::WindowPresenter& p) { return p.Changed(); });
   }
@@ -168,6 +175,13 @@ struct SdlBackend::Context {
 void SdlBackend::Context::Follow() {
   windowsStale = false;
   const std::vector<SceneWindow>& visible = scene.shown;
+  if (given) {
+    // Front first: the first window that covers the screen is what the given window shows.
+    auto front = std::find_if(visible.begin(), visible.end(),
+                              [](const SceneWindow& v) { return v.coversScreen; });
+    given->SetSurface(front == visible.end() ? nullptr : front->surface);
+    return;
+  }
   auto exists = [&](win::HWND h) {
     return std::find(scene.hidden.begin(), scene.hidden.end(), h) != scene.hidden.end();
   };
@@ -206,6 +220,23 @@ void SdlBackend::Context::Follow() {
       p->SetSurface(v.surface);
       p->SetTitle(v.title);
     }
+  }
+}
+
+void SdlBackend::Context::TakeGivenWindowEvents(InputSink& sink) {
+  switch (given->TakeEvents()) {
+    case sdl::ForeignWindow::Change::Resized:
+      monitors = {{{0, 0, given->width(), given->height()}, 32}};
+      screenOnHost = monitors[0].rect;
+      sink.ScreenResized();
+      break;
+    case sdl::ForeignWindow::Change::Gone:
+      // The host takes its window away when it stops blanking, often before its termination
+      // signal arrives: an ordinary end, as by that signal.
+      sink.EndRequest();
+      break;
+    case sdl::ForeignWindow::Change::Nothing:
+      break;
   }
 }
 
@@ -307,6 +338,7 @@ void SdlBackend::Context::PresentIfDue() {
   std::uint32_t now = RealClock().NowMs();
   if (!pacer.Due(now) || !PresentWaiting()) return;
   if (windowsStale) Follow();
+  if (given) given->Present();
   for (sdl::WindowPresenter& p : presenters) {
     if (p.Changed()) p.Present();
   }
@@ -318,6 +350,9 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   // saver away, its fullscreen window stays when a dialog of it takes the keyboard, a click on
   // an inactive window reaches it, and closing the last window is the program's affair.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A write to a display connection that the server has closed is told by Xlib as a broken
+  // connection, which ends the run cleanly; the signal that comes with it would end the process.
+  std::signal(SIGPIPE, SIG_IGN);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -349,12 +384,37 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   return std::make_unique<SdlBackend>(std::move(c));
 }
 
+namespace {
+// A context left behind when the display went away.
+SdlBackend::Context* abandonedContext = nullptr;
+}  // namespace
+
 SdlBackend::SdlBackend(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 
 SdlBackend::~SdlBackend() {
+  // A given window may go because its server is ending: whether the display is still there is
+  // asked once more before SDL's clean-up talks to it.
+  if (context_->given && !*context_->displayLost) sdl::ProbeHostConnection(context_->sleeper.get());
   // Without its display SDL's clean-up waits for answers that never come. The program has done
-  // its own clean-up and is about to end; the system takes back what SDL holds.
-  if (*context_->displayLost) static_cast<void>(context_.release());
+  // its own clean-up and is about to end; the system takes back what SDL holds, which stays in
+  // reach until then, as the leak checker of a sanitized build wants.
+  if (*context_->displayLost) abandonedContext = context_.release();
+}
+
+std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {
+  Context& c = *context_;
+  auto attached =
+      sdl::ForeignWindow::Attach(c.sleeper.get(), window, [lost = c.displayLost] { *lost = true; });
+  if (!attached) return std::unexpected(attached.error());
+  c.given = std::move(*attached);
+  c.monitors = {{{0, 0, c.given->width(), c.given->height()}, 32}};
+  c.screenOnHost = c.monitors[0].rect;
+  c.windowsStale = true;
+  return {};
+}
+
+bool SdlBackend::DrawsIntoGivenWindow() const {
+  return context_->given.has_value();
 }
 
 std::vector<Monitor> SdlBackend::Monitors() const {
@@ -393,6 +453,7 @@ void SdlBackend::PumpEvents(InputSink& sink) {
     while (SDL_PollEvent(&e))
       c.Handle(e, sink);
     c.CatchUpPointer(sink);
+    if (c.given) c.TakeGivenWindowEvents(sink);
   }
   c.UpdateFocus(now, sink);
   c.PresentIfDue();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/given_window.h"
 #include "platform/host/host.h"
 #include "platform/kernel/basic_types.h"
 
@@ -37,6 +38,12 @@ class SdlBackend final : public Backend {
   // Sound through SDL's audio on the host's default sound device, where there is one.
   bool HasSound() const override;
   std::unique_ptr<SoundOutput> OpenSound(int sampleRate, int channels) override;
+
+  // From now on the screen is the window a screen-saver host gave: its size is the one monitor's
+  // and it shows the front window that covers the screen; no window of ours appears. The error
+  // says why it cannot be drawn into.
+  std::expected<void, std::string> DrawInto(const GivenWindow& given);
+  bool DrawsIntoGivenWindow() const override;
 
   // Where the host's pointer is now, in screen coordinates.
   win::POINT PointerPosition() const;

@@ -28,10 +28,12 @@ struct ShmImage::Parts {
   // The server refused a request of this connection (the window went before the image), or the
   // connection broke: nothing more is shown through it, and nothing is waited for.
   bool failed = false;
+  // The connection broke: nothing more is asked of the server, not even to let go.
+  bool broken = false;
 };
 
 ShmImage::Parts::~Parts() {
-  if (!failed) {
+  if (!broken) {
     if (attached) XShmDetach(display, &segment);
     if (gc) XFreeGC(display, gc);
   }
@@ -39,7 +41,7 @@ ShmImage::Parts::~Parts() {
   if (segment.shmaddr) shmdt(segment.shmaddr);
   if (display) {
     // Refusals of the requests still on their way come while the connection is watched.
-    if (!failed) XSync(display, False);
+    if (!broken) XSync(display, False);
     UnwatchConnection(display);
     XCloseDisplay(display);
   }
@@ -48,12 +50,16 @@ ShmImage::Parts::~Parts() {
 std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int height) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (width <= 0 || height <= 0 || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return Create(DisplayString(info.info.x11.display),
+                static_cast<std::uint32_t>(info.info.x11.window), width, height);
+}
+
+std::shared_ptr<ShmImage> ShmImage::Create(const std::string& displayName, std::uint32_t window,
+                                           int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
   auto p = std::make_unique<Parts>();
-  p->display = XOpenDisplay(DisplayString(info.info.x11.display));
+  p->display = XOpenDisplay(displayName.c_str());
   if (!p->display) return nullptr;
   // A refused request (the window went before the image) or a broken connection ends the image.
   Parts* parts = p.get();
@@ -61,9 +67,13 @@ std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int he
     parts->failed = true;
     parts->beingRead = false;
   };
-  WatchConnection(p->display, {fail, fail});
+  auto broke = [parts, fail] {
+    parts->broken = true;
+    fail();
+  };
+  WatchConnection(p->display, {fail, broke});
   if (!XShmQueryExtension(p->display)) return nullptr;
-  p->window = info.info.x11.window;
+  p->window = window;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(p->display, p->window, &attributes)) return nullptr;
   p->image = XShmCreateImage(p->display, attributes.visual, static_cast<unsigned>(attributes.depth),

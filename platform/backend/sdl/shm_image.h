@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/host/surface.h"
 
@@ -20,6 +21,9 @@ class ShmImage final : public win::PixelStore {
   // server on this machine that shares memory with its clients, or when its pixels are not 32-bit
   // 0x00RRGGBB.
   static std::shared_ptr<ShmImage> Create(SDL_Window* window, int width, int height);
+  // The same for the X window of that id on the display of that name, whoever made it.
+  static std::shared_ptr<ShmImage> Create(const std::string& displayName, std::uint32_t window,
+                                          int width, int height);
   ShmImage(const ShmImage&) = delete;
   ShmImage& operator=(const ShmImage&) = delete;
   ~ShmImage() override;

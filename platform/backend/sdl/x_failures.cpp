@@ -74,12 +74,23 @@ void UnwatchConnection(Display* display) {
   std::erase_if(All(), [&](const Watched& w) { return w.display == display; });
 }
 
-void WatchHostConnection(SDL_Window* window, XFailureCalls calls) {
+namespace {
+Display* HostConnection(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    WatchConnection(info.info.x11.display, std::move(calls));
+    return info.info.x11.display;
   }
+  return nullptr;
+}
+}  // namespace
+
+void WatchHostConnection(SDL_Window* window, XFailureCalls calls) {
+  if (Display* display = HostConnection(window)) WatchConnection(display, std::move(calls));
+}
+
+void ProbeHostConnection(SDL_Window* window) {
+  if (Display* display = HostConnection(window)) XSync(display, False);
 }
 
 }  // namespace platform::sdl

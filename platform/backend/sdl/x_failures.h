@@ -25,5 +25,7 @@ void WatchConnection(Display* display, XFailureCalls calls);
 void UnwatchConnection(Display* display);
 // Watches the connection of SDL's windows, when they are on an X server.
 void WatchHostConnection(SDL_Window* window, XFailureCalls calls);
+// Waits for an answer on that connection, so that a break is told now, through its watch.
+void ProbeHostConnection(SDL_Window* window);
 
 }  // namespace platform::sdl

@@ -69,6 +69,8 @@ struct UserState {
   HWND capture;
   bool appActive = false;
   POINT cursor;
+  HCURSOR cursorShape;
+  int cursorShown = 0;         // the cursor is shown while this is not negative
   bool keys[256] = {};         // as the host reports them, at once
   bool messageKeys[256] = {};  // as of the input message last taken from the queue
   struct {

@@ -26,6 +26,7 @@ class RecordingSink final : public platform::InputSink {
   void FocusLost() override { Add("focus lost"); }
   void CloseRequest(win::HWND) override { Add("close"); }
   void EndRequest() override { Add("end"); }
+  void ScreenResized() override { Add("screen resized"); }
 
   std::vector<std::string> log;
 

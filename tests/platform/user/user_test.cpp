@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/user/host_input.h"
 #include "platform/user/user.h"
 #include "tests/platform/user/headless_screen.h"
@@ -312,6 +314,37 @@ TEST_F(UserTest, TopmostWindowsStayInFrontAndWinHitTests) {
   ShowWindow(top, SW_HIDE);
   EXPECT_EQ(WindowFromPoint({15, 15}), child);
   EXPECT_EQ(WindowFromPoint({500, 400}), GetDesktopWindow());
+}
+
+TEST_F(UserTest, ANewScreenSizeTakesTheDesktopAndTheFullScreenWindowsAlong) {
+  HWND full = Popup(0, 0, 640, 480);
+  HWND small = Popup(10, 10, 100, 100);
+  for (HWND h : {full, small})
+    ShowWindow(h, SW_SHOWNA);
+  Drain();
+  Log().clear();
+  struct Case {
+    int width, height;
+  };
+  for (Case c : {Case{800, 600}, Case{320, 200}}) {
+    platform::UseBackend(
+        std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{c.width, c.height, 32}));
+    platform::HostScreenResized();
+    RECT r;
+    GetWindowRect(GetDesktopWindow(), &r);
+    EXPECT_EQ(r, (RECT{0, 0, c.width, c.height})) << c.width;
+    GetWindowRect(full, &r);
+    EXPECT_EQ(r, (RECT{0, 0, c.width, c.height})) << c.width;
+    GetWindowRect(small, &r);
+    EXPECT_EQ(r, (RECT{10, 10, 110, 110})) << c.width;
+    const std::vector<UINT> told = Messages(full);
+    EXPECT_EQ(std::count(told.begin(), told.end(), WM_SIZE), 1) << c.width;
+    EXPECT_TRUE(Messages(small).empty()) << c.width;
+    // The same size again changes nothing.
+    Log().clear();
+    platform::HostScreenResized();
+    EXPECT_TRUE(Messages(full).empty()) << c.width;
+  }
 }
 
 TEST_F(UserTest, ShowingActivatesAndFocusesAndLosingTheHostDeactivates) {

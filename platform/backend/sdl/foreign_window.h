@@ -1,0 +1,62 @@
+// A window on the X server that another program made and gave us to draw into (a screen-saver
+// host's). The window system's screen stands for it: its size is the screen's, learnt at start and
+// followed, and it shows the front window that covers the screen, through shared memory. Nothing
+// else of it is ours: no input is asked of it, and it is left as it is when we end.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/backend/sdl/shm_image.h"
+#include "platform/host/given_window.h"
+#include "platform/host/surface.h"
+
+namespace platform::sdl {
+
+class ForeignWindow {
+ public:
+  // Attaches to the window on the X display of SDL's window anchor, on a connection of its own
+  // that hears what happens to the window; broke is called when that connection breaks (the
+  // display went away). The error says why it cannot be attached: not on an X display, or no
+  // such window.
+  static std::expected<ForeignWindow, std::string> Attach(SDL_Window* anchor,
+                                                          const GivenWindow& given,
+                                                          std::function<void()> broke);
+  ForeignWindow(ForeignWindow&&) noexcept;
+  ForeignWindow& operator=(ForeignWindow&&) noexcept;
+  ~ForeignWindow();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  enum class Change { Nothing, Resized, Gone };
+  // What happened to the window since last asked (a new size is taken at once); never blocks.
+  Change TakeEvents();
+
+  // The front window that covers the screen, whose surface is shown; none shows nothing new.
+  void SetSurface(std::shared_ptr<win::Surface> surface);
+  // Whether a presentation would show something new.
+  bool Changed() const;
+  // Hands the changed part of the surface to the server and marks the surface as taken.
+  void Present();
+
+ private:
+  struct Connection;
+  ForeignWindow();
+  std::unique_ptr<Connection> connection_;
+  std::string displayName_;
+  std::uint32_t window_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::shared_ptr<win::Surface> surface_;
+  std::shared_ptr<ShmImage> shared_;
+  bool canShare_ = true;
+  bool redraw_ = true;
+};
+
+}  // namespace platform::sdl
