@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/objects.h"
@@ -25,12 +24,6 @@ std::uint64_t& Reads() {
   return reads;
 }
 
-// Leaves the pixels to the DIB alone.
-void DropSurface(BitmapObject& b) {
-  if (b.dib->bits.empty()) b.dib->bits = EncodeDibBits(b.dib->info, *b.surface);
-  b.surface.reset();
-}
-
 // Makes room for one more decoded bitmap by dropping the surface of the one read longest ago.
 void MakeRoom() {
   std::size_t decoded = 0;
@@ -41,7 +34,7 @@ void MakeRoom() {
     ++decoded;
     if (!oldest || b->lastRead < oldest->lastRead) oldest = b;
   });
-  if (decoded >= kMostDecoded) DropSurface(*oldest);
+  if (decoded >= kMostDecoded) oldest->surface.reset();
 }
 
 void Decode(BitmapObject& b) {
@@ -53,8 +46,6 @@ void Decode(BitmapObject& b) {
   VISTREL_VERIFY(decoded.has_value());
   decoded->dirty = {};
   b.surface = std::make_shared<Surface>(std::move(*decoded));
-  // Rows that the surface can give back exactly need not be kept twice.
-  if (CanEncodeDibBits(b.dib->info)) std::vector<std::uint8_t>().swap(b.dib->bits);
 }
 
 }  // namespace

@@ -245,27 +245,6 @@ void DecodeRgb24Row(const std::uint8_t* source, std::uint32_t* row, int width, c
     row[x] = ReadLittleEndian(source, 3);
 }
 
-// The inverse of DecodeRgb24Row: eight pixels, read two to each 64-bit word, make three 64-bit
-// words of rows.
-void EncodeRgb24Row(const std::uint32_t* row, std::uint8_t* out, int width) {
-  static_assert(std::endian::native == std::endian::little);
-  constexpr std::uint64_t kPixel = 0xFFFFFF;
-  int x = 0;
-  for (; x + 8 <= width; x += 8, out += 24) {
-    std::uint64_t p[8];
-    for (int k = 0; k < 8; ++k)
-      p[k] = row[x + k] & kPixel;
-    WriteWord(out, p[0] | p[1] << 24 | p[2] << 48);
-    WriteWord(out + 8, p[2] >> 16 | p[3] << 8 | p[4] << 32 | p[5] << 56);
-    WriteWord(out + 16, p[5] >> 8 | p[6] << 16 | p[7] << 40);
-  }
-  for (; x < width; ++x, out += 3) {
-    out[0] = static_cast<std::uint8_t>(row[x]);
-    out[1] = static_cast<std::uint8_t>(row[x] >> 8);
-    out[2] = static_cast<std::uint8_t>(row[x] >> 16);
-  }
-}
-
 template <int Bytes>
 void DecodeMaskedRow(const std::uint8_t* source, std::uint32_t* row, int width,
                      const PixelTables& tables) {
@@ -450,24 +429,6 @@ std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info
     default:
       return DecodeUncompressed(*layout, tables, bits);
   }
-}
-
-bool CanEncodeDibBits(std::span<const std::uint8_t> info) {
-  auto layout = AcceptedLayout(info, kDibMaxPixels);
-  return layout && layout->bitCount == 24 && layout->compression == BI_RGB;
-}
-
-std::vector<std::uint8_t> EncodeDibBits(std::span<const std::uint8_t> info,
-                                        const Surface& surface) {
-  auto layout = AcceptedLayout(info, kDibMaxPixels);
-  const std::size_t stride = (static_cast<std::size_t>(surface.width) * 3 + 3) / 4 * 4;
-  std::vector<std::uint8_t> bits(stride * surface.height);
-  for (int y = 0; y < surface.height; ++y) {
-    const int r = layout->height < 0 ? y : surface.height - 1 - y;
-    EncodeRgb24Row(surface.Row(y), bits.data() + static_cast<std::size_t>(r) * stride,
-                   surface.width);
-  }
-  return bits;
 }
 
 }  // namespace win::internal

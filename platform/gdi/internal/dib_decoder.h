@@ -7,7 +7,6 @@
 #include <expected>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/dib_info.h"
 #include "platform/gdi/gdi.h"
@@ -44,13 +43,5 @@ std::expected<DibShape, std::string> ReadDibShape(std::span<const std::uint8_t> 
 std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info,
                                               std::span<const std::uint8_t> bits,
                                               std::size_t maxPixels = kDibMaxPixels);
-
-// Whether EncodeDibBits can make the pixel rows of a DIB with this info (one that DecodeDib
-// accepts) again from its decoded surface: uncompressed 24-bit rows, which hold every pixel as it
-// is.
-bool CanEncodeDibBits(std::span<const std::uint8_t> info);
-// Pixel rows for the info, one that CanEncodeDibBits accepts, that DecodeDib decodes into the
-// surface.
-std::vector<std::uint8_t> EncodeDibBits(std::span<const std::uint8_t> info, const Surface& surface);
 
 }  // namespace win::internal

@@ -33,7 +33,7 @@ struct FontObject : HandleObject {
 // The DIB a bitmap was made from, in its own depth: kept until something draws into the bitmap.
 struct BitmapDib {
   std::vector<std::uint8_t> info;
-  std::vector<std::uint8_t> bits;  // empty while the surface holds them and can give them back
+  std::vector<std::uint8_t> bits;
 };
 
 struct BitmapObject : HandleObject {

@@ -499,7 +499,6 @@ TEST_F(DrawingTest, ADibThatCannotBeDecodedMakesNoBitmap) {
 // Bitmaps made from DIBs keep their pixels through any number of reads of other such bitmaps,
 // far more of them than stay decoded at once, and a bitmap drawn into keeps what was drawn.
 TEST_F(DrawingTest, BitmapsFromDibsKeepTheirPixelsWhileOthersAreRead) {
-  // Rows wide enough for whole words of pixels and a few more.
   constexpr int kWidth = 11, kHeight = 2, kBitmaps = 40;
   struct Format {
     const char* name;
