@@ -1,12 +1,14 @@
-// One animation tick once all frames are ready, for a 447x447 picture on a 1920x1080 screen,
-// against a memcpy of the bytes of the three tile copies the tick stands for (the saved screen
-// into the tile, the frame into the tile, the tile onto the screen; tile 451x451, 32 bits), with
-// warm caches and with cold ones (everything pushed out of the caches before each tick and each
-// memcpy); the window's pixels are looked at after every tick, as a presentation would, so that
-// the copies the tick put off are made. Counters: memcpy_ns and ratio_to_memcpy (target: at
-// most 1.5); copied_bytes, what a tick copies (the frame and the saved screen under the tile's
-// border onto the screen), changed_bytes, what changes on the screen in a tick (the mean over a few
-// hundred ticks), and copied_per_changed.
+// One animation tick once all frames are ready, for a 447x447 picture on a 1920x1080 screen, as
+// the running saver makes it (10 ms of its time a tick, the effect switched when the animation
+// asks, so that the frames of every effect are shown in turn), against a memcpy of the bytes of
+// the three tile copies the tick stands for (the saved screen into the tile, the frame into the
+// tile, the tile onto the screen; tile 451x451, 32 bits), with warm caches and with cold ones
+// (everything pushed out of the caches before each tick and each memcpy); the window's pixels
+// are looked at after every tick, as a presentation would, so that the copies the tick put off
+// are made. Counters: memcpy_ns and ratio_to_memcpy (target: at most 1.5); copied_bytes, what a
+// tick copies (the frame and the saved screen under the tile's border onto the screen),
+// changed_bytes, what changes on the screen in a tick (the mean over a few hundred ticks), and
+// copied_per_changed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "engine/frame_building.h"
 #include "engine/notices.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
@@ -74,13 +77,20 @@ class ReadyTurn {
   }
 };
 
+// A tick 10 ms after the one before, with the effect switched first when the last one asked.
+void RunningTick() {
+  static_cast<platform::VirtualClock&>(platform::ActiveClock()).Advance(10);
+  if (DisplayEngine().build.pendingEffect > 0) BeginEffect(DisplayEngine().build.pendingEffect);
+  Tick();
+}
+
 // The bytes on the screen that a tick changes, the mean over many ticks.
 double ChangedBytesPerTick() {
   constexpr int kTicks = 300;
   win::Surface before = platform::ComposeScreen(platform::WithCursor::No);
   std::size_t changed = 0;
   for (int tick = 0; tick < kTicks; ++tick) {
-    Tick();
+    RunningTick();
     win::Surface after = platform::ComposeScreen(platform::WithCursor::No);
     for (std::size_t i = 0; i < after.pixels.size(); ++i)
       changed += after.pixels[i] != before.pixels[i];
@@ -97,7 +107,7 @@ void TickOnceReady(benchmark::State& state, const char* picture, bench::Cache ca
       bench::EvictCaches();
       state.ResumeTiming();
     }
-    Tick();
+    RunningTick();
     // Copies to the window wait until its pixels are looked at: a presentation after every tick.
     benchmark::DoNotOptimize(platform::VisibleTopLevelWindows());
   }

@@ -1,5 +1,6 @@
 // The memory one turn takes: a 447x447 24-bit picture with all six effects on a 1920x1080
-// screen, run headless through its building and a few seconds of animation. Prints the
+// screen, run headless through its building and a minute of animation at 10 ms a tick, long
+// enough to show every effect's frames, as the running saver does. Prints the
 // process's peak resident size (target: at most 80 MB), and the largest live size of the global
 // memory blocks seen at the end of a tick.
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include "engine/frame_building.h"
 #include "engine/notices.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/host_input.h"
@@ -35,7 +37,9 @@ int main(int argc, char** argv) {
   StartEntry();
   BuildState& build = DisplayEngine().build;
   std::size_t blockBytes = 0;
-  for (int tick = 0; tick < 500; ++tick) {
+  auto& clock = static_cast<platform::VirtualClock&>(platform::ActiveClock());
+  for (int tick = 0; tick < 6000; ++tick) {
+    clock.Advance(10);
     if (build.pendingEffect > 0) {
       BeginEffect(build.pendingEffect);
     } else if (build.effectBeingBuilt > 0) {

@@ -61,18 +61,6 @@ BitmapObject* FindBitmap(HBITMAP bitmap) {
 
 namespace internal {
 
-Surface& BitmapObject::Pixels() {
-  if (deferred) {
-    // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
-    auto decoded = DecodeDib(deferred->info, deferred->bits);
-    VISTREL_VERIFY(decoded.has_value());
-    decoded->dirty = {};
-    surface = std::make_shared<Surface>(std::move(*decoded));
-    deferred.reset();
-  }
-  return *surface;
-}
-
 DeviceContextObject::~DeviceContextObject() {
   if (BitmapObject* b = static_cast<BitmapObject*>(HandleTable::Get().FindAnyRaw(bitmap.raw))) {
     if (b->selectedInto.raw == 0 || HandleTable::Get().FindAnyRaw(b->selectedInto.raw) == this) {
@@ -114,7 +102,7 @@ bool CanvasOf(HDC hdc, Canvas* canvas, Use use) {
   }
   BitmapObject* b = FindBitmap(dc->bitmap);
   if (!b) return false;
-  canvas->surface = &b->Pixels();
+  canvas->surface = use == Use::Read ? &b->PixelsToRead() : &b->PixelsToDraw();
   canvas->bitmap = b->surface;
   // A bitmap that put-off copies read is changed only once they are made.
   if (use != Use::Read && canvas->surface->lent > 0) Surface::SettleAll();
@@ -263,12 +251,12 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
     decoded->dirty = {};
     return AddBitmap(std::make_shared<Surface>(std::move(*decoded)));
   }
-  // On other screens a pixel's colour depends on nothing but the DIB: decoding waits until the
-  // pixels are needed, and bitmaps that are never drawn are never decoded.
+  // On other screens a pixel's colour depends on nothing but the DIB: the bitmap keeps the DIB,
+  // smaller than its decoded pixels, and decodes it only when its pixels are needed.
   auto object = std::make_unique<BitmapObject>();
   object->width = shape->width;
   object->height = shape->height;
-  object->deferred = std::make_unique<internal::DeferredDib>(internal::DeferredDib{
+  object->dib = std::make_unique<internal::BitmapDib>(internal::BitmapDib{
       {infoBytes.begin(), infoBytes.end()}, {bitsBytes.begin(), bitsBytes.end()}});
   return AddBitmap(std::move(object));
 }

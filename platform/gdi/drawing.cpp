@@ -209,7 +209,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
   Canvas c;
-  if (!internal::CanvasOf(hdc, &c)) return CLR_INVALID;
+  if (!internal::CanvasOf(hdc, &c, internal::Use::Read)) return CLR_INVALID;
   RECT one = OnCanvas(c, {x, y, x + 1, y + 1});
   if (IsEmpty(one)) return CLR_INVALID;
   std::uint32_t pixel = c.surface->Row(one.top)[one.left];

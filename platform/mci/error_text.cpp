@@ -22,6 +22,8 @@ constexpr ErrorText kTexts[] = {
     {MCIERR_UNRECOGNIZED_COMMAND, "The movie device does not know this command."},
     {MCIERR_INVALID_DEVICE_NAME, "There is no such device. Movies play on the avivideo device."},
     {MCIERR_OUT_OF_MEMORY, "There is not enough memory to play the movie."},
+    {MCIERR_CANNOT_LOAD_DRIVER,
+     "The movie device cannot be loaded: the system's movie libraries (FFmpeg) are missing."},
     {MCIERR_MISSING_PARAMETER, "The command lacks an option it needs."},
     {MCIERR_FILE_NOT_FOUND, "The movie file cannot be found. Check its folder and name."},
     {MCIERR_DEVICE_TYPE_REQUIRED, "The command must name the device type."},

@@ -7,13 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/mci/internal/ffmpeg_library.h"
 
 namespace platform::mci {
 
@@ -24,23 +18,28 @@ constexpr int kMaxSide = 4096;
 // Decoding errors in a row after which the rest of the stream is given up.
 constexpr int kMaxErrorsInARow = 64;
 
+// The libraries, opened by StreamReader::Open before anything else here calls them.
+const FfmpegLibrary& Av() {
+  return *OpenFfmpeg();
+}
+
 struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+  void operator()(AVFormatContext* f) const { Av().avformat_close_input(&f); }
 };
 struct CodecCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+  void operator()(AVCodecContext* c) const { Av().avcodec_free_context(&c); }
 };
 struct PacketFreer {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { Av().av_packet_free(&p); }
 };
 struct FrameFreer {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { Av().av_frame_free(&f); }
 };
 struct ScalerFreer {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
+  void operator()(SwsContext* s) const { Av().sws_freeContext(s); }
 };
 struct ResamplerFreer {
-  void operator()(SwrContext* s) const { swr_free(&s); }
+  void operator()(SwrContext* s) const { Av().swr_free(&s); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 
@@ -55,7 +54,7 @@ struct ScalerKey {
 };
 
 FramePtr NewFrame() {
-  return FramePtr(av_frame_alloc());
+  return FramePtr(Av().av_frame_alloc());
 }
 
 // A file that names the RIFF AVI form in its first twelve bytes but cannot be read as one is a
@@ -78,18 +77,20 @@ class StreamReader {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) return std::unexpected(win::MCIERR_FILE_NOT_FOUND);
     if (!S_ISREG(info.st_mode)) return std::unexpected(win::MCIERR_INVALID_FILE);
+    if (!OpenFfmpeg()) return std::unexpected(win::MCIERR_CANNOT_LOAD_DRIVER);
     win::MCIERROR unreadable =
         LooksLikeAvi(path) ? win::MCIERR_MOVIE_DAMAGED : win::MCIERR_INVALID_FILE;
 
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), av_find_input_format("avi"), nullptr) < 0) {
+    if (Av().avformat_open_input(&raw, path.c_str(), Av().av_find_input_format("avi"), nullptr) <
+        0) {
       return std::unexpected(unreadable);
     }
     StreamReader reader;
     reader.format_.reset(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0) return std::unexpected(unreadable);
+    if (Av().avformat_find_stream_info(raw, nullptr) < 0) return std::unexpected(unreadable);
     const AVCodec* codec = nullptr;
-    int index = av_find_best_stream(raw, type, -1, -1, &codec, 0);
+    int index = Av().av_find_best_stream(raw, type, -1, -1, &codec, 0);
     if (index == AVERROR_DECODER_NOT_FOUND) {
       return std::unexpected(win::MCIERR_MOVIE_UNSUPPORTED_CODEC);
     }
@@ -100,15 +101,15 @@ class StreamReader {
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
       if (static_cast<int>(i) != index) raw->streams[i]->discard = AVDISCARD_ALL;
     }
-    reader.codec_.reset(avcodec_alloc_context3(codec));
-    reader.packet_.reset(av_packet_alloc());
+    reader.codec_.reset(Av().avcodec_alloc_context3(codec));
+    reader.packet_.reset(Av().av_packet_alloc());
     if (!reader.codec_ || !reader.packet_) return std::unexpected(win::MCIERR_OUT_OF_MEMORY);
-    if (avcodec_parameters_to_context(reader.codec_.get(), reader.stream_->codecpar) < 0) {
+    if (Av().avcodec_parameters_to_context(reader.codec_.get(), reader.stream_->codecpar) < 0) {
       return std::unexpected(unreadable);
     }
     // One thread: the frames come out at once, and a saver has no use for more processors.
     reader.codec_->thread_count = 1;
-    if (avcodec_open2(reader.codec_.get(), codec, nullptr) < 0) {
+    if (Av().avcodec_open2(reader.codec_.get(), codec, nullptr) < 0) {
       return std::unexpected(win::MCIERR_MOVIE_UNSUPPORTED_CODEC);
     }
     return reader;
@@ -119,35 +120,36 @@ class StreamReader {
   bool Read(AVFrame* frame) {
     int errors = 0;
     for (;;) {
-      int r = avcodec_receive_frame(codec_.get(), frame);
+      int r = Av().avcodec_receive_frame(codec_.get(), frame);
       if (r == 0) return true;
       if (r == AVERROR_EOF || draining_) return false;
       if (r != AVERROR(EAGAIN) && ++errors > kMaxErrorsInARow) return false;
-      if (av_read_frame(format_.get(), packet_.get()) < 0) {
-        avcodec_send_packet(codec_.get(), nullptr);
+      if (Av().av_read_frame(format_.get(), packet_.get()) < 0) {
+        Av().avcodec_send_packet(codec_.get(), nullptr);
         draining_ = true;
         continue;
       }
       if (packet_->stream_index == index_) {
         std::size_t size = 0;
         if (const std::uint8_t* palette =
-                av_packet_get_side_data(packet_.get(), AV_PKT_DATA_PALETTE, &size)) {
+                Av().av_packet_get_side_data(packet_.get(), AV_PKT_DATA_PALETTE, &size)) {
           palette_.assign(palette, palette + std::min<std::size_t>(size, AVPALETTE_SIZE));
         }
-        if (avcodec_send_packet(codec_.get(), packet_.get()) < 0 && ++errors > kMaxErrorsInARow) {
-          av_packet_unref(packet_.get());
+        if (Av().avcodec_send_packet(codec_.get(), packet_.get()) < 0 &&
+            ++errors > kMaxErrorsInARow) {
+          Av().av_packet_unref(packet_.get());
           return false;
         }
       }
-      av_packet_unref(packet_.get());
+      Av().av_packet_unref(packet_.get());
     }
   }
 
   // Back to the first packet, the decoder emptied; false when the file cannot seek.
   bool SeekToStart() {
     std::int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
-    if (av_seek_frame(format_.get(), index_, start, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(codec_.get());
+    if (Av().av_seek_frame(format_.get(), index_, start, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    Av().avcodec_flush_buffers(codec_.get());
     draining_ = false;
     return true;
   }
@@ -255,8 +257,8 @@ class PackedPicture {
       }
     }
     if (!same) {
-      av_frame_unref(shown_.get());
-      if (av_frame_ref(shown_.get(), &frame) < 0) av_frame_unref(shown_.get());
+      Av().av_frame_unref(shown_.get());
+      if (Av().av_frame_ref(shown_.get(), &frame) < 0) Av().av_frame_unref(shown_.get());
       colours_ = colours;
     }
     for (int y = 0; y < height; ++y)
@@ -319,7 +321,8 @@ struct VideoDecoder::State {
   PackedPicture packed;
 
   std::uint32_t Ms(std::int64_t pts) const {
-    std::int64_t ms = av_rescale_q(pts - startPts, reader.stream()->time_base, AVRational{1, 1000});
+    std::int64_t ms =
+        Av().av_rescale_q(pts - startPts, reader.stream()->time_base, AVRational{1, 1000});
     return static_cast<std::uint32_t>(std::clamp<std::int64_t>(ms, 0, INT32_MAX));
   }
 
@@ -363,8 +366,6 @@ VideoDecoder::~VideoDecoder() = default;
 
 std::expected<std::unique_ptr<VideoDecoder>, win::MCIERROR> VideoDecoder::Open(
     const std::string& path) {
-  // The device tells its troubles through its error codes, never on standard error.
-  av_log_set_level(AV_LOG_QUIET);
   auto reader = StreamReader::Open(path, AVMEDIA_TYPE_VIDEO);
   if (!reader) return std::unexpected(reader.error());
   const AVCodecParameters* params = reader->stream()->codecpar;
@@ -379,7 +380,7 @@ std::expected<std::unique_ptr<VideoDecoder>, win::MCIERROR> VideoDecoder::Open(
   AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
   if (rate.num > 0 && rate.den > 0) {
     state->frameTicks =
-        std::max<std::int64_t>(1, av_rescale_q(1, av_inv_q(rate), stream->time_base));
+        std::max<std::int64_t>(1, Av().av_rescale_q(1, av_inv_q(rate), stream->time_base));
   }
   if (!state->next || !state->current) return std::unexpected(win::MCIERR_OUT_OF_MEMORY);
   return std::make_unique<VideoDecoder>(std::move(state));
@@ -403,7 +404,7 @@ void VideoDecoder::TakeNextFrame() {
   s.ReadAhead();
   if (!s.haveNext) return;
   std::swap(s.current, s.next);
-  av_frame_unref(s.next.get());
+  Av().av_frame_unref(s.next.get());
   s.haveNext = false;
   s.haveCurrent = true;
   s.currentMs = s.nextMs;
@@ -434,8 +435,8 @@ void VideoDecoder::Render(std::uint32_t* pixels, int width, int height, std::ptr
     // Whole multiples of the size (the zoom by 2) double pixels, as the old drivers did.
     bool multiple = width % frame.width == 0 && height % frame.height == 0;
     int flags = multiple ? SWS_POINT : SWS_BILINEAR;
-    s.scaler.reset(sws_getContext(frame.width, frame.height, format, width, height, AV_PIX_FMT_BGR0,
-                                  flags, nullptr, nullptr, nullptr));
+    s.scaler.reset(Av().sws_getContext(frame.width, frame.height, format, width, height,
+                                       AV_PIX_FMT_BGR0, flags, nullptr, nullptr, nullptr));
     s.scalerKey = key;
   }
   if (!s.scaler) return;
@@ -443,7 +444,7 @@ void VideoDecoder::Render(std::uint32_t* pixels, int width, int height, std::ptr
   if (format == AV_PIX_FMT_PAL8 && s.havePalette) source[1] = s.palette.data();
   std::uint8_t* target[4] = {reinterpret_cast<std::uint8_t*>(pixels), nullptr, nullptr, nullptr};
   int targetStride[4] = {static_cast<int>(stride * 4), 0, 0, 0};
-  sws_scale(s.scaler.get(), source, frame.linesize, 0, frame.height, target, targetStride);
+  Av().sws_scale(s.scaler.get(), source, frame.linesize, 0, frame.height, target, targetStride);
   ClearFourthBytes(pixels, width, height, stride);
 }
 
@@ -456,8 +457,8 @@ std::expected<void, win::MCIERROR> VideoDecoder::Rewind() {
     if (!reader) return std::unexpected(reader.error());
     s.reader = std::move(*reader);
   }
-  av_frame_unref(s.next.get());
-  av_frame_unref(s.current.get());
+  Av().av_frame_unref(s.next.get());
+  Av().av_frame_unref(s.current.get());
   s.haveNext = s.haveCurrent = s.ended = s.haveOrigin = false;
   s.nextPts = s.startPts = 0;
   s.nextMs = s.currentMs = s.currentEndMs = s.nextEndMs = 0;
@@ -485,12 +486,12 @@ namespace {
 // A resampler from the stream's own format to 16-bit samples at its own rate and channels.
 std::unique_ptr<SwrContext, ResamplerFreer> MakeResampler(AVCodecContext& codec, int channels) {
   AVChannelLayout out;
-  av_channel_layout_default(&out, channels);
+  Av().av_channel_layout_default(&out, channels);
   SwrContext* raw = nullptr;
-  if (swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, codec.sample_rate, &codec.ch_layout,
-                          codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
-      swr_init(raw) < 0) {
-    swr_free(&raw);
+  if (Av().swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_S16, codec.sample_rate, &codec.ch_layout,
+                               codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
+      Av().swr_init(raw) < 0) {
+    Av().swr_free(&raw);
     return nullptr;
   }
   return std::unique_ptr<SwrContext, ResamplerFreer>(raw);
@@ -526,17 +527,17 @@ bool SoundDecoder::Decode(std::vector<std::int16_t>& samples, std::size_t frames
   std::size_t wanted = samples.size() + frames * static_cast<std::size_t>(s.channels);
   while (samples.size() < wanted) {
     if (!s.reader.Read(s.frame.get())) return false;
-    int room = swr_get_out_samples(s.resampler.get(), s.frame->nb_samples);
+    int room = Av().swr_get_out_samples(s.resampler.get(), s.frame->nb_samples);
     if (room <= 0) continue;
     std::size_t at = samples.size();
     samples.resize(at + static_cast<std::size_t>(room) * static_cast<std::size_t>(s.channels));
     auto* out = reinterpret_cast<std::uint8_t*>(samples.data() + at);
-    int got =
-        swr_convert(s.resampler.get(), &out, room,
-                    const_cast<const std::uint8_t**>(s.frame->extended_data), s.frame->nb_samples);
+    int got = Av().swr_convert(s.resampler.get(), &out, room,
+                               const_cast<const std::uint8_t**>(s.frame->extended_data),
+                               s.frame->nb_samples);
     samples.resize(at + static_cast<std::size_t>(std::max(got, 0)) *
                             static_cast<std::size_t>(s.channels));
-    av_frame_unref(s.frame.get());
+    Av().av_frame_unref(s.frame.get());
   }
   return true;
 }

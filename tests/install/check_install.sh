@@ -74,6 +74,10 @@ case "$mode" in
     deb="${debs[0]}"
     [[ "$(dpkg-deb -f "$deb" Package)" == vistrel ]] || fail "the package is not named vistrel"
     dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL"
+    for library in libavformat libavcodec libavutil libswscale libswresample; do
+      dpkg-deb -f "$deb" Depends | grep -q "$library[0-9]" ||
+        fail "the package does not depend on $library, which the movie device opens"
+    done
     listed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' |
       LC_ALL=C sort)"
     [[ "$listed" == "$expected" ]] || fail "packaged files differ:"$'\n'"$(differences)"

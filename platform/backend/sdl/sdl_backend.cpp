@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/cursor_cache.h"
 #include "platform/backend/sdl/foreign_window.h"
 #include "platform/backend/sdl/frame_pacing.h"
+#include "platform/backend/sdl/host_display.h"
 #include "platform/backend/sdl/key_map.h"
 #include "platform/backend/sdl/sdl_objects.h"
 #include "platform/backend/sdl/sound_output.h"
@@ -29,6 +30,10 @@ namespace {
 // to reach the window we asked to activate, and may be away from all our windows this long
 // before the window system hears that it left.
 constexpr std::uint32_t kFocusSettleMs = 250;
+
+// SDL's pump also does work of its own time, such as the focus changes it holds back: on an X
+// server, where it runs only when events came, it runs at least this often.
+constexpr std::uint32_t kPumpAtLeastEveryMs = 20;
 
 std::optional<MouseButton> ButtonOf(Uint8 button) {
   switch (button) {
@@ -79,6 +84,9 @@ struct SdlBackend::Context {
   // SDL sleeps on the display connection only while some window exists, and polls every
   // millisecond otherwise; this hidden window lets it sleep when the program shows none.
   sdl::Window sleeper;
+  // SDL's connection to the X server, when it has one (see host_display.h).
+  Display* host = nullptr;
+  std::optional<std::uint32_t> pumpedAt;
   std::vector<Monitor> monitors;
   win::RECT screenOnHost;
   // The window system's windows as it last told them.
@@ -138,6 +146,8 @@ struct SdlBackend::Context {
     return *displayLost;
   }
   void Follow();
+  // Takes the events SDL has, pumping it first where events may have come.
+  void TakeEvents(std::uint32_t now, InputSink& sink);
   void Handle(const SDL_Event& e, InputSink& sink);
   // Follows what happened to the given window: its size, or its end.
   void TakeGivenWindowEvents(InputSink& sink);
@@ -238,6 +248,17 @@ void SdlBackend::Context::TakeGivenWindowEvents(InputSink& sink) {
     case sdl::ForeignWindow::Change::Nothing:
       break;
   }
+}
+
+void SdlBackend::Context::TakeEvents(std::uint32_t now, InputSink& sink) {
+  if (!host || !pumpedAt || Passed(now, *pumpedAt, kPumpAtLeastEveryMs) ||
+      sdl::HostEventsWaiting(host)) {
+    SDL_PumpEvents();
+    pumpedAt = now;
+  }
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    Handle(e, sink);
 }
 
 void SdlBackend::Context::Handle(const SDL_Event& e, InputSink& sink) {
@@ -366,6 +387,7 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   c->sleeper.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
   if (!c->sleeper) return std::unexpected(std::string(SDL_GetError()));
   sdl::WatchHostConnection(c->sleeper.get(), {nullptr, [lost = c->displayLost] { *lost = true; }});
+  c->host = sdl::HostDisplay(c->sleeper.get());
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
   c->screenOnHost = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
@@ -449,9 +471,7 @@ void SdlBackend::PumpEvents(InputSink& sink) {
   const std::uint32_t now = RealClock().NowMs();
   if (c.eventsTakenAt != now) {
     c.eventsTakenAt = now;
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-      c.Handle(e, sink);
+    c.TakeEvents(now, sink);
     c.CatchUpPointer(sink);
     if (c.given) c.TakeGivenWindowEvents(sink);
   }
@@ -482,7 +502,12 @@ bool SdlBackend::WaitUntil(std::optional<std::uint32_t> deadlineMs) {
   // Events made before a window moved are taken, and the pointer caught up, at once.
   if (c.pointerStale) sleep = 0;
   // With no event pointer SDL leaves the event in its queue for the next PumpEvents.
-  if (!sleep) {
+  if (c.host) {
+    // Events SDL made itself, while the program worked, are taken without a wait.
+    if ((!sleep || *sleep > 0) && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      sdl::AwaitHostEvents(c.host, sleep);
+    }
+  } else if (!sleep) {
     SDL_WaitEvent(nullptr);
   } else if (*sleep > 0) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint32_t>(*sleep, INT_MAX)));

@@ -1,12 +1,13 @@
 #include "platform/backend/sdl/x_failures.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include "platform/backend/sdl/host_display.h"
 
 namespace platform::sdl {
 
@@ -74,23 +75,12 @@ void UnwatchConnection(Display* display) {
   std::erase_if(All(), [&](const Watched& w) { return w.display == display; });
 }
 
-namespace {
-Display* HostConnection(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    return info.info.x11.display;
-  }
-  return nullptr;
-}
-}  // namespace
-
 void WatchHostConnection(SDL_Window* window, XFailureCalls calls) {
-  if (Display* display = HostConnection(window)) WatchConnection(display, std::move(calls));
+  if (Display* display = HostDisplay(window)) WatchConnection(display, std::move(calls));
 }
 
 void ProbeHostConnection(SDL_Window* window) {
-  if (Display* display = HostConnection(window)) XSync(display, False);
+  if (Display* display = HostDisplay(window)) XSync(display, False);
 }
 
 }  // namespace platform::sdl

@@ -30,21 +30,25 @@ struct FontObject : HandleObject {
   std::shared_ptr<const Font> font;  // opened on first use
 };
 
-// The DIB a bitmap was made from, kept until its pixels are first needed.
-struct DeferredDib {
+// The DIB a bitmap was made from, in its own depth: kept until something draws into the bitmap.
+struct BitmapDib {
   std::vector<std::uint8_t> info;
   std::vector<std::uint8_t> bits;
 };
 
 struct BitmapObject : HandleObject {
-  // The pixels, decoded from the deferred DIB the first time they are asked for.
-  Surface& Pixels();
+  // The pixels, to look at: a bitmap that keeps its DIB has them in a surface while it is among
+  // the bitmaps read most recently, and in its DIB alone otherwise.
+  Surface& PixelsToRead();
+  // The pixels, to change: a bitmap that keeps its DIB drops it for good.
+  Surface& PixelsToDraw();
 
   int width = 0;
   int height = 0;
-  std::shared_ptr<Surface> surface;       // empty while the DIB is deferred
-  std::unique_ptr<DeferredDib> deferred;  // a DIB on a screen without a palette
-  HDC selectedInto;                       // the memory device context holding it, if any
+  std::shared_ptr<Surface> surface;  // empty while the DIB alone holds the pixels
+  std::unique_ptr<BitmapDib> dib;    // a DIB on a screen without a palette, until drawn into
+  std::uint64_t lastRead = 0;        // when its pixels were last read, for those that keep a DIB
+  HDC selectedInto;                  // the memory device context holding it, if any
 };
 
 struct PaletteObject : HandleObject {

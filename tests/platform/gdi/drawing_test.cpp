@@ -496,6 +496,89 @@ TEST_F(DrawingTest, ADibThatCannotBeDecodedMakesNoBitmap) {
   ReleaseDC(HWND{}, screen);
 }
 
+// Bitmaps made from DIBs keep their pixels through any number of reads of other such bitmaps,
+// far more of them than stay decoded at once, and a bitmap drawn into keeps what was drawn.
+TEST_F(DrawingTest, BitmapsFromDibsKeepTheirPixelsWhileOthersAreRead) {
+  constexpr int kWidth = 11, kHeight = 2, kBitmaps = 40;
+  struct Format {
+    const char* name;
+    WORD bitCount;
+    bool topDown;
+    std::size_t cut;  // bytes missing from the end of the rows
+  };
+  const Format formats[] = {
+      {"8-bit", 8, false, 0},
+      {"24-bit", 24, false, 0},
+      {"24-bit, top-down", 24, true, 0},
+      {"24-bit, its last row cut short to two pixels", 24, false, 36 - 6},
+  };
+  // Pixel (x, y) of bitmap i: a colour of its own.
+  auto colorOf = [](int i, int x, int y) { return RGB(i * 6, x * 80 + y * 40, 255 - i); };
+  for (const Format& f : formats) {
+    SCOPED_TRACE(f.name);
+    const std::size_t stride = (kWidth * f.bitCount / 8 + 3) / 4 * 4;
+    const std::size_t bitsBytes = stride * kHeight - f.cut;
+    // The colour a bitmap shows at (x, y): black where its rows were cut short.
+    auto expected = [&](int i, int x, int y) {
+      std::size_t row = f.topDown ? y : kHeight - 1 - y;
+      return row * stride + (x + 1) * f.bitCount / 8 <= bitsBytes ? colorOf(i, x, y) : kBlack;
+    };
+    HDC screen = GetDC(HWND{});
+    std::vector<HDC> dcs;
+    for (int i = 0; i < kBitmaps; ++i) {
+      struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[kWidth * kHeight];
+      } info{};
+      info.header = {.biSize = sizeof(BITMAPINFOHEADER),
+                     .biWidth = kWidth,
+                     .biHeight = f.topDown ? -kHeight : kHeight,
+                     .biPlanes = 1,
+                     .biBitCount = f.bitCount,
+                     .biClrUsed = f.bitCount == 8 ? kWidth * kHeight : 0u};
+      std::vector<std::uint8_t> bits(bitsBytes);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          COLORREF c = colorOf(i, x, y);
+          std::size_t at = (f.topDown ? y : kHeight - 1 - y) * stride + x * f.bitCount / 8;
+          const std::uint8_t bgr[3] = {GetBValue(c), GetGValue(c), GetRValue(c)};
+          if (f.bitCount == 8) {
+            const auto index = static_cast<std::uint8_t>(y * kWidth + x);
+            info.colors[index] = {bgr[0], bgr[1], bgr[2], 0};
+            if (at < bits.size()) bits[at] = index;
+          } else {
+            for (std::size_t k = 0; k < 3; ++k)
+              if (at + k < bits.size()) bits[at + k] = bgr[k];
+          }
+        }
+      }
+      HBITMAP bitmap = Keep(CreateDIBitmap(screen, &info.header, CBM_INIT, bits.data(),
+                                           reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                           static_cast<DWORD>(bits.size())));
+      ASSERT_TRUE(bitmap);
+      dcs.push_back(CreateCompatibleDC(screen));
+      SelectObject(dcs.back(), bitmap);
+    }
+    SetPixel(dcs[0], 1, 1, kRed);
+    HDC copy = Canvas(kWidth, kHeight);
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < kBitmaps; ++i) {
+        BitBlt(copy, 0, 0, kWidth, kHeight, dcs[i], 0, 0, SRCCOPY);
+        for (int y = 0; y < kHeight; ++y) {
+          for (int x = 0; x < kWidth; ++x) {
+            COLORREF want = i == 0 && x == 1 && y == 1 ? kRed : expected(i, x, y);
+            ASSERT_EQ(GetPixel(dcs[i], x, y), want) << "bitmap " << i << " at " << x << "," << y;
+            ASSERT_EQ(GetPixel(copy, x, y), want) << "copy of bitmap " << i;
+          }
+        }
+      }
+    }
+    for (HDC dc : dcs)
+      DeleteDC(dc);
+    ReleaseDC(HWND{}, screen);
+  }
+}
+
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }

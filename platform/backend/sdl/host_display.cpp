@@ -1,0 +1,36 @@
+#include "platform/backend/sdl/host_display.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace platform::sdl {
+
+Display* HostDisplay(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    return info.info.x11.display;
+  }
+  return nullptr;
+}
+
+bool HostEventsWaiting(Display* display) {
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  return poll(&connection, 1, 0) > 0;
+}
+
+void AwaitHostEvents(Display* display, std::optional<std::uint32_t> timeoutMs) {
+  // Flushing also reads what has come: such events are not on the socket any more.
+  XFlush(display);
+  if (XEventsQueued(display, QueuedAlready) > 0) return;
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  poll(&connection, 1,
+       timeoutMs ? static_cast<int>(std::min<std::uint32_t>(*timeoutMs, INT_MAX)) : -1);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,66 @@
+// Where a bitmap's pixels are. A bitmap made from a DIB on a screen without a palette keeps the
+// DIB, in the DIB's own depth, until something draws into it. Reading it decodes the DIB into a
+// surface, which it keeps while it is among the few bitmaps read most recently: a blit from it
+// is then a plain copy, and the bitmaps that are not being shown take no more room than their
+// DIBs.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/gdi/internal/dib_decoder.h"
+#include "platform/gdi/internal/objects.h"
+#include "platform/kernel/verify.h"
+
+namespace win::internal {
+
+namespace {
+
+// The most bitmaps that keep a DIB and a surface at once. A program that shows a sequence of up
+// to this many bitmaps over and over decodes each of them once.
+constexpr std::size_t kMostDecoded = 12;
+
+std::uint64_t& Reads() {
+  static std::uint64_t reads = 0;
+  return reads;
+}
+
+// Makes room for one more decoded bitmap by dropping the surface of the one read longest ago.
+void MakeRoom() {
+  std::size_t decoded = 0;
+  BitmapObject* oldest = nullptr;
+  HandleTable::Get().ForEach(HandleKind::Bitmap, [&](std::uint32_t, HandleObject* object) {
+    auto* b = static_cast<BitmapObject*>(object);
+    if (!b->dib || !b->surface) return;
+    ++decoded;
+    if (!oldest || b->lastRead < oldest->lastRead) oldest = b;
+  });
+  if (decoded >= kMostDecoded) oldest->surface.reset();
+}
+
+void Decode(BitmapObject& b) {
+  b.lastRead = ++Reads();
+  if (b.surface) return;
+  MakeRoom();
+  // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
+  auto decoded = DecodeDib(b.dib->info, b.dib->bits);
+  VISTREL_VERIFY(decoded.has_value());
+  decoded->dirty = {};
+  b.surface = std::make_shared<Surface>(std::move(*decoded));
+}
+
+}  // namespace
+
+Surface& BitmapObject::PixelsToRead() {
+  if (dib) Decode(*this);
+  return *surface;
+}
+
+Surface& BitmapObject::PixelsToDraw() {
+  if (dib) {
+    Decode(*this);
+    dib.reset();
+  }
+  return *surface;
+}
+
+}  // namespace win::internal
