@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -216,6 +217,25 @@ TEST_F(MovieRunTest, AMovieThatCannotBeOpenedShowsTheErrorInAMessageBox) {
     EXPECT_TRUE(after.windows[0].visible);
     EXPECT_EQ(NotBackground(Shot(700), kNavy), Box{}) << "only the background";
   }
+}
+
+// FFmpeg's libraries are opened with the first movie: where they cannot be (hidden here behind
+// empty files in a mount namespace of the run's own), the movie's turn says so.
+TEST_F(MovieRunTest, AMovieWithoutFfmpegsLibrariesSaysTheyAreMissing) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  const std::string hide =
+      "for f in /usr/lib/*/libavformat.so.[0-9]*; do mount --bind /dev/null \"$f\" || exit 9; "
+      "done; exec \"$1\" /s";
+  RunOutcome o = RunProgram(
+      scratch, "/usr/bin/unshare",
+      {"-rm", "sh", "-c", hide, "sh", Saver({kMovies + "cinepak_160x120.avi,0,0,128,5,0"})},
+      DumpAt(500) + At(800, "end"));
+  ASSERT_EQ(o.exitCode, 3) << o.errors;
+  WindowDump box = Dump(500);
+  ASSERT_EQ(box.windows.size(), 2u);
+  ASSERT_FALSE(box.windows[0].children.empty());
+  EXPECT_EQ(box.windows[0].children[0].text, ErrorText(win::MCIERR_CANNOT_LOAD_DRIVER));
 }
 
 // Two movies take turns, four seconds a round: a turn leaves no object behind.
