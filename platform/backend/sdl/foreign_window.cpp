@@ -1,10 +1,10 @@
 #include "platform/backend/sdl/foreign_window.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 
+#include "platform/backend/sdl/host_display.h"
 #include "platform/backend/sdl/x_failures.h"
 
 namespace platform::sdl {
@@ -45,13 +45,11 @@ ForeignWindow::~ForeignWindow() = default;
 std::expected<ForeignWindow, std::string> ForeignWindow::Attach(SDL_Window* anchor,
                                                                 const GivenWindow& given,
                                                                 std::function<void()> broke) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(anchor, &info) || info.subsystem != SDL_SYSWM_X11) {
+  auto host = HostWindowOf(anchor);
+  if (!host)
     return std::unexpected(std::string("a given window is drawn into only on an X display"));
-  }
   ForeignWindow w;
-  w.displayName_ = DisplayString(info.info.x11.display);
+  w.displayName_ = DisplayString(host->display);
   const std::string& displayName = w.displayName_;
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return std::unexpected("cannot open the display \"" + displayName + "\"");

@@ -9,13 +9,11 @@
 
 namespace platform::sdl {
 
-Display* HostDisplay(SDL_Window* window) {
+std::optional<HostWindow> HostWindowOf(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    return info.info.x11.display;
-  }
-  return nullptr;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return HostWindow{info.info.x11.display, static_cast<std::uint32_t>(info.info.x11.window)};
 }
 
 bool HostEventsWaiting(Display* display) {

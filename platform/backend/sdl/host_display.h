@@ -1,6 +1,7 @@
-// SDL's own connection to the X server, watched without SDL's event pump: the pump reads the
-// socket several times each time it runs, also when nothing came, so the backend runs it only
-// when the connection has something and sleeps on the connection itself.
+// SDL's own connection to the X server: the X side of SDL's windows, and the connection watched
+// without SDL's event pump, which reads the socket several times each time it runs, also when
+// nothing came, so that the backend runs it only when the connection has something and sleeps on
+// the connection itself.
 #pragma once
 
 #include <SDL.h>
@@ -13,8 +14,13 @@ typedef struct _XDisplay Display;
 
 namespace platform::sdl {
 
-// The connection of SDL's windows, when they are on an X server; nullptr otherwise.
-Display* HostDisplay(SDL_Window* window);
+// An SDL window on an X server: SDL's connection, and the window's X id.
+struct HostWindow {
+  Display* display;
+  std::uint32_t id;
+};
+// The X side of the window, when SDL is on an X server.
+std::optional<HostWindow> HostWindowOf(SDL_Window* window);
 // Whether events wait for SDL's pump: read from the socket already, or bytes on it.
 bool HostEventsWaiting(Display* display);
 // Sends the requests SDL made, then sleeps until the connection has something to read, a

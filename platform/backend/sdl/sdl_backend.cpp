@@ -82,7 +82,8 @@ bool Passed(std::uint32_t nowMs, std::uint32_t sinceMs, std::uint32_t ms) {
 struct SdlBackend::Context {
   sdl::Library library;
   // SDL sleeps on the display connection only while some window exists, and polls every
-  // millisecond otherwise; this hidden window lets it sleep when the program shows none.
+  // millisecond otherwise; this hidden window lets it sleep when the program shows none, and
+  // names SDL's X connection when it has one.
   sdl::Window sleeper;
   // SDL's connection to the X server, when it has one (see host_display.h).
   Display* host = nullptr;
@@ -174,6 +175,11 @@ struct SdlBackend::Context {
     if (const win::POINT at = HostPointer(); held && !(at == toldPointer)) TellPointer(at, sink);
   }
   void UpdateFocus(std::uint32_t now, InputSink& sink);
+  // The screen is the given window, at its present size.
+  void TakeGivenWindowSize() {
+    monitors = {{{0, 0, given->width(), given->height()}, 32}};
+    screenOnHost = monitors[0].rect;
+  }
   bool PresentWaiting() const {
     if (given) return given->Changed();
     return std::any_of(presenters.begin(), presenters.end(),
@@ -236,8 +242,7 @@ void SdlBackend::Context::Follow() {
 void SdlBackend::Context::TakeGivenWindowEvents(InputSink& sink) {
   switch (given->TakeEvents()) {
     case sdl::ForeignWindow::Change::Resized:
-      monitors = {{{0, 0, given->width(), given->height()}, 32}};
-      screenOnHost = monitors[0].rect;
+      TakeGivenWindowSize();
       sink.ScreenResized();
       break;
     case sdl::ForeignWindow::Change::Gone:
@@ -367,13 +372,13 @@ void SdlBackend::Context::PresentIfDue() {
 }
 
 std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
+  // A write to a display connection that the server has closed is told by Xlib as a broken
+  // connection, which ends the run cleanly; the signal that comes with it would end the process.
+  std::signal(SIGPIPE, SIG_IGN);
   // The program is an ordinary client of the desktop: it does not keep the desktop's own screen
   // saver away, its fullscreen window stays when a dialog of it takes the keyboard, a click on
   // an inactive window reaches it, and closing the last window is the program's affair.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // A write to a display connection that the server has closed is told by Xlib as a broken
-  // connection, which ends the run cleanly; the signal that comes with it would end the process.
-  std::signal(SIGPIPE, SIG_IGN);
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -387,7 +392,7 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   c->sleeper.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
   if (!c->sleeper) return std::unexpected(std::string(SDL_GetError()));
   sdl::WatchHostConnection(c->sleeper.get(), {nullptr, [lost = c->displayLost] { *lost = true; }});
-  c->host = sdl::HostDisplay(c->sleeper.get());
+  if (auto host = sdl::HostWindowOf(c->sleeper.get())) c->host = host->display;
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
   c->screenOnHost = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
@@ -429,8 +434,7 @@ std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window)
       sdl::ForeignWindow::Attach(c.sleeper.get(), window, [lost = c.displayLost] { *lost = true; });
   if (!attached) return std::unexpected(attached.error());
   c.given = std::move(*attached);
-  c.monitors = {{{0, 0, c.given->width(), c.given->height()}, 32}};
-  c.screenOnHost = c.monitors[0].rect;
+  c.TakeGivenWindowSize();
   c.windowsStale = true;
   return {};
 }

@@ -1,6 +1,5 @@
 #include "platform/backend/sdl/shm_image.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -8,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include "platform/backend/sdl/host_display.h"
 #include "platform/backend/sdl/x_failures.h"
 
 namespace platform::sdl {
@@ -48,11 +48,9 @@ ShmImage::Parts::~Parts() {
 }
 
 std::shared_ptr<ShmImage> ShmImage::Create(SDL_Window* window, int width, int height) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  return Create(DisplayString(info.info.x11.display),
-                static_cast<std::uint32_t>(info.info.x11.window), width, height);
+  auto host = HostWindowOf(window);
+  if (!host) return nullptr;
+  return Create(DisplayString(host->display), host->id, width, height);
 }
 
 std::shared_ptr<ShmImage> ShmImage::Create(const std::string& displayName, std::uint32_t window,

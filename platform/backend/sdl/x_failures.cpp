@@ -76,11 +76,11 @@ void UnwatchConnection(Display* display) {
 }
 
 void WatchHostConnection(SDL_Window* window, XFailureCalls calls) {
-  if (Display* display = HostDisplay(window)) WatchConnection(display, std::move(calls));
+  if (auto host = HostWindowOf(window)) WatchConnection(host->display, std::move(calls));
 }
 
 void ProbeHostConnection(SDL_Window* window) {
-  if (Display* display = HostDisplay(window)) XSync(display, False);
+  if (auto host = HostWindowOf(window)) XSync(host->display, False);
 }
 
 }  // namespace platform::sdl
