@@ -48,6 +48,18 @@ TEST(PasswordRealWindowTest, AProtectedSaverRefusesToCloseAndEndsOnThePassword) 
   ASSERT_TRUE(covering) << "no saver covering the screen; the program said: "
                         << scratch.Read("errors.txt");
 
+  // The saver is drawn before the key: a prompt that came first would stand on a saver not yet
+  // painted. Its notice covers at most one of two opposite corners.
+  std::string shot = scratch.Path("shot.png");
+  bool painted = Poll([] {},
+                      [&] {
+                        return TakeScreenshot(shot) &&
+                               (PixelAt(shot, 1, 1) == kSaverBackground ||
+                                PixelAt(shot, screen->width - 2, screen->height - 2) ==
+                                    kSaverBackground);
+                      });
+  ASSERT_TRUE(painted) << "the saver's background is not shown";
+
   // The close is asked for before the key: a saver that took it would be gone before the key
   // could bring the prompt.
   ASSERT_TRUE(display.AskToClose("Vistrel"));
@@ -57,7 +69,6 @@ TEST(PasswordRealWindowTest, AProtectedSaverRefusesToCloseAndEndsOnThePassword) 
   EXPECT_FALSE(run.Exit(std::chrono::milliseconds(0))) << "the saver took the close";
 
   // In front of the saver: its caption bar shows active, its face grey, the saver green around.
-  std::string shot = scratch.Path("shot.png");
   bool drawn = Poll([] {},
                     [&] {
                       return TakeScreenshot(shot) &&
