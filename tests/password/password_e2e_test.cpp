@@ -51,13 +51,13 @@ TEST(PasswordRealWindowTest, AProtectedSaverRefusesToCloseAndEndsOnThePassword) 
   // The saver is drawn before the key: a prompt that came first would stand on a saver not yet
   // painted. Its notice covers at most one of two opposite corners.
   std::string shot = scratch.Path("shot.png");
-  bool painted = Poll([] {},
-                      [&] {
-                        return TakeScreenshot(shot) &&
-                               (PixelAt(shot, 1, 1) == kSaverBackground ||
-                                PixelAt(shot, screen->width - 2, screen->height - 2) ==
-                                    kSaverBackground);
-                      });
+  bool painted =
+      Poll([] {},
+           [&] {
+             return TakeScreenshot(shot) &&
+                    (PixelAt(shot, 1, 1) == kSaverBackground ||
+                     PixelAt(shot, screen->width - 2, screen->height - 2) == kSaverBackground);
+           });
   ASSERT_TRUE(painted) << "the saver's background is not shown";
 
   // The close is asked for before the key: a saver that took it would be gone before the key
