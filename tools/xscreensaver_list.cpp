@@ -430,12 +430,12 @@ std::expected<ListChange, std::string> EditSettingsFile(
     if (!edited) return std::unexpected(path + ": " + edited.error());
     if (edited->text == original) return edited->change;
     // As with a profile, a file without its owner's write permission is not written, whoever
-    // runs (root may write it, but the owner said it should stay).
+    // runs (root could write it, but its owner made it read-only).
     if (snapshot->exists && (snapshot->status.st_mode & S_IWUSR) == 0)
       return std::unexpected("cannot change " + path +
                              ": it is read-only, so it is left as it was");
-    // A file made here that holds nothing else again goes, as before it was made. A link was
-    // not made here, and neither was what it points to.
+    // A file that adding made and that holds nothing else any more is removed: there was none
+    // before. Adding makes no link, nor what a link points to.
     const bool removeFile = !isLink && edited->text == kMadeFileLine;
     std::optional<platform::AtomicFile> replacement;
     if (!removeFile) {
