@@ -66,7 +66,8 @@ const Command kInstallCommand = {
     "programs list in xscreensaver's settings file, ~/.xscreensaver, as \"SAVER -root\" with\n"
     "SAVER's absolute path. The rest of the file stays as it was; a missing file or list is\n"
     "made. A saver that the list names already, enabled or not, is not added again.\n"
-    "A file that cannot be read or understood is left as it was (exit code 1).\n"
+    "A file that cannot be read or understood, or is read-only, is left as it was (exit\n"
+    "code 1).\n"
     "xscreensaver reads the changed file by itself.\n",
     RunInstall,
 };
@@ -77,7 +78,8 @@ const Command kUninstallCommand = {
     "\n"
     "Takes every command that starts the saver SAVER (by its absolute path) out of the\n"
     "programs list in ~/.xscreensaver, enabled or not, and leaves the rest of the file as it\n"
-    "was. SAVER itself need not exist any more.\n",
+    "was. A file that install made and that holds nothing else any more is removed.\n"
+    "SAVER itself need not exist any more.\n",
     RunUninstall,
 };
 

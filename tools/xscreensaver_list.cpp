@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -344,50 +345,126 @@ std::expected<std::string, std::string> XscreensaverSettingsPath() {
   return std::string(home) + "/.xscreensaver";
 }
 
-std::expected<ListChange, std::string> EditSettingsFile(const std::string& path, ListEdit edit,
-                                                        std::string_view saverPath) {
-  auto failure = [&](std::string_view what) {
-    return std::unexpected("cannot " + std::string(what) + " " + path + ": " +
-                           std::strerror(errno));
-  };
-  std::string target = path;
-  std::string original;
+namespace {
+
+// The first line of a file that EditSettingsFile makes: a file that holds just this line again was
+// made by it, and nothing else was put there since.
+constexpr std::string_view kMadeFileLine = "# Made by vistrel-tool install\n";
+// How often the file is read and edited again when another program changed it meanwhile.
+constexpr int kEditAttempts = 10;
+
+// The settings file as it was read: the bytes and the identity that shows a later change.
+struct SettingsSnapshot {
+  bool exists = false;
+  struct stat status {};
+  std::string text;
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether nobody changed, replaced, removed or made the file between the two readings.
+bool Unchanged(const SettingsSnapshot& before, const SettingsSnapshot& now) {
+  if (before.exists != now.exists) return false;
+  if (!before.exists) return true;
+  const struct stat& a = before.status;
+  const struct stat& b = now.status;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mode == b.st_mode && SameTime(a.st_mtim, b.st_mtim) &&
+         SameTime(a.st_ctim, b.st_ctim) && before.text == now.text;
+}
+
+std::string ErrnoFailure(std::string_view what, const std::string& path, int error) {
+  return "cannot " + std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+// Reads the file target, named path in errors. The status comes first: a file replaced meanwhile
+// reads as changed when it is checked again.
+std::expected<SettingsSnapshot, std::string> ReadSettings(const std::string& path,
+                                                          const std::string& target) {
+  SettingsSnapshot snapshot;
+  // A device or a pipe could block or never end: only a regular file is opened.
+  if (::stat(target.c_str(), &snapshot.status) != 0) {
+    if (errno == ENOENT) return snapshot;
+    return std::unexpected(ErrnoFailure("read", path, errno));
+  }
+  if (!S_ISREG(snapshot.status.st_mode)) return std::unexpected(path + " is not a regular file");
+  if (static_cast<std::size_t>(snapshot.status.st_size) > kMaxSettingsBytes)
+    return std::unexpected(path + " is too large for a settings file");
+  std::ifstream in(target, std::ios::binary);
+  if (!in) return std::unexpected(ErrnoFailure("read", path, errno));
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return std::unexpected(ErrnoFailure("read", path, errno));
+  snapshot.text = std::move(content).str();
+  snapshot.exists = true;
+  return snapshot;
+}
+
+}  // namespace
+
+std::expected<ListChange, std::string> EditSettingsFile(
+    const std::string& path, ListEdit edit, std::string_view saverPath,
+    const std::function<void()>& beforeReplace) {
+  std::error_code error;
+  std::string target = std::filesystem::absolute(path, error).string();
+  if (error) return std::unexpected("cannot find " + path + ": " + error.message());
+  struct stat st;
+  bool isLink = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (isLink) {
+    std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
+    if (!real) return std::unexpected(ErrnoFailure("follow the link", path, errno));
+    target = real.get();
+  }
+  auto lock = platform::FolderLock::Take(std::filesystem::path(target).parent_path());
+  if (!lock) return std::unexpected(ErrnoFailure("lock the folder of", path, lock.error()));
   mode_t mask = ::umask(0);
   ::umask(mask);
-  mode_t mode = 0666 & ~mask;
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      std::unique_ptr<char, void (*)(void*)> real(::realpath(path.c_str(), nullptr), std::free);
-      if (!real) return failure("follow the link");
-      target = real.get();
-      if (::stat(target.c_str(), &st) != 0) return failure("read");
+  for (int attempt = 0; attempt < kEditAttempts; ++attempt) {
+    auto snapshot = ReadSettings(path, target);
+    if (!snapshot) return std::unexpected(snapshot.error());
+    const std::string original = snapshot->exists ? snapshot->text : std::string(kMadeFileLine);
+    auto edited = edit == ListEdit::Add ? AddSaverToSettings(original, saverPath)
+                                        : RemoveSaverFromSettings(original, saverPath);
+    if (!edited) return std::unexpected(path + ": " + edited.error());
+    if (edited->text == original) return edited->change;
+    // As with a profile, a file without its owner's write permission is not written, whoever
+    // runs (root could write it, but its owner made it read-only).
+    if (snapshot->exists && (snapshot->status.st_mode & S_IWUSR) == 0)
+      return std::unexpected("cannot change " + path +
+                             ": it is read-only, so it is left as it was");
+    // A file that adding made and that holds nothing else any more is removed: there was none
+    // before. Adding makes no link, nor what a link points to.
+    const bool removeFile = !isLink && edited->text == kMadeFileLine;
+    std::optional<platform::AtomicFile> replacement;
+    if (!removeFile) {
+      mode_t mode = snapshot->exists ? snapshot->status.st_mode & 07777 : 0666 & ~mask;
+      auto file = platform::AtomicFile::Create(target, mode);
+      if (!file) return std::unexpected(ErrnoFailure("write", path, file.error()));
+      if (auto written = file->Write(edited->text); !written)
+        return std::unexpected(ErrnoFailure("write", path, written.error()));
+      // The bytes reach the disk before the check, so that little time passes from the check to
+      // the rename.
+      if (::fsync(file->Descriptor()) != 0)
+        return std::unexpected(ErrnoFailure("write", path, errno));
+      replacement = std::move(*file);
     }
-    // A device or a pipe could block or never end.
-    if (!S_ISREG(st.st_mode)) return std::unexpected(path + " is not a regular file");
-    if (static_cast<std::size_t>(st.st_size) > kMaxSettingsBytes)
-      return std::unexpected(path + " is too large for a settings file");
-    std::ifstream in(target, std::ios::binary);
-    if (!in) return failure("read");
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return failure("read");
-    original = std::move(content).str();
-    mode = st.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return failure("read");
-  }
-  auto edited = edit == ListEdit::Add ? AddSaverToSettings(original, saverPath)
-                                      : RemoveSaverFromSettings(original, saverPath);
-  if (!edited) return std::unexpected(path + ": " + edited.error());
-  if (edited->text != original) {
-    auto written = platform::WriteFileAtomically(target, edited->text, mode);
-    if (!written) {
-      errno = written.error();
-      return failure("write");
+    if (beforeReplace) beforeReplace();
+    auto now = ReadSettings(path, target);
+    if (!now) return std::unexpected(now.error());
+    if (!Unchanged(*snapshot, *now)) continue;
+    if (removeFile) {
+      if (::unlink(target.c_str()) != 0)
+        return std::unexpected(ErrnoFailure("remove", path, errno));
+    } else if (auto committed = replacement->Commit(); !committed) {
+      return std::unexpected(ErrnoFailure("write", path, committed.error()));
     }
+    return edited->change;
   }
-  return edited->change;
+  return std::unexpected(path +
+                         " was changed by another program each time it was edited; it "
+                         "holds that program's change: try again");
 }
 
 }  // namespace vistrel

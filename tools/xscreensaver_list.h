@@ -7,6 +7,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,10 +43,19 @@ std::expected<std::vector<std::string>, std::string> ListedPrograms(std::string_
 std::expected<std::string, std::string> XscreensaverSettingsPath();
 
 enum class ListEdit { Add, Remove };
-// Reads the settings file (a missing one is empty), edits its list and, when that changed it,
-// replaces it atomically with the same permissions; a link is followed and its target replaced. A
-// file that cannot be read or edited is left as it was, and the error says why.
-std::expected<ListChange, std::string> EditSettingsFile(const std::string& path, ListEdit edit,
-                                                        std::string_view saverPath);
+// Reads the settings file, edits its list and, when that changed it, replaces it atomically with
+// the same permissions; a link is followed and its target replaced. A missing file is made, with
+// a first line that says so; taking the last saver out of such a file, when nothing else was
+// added to it, removes the file again. A file that cannot be read or edited, or that its owner may
+// not write, is left as it was, and the error says why.
+//
+// Other runs of this wait for each other (a lock on the file's folder). A program that writes the
+// file without that lock (xscreensaver's settings program) and changes it between the reading and
+// the replacing is noticed: the file is read and edited again, so that its change stays.
+// beforeReplace, when given, runs in that moment, after the edit and before the file is checked
+// again, as such a program would.
+std::expected<ListChange, std::string> EditSettingsFile(
+    const std::string& path, ListEdit edit, std::string_view saverPath,
+    const std::function<void()>& beforeReplace = {});
 
 }  // namespace vistrel

@@ -1,6 +1,7 @@
 #include "platform/kernel/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,28 @@ std::expected<void, int> AtomicFile::Commit() {
   namedTemporary_.clear();
   SyncFolder(FolderOf(target_));
   return {};
+}
+
+std::expected<FolderLock, int> FolderLock::Take(const std::string& folder) {
+  FileDescriptor lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!lock.IsOpen()) return std::unexpected(errno);
+  while (::flock(lock.Get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+  return FolderLock(lock.Release());
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::expected<void, int> WriteFileAtomically(const std::string& target, std::string_view content,

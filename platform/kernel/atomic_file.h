@@ -44,6 +44,27 @@ class AtomicFile {
   std::string namedTemporary_;
 };
 
+// Held while one writer reads, edits and replaces a file of a folder: an advisory lock on the
+// folder, which the replacing rename leaves in place and which every name of the file shares; it
+// leaves nothing behind. Where the file system cannot lock a folder, writers go on without the
+// lock: each write is still whole.
+class FolderLock {
+ public:
+  // Waits for the lock on folder. The error is errno.
+  static std::expected<FolderLock, int> Take(const std::string& folder);
+
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+
+ private:
+  explicit FolderLock(int fd) : fd_(fd) {}
+
+  int fd_ = -1;
+};
+
 // Replaces target with content, atomically as above. The error is errno.
 std::expected<void, int> WriteFileAtomically(const std::string& target, std::string_view content,
                                              mode_t mode);

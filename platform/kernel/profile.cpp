@@ -1,8 +1,6 @@
 // Profile files: the Windows INI format, split once per change of the file and rewritten
 // atomically under a lock on its folder.
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,7 +16,6 @@
 #include <vector>
 
 #include "platform/kernel/atomic_file.h"
-#include "platform/kernel/internal/descriptor.h"
 #include "platform/kernel/internal/profile_cache.h"
 #include "platform/kernel/internal/profile_text.h"
 #include "platform/kernel/kernel.h"
@@ -27,7 +24,6 @@ namespace win {
 namespace {
 
 using internal::EqualNoCase;
-using internal::FileDescriptor;
 using internal::KeyChange;
 using internal::ProfileText;
 using internal::Trim;
@@ -122,18 +118,6 @@ int CreateDirectories(const std::string& path) {
   return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
 
-// Held while one writer reads, edits and replaces a profile. The lock is on the profile's
-// folder, which the replacing rename leaves in place and which every spelling of the name
-// shares; it leaves nothing behind. Where the file system cannot lock a folder, writers go on
-// without the lock: each write is still whole.
-std::expected<FileDescriptor, int> LockFolder(const std::string& folder) {
-  FileDescriptor lock(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!lock.IsOpen()) return std::unexpected(errno);
-  while (::flock(lock.Get(), LOCK_EX) != 0 && errno == EINTR) {
-  }
-  return lock;
-}
-
 template <class MakeText>
 std::expected<void, int> EditProfile(const char* fileName, MakeText&& makeText) {
   auto location = LocateProfile(fileName);
@@ -141,7 +125,8 @@ std::expected<void, int> EditProfile(const char* fileName, MakeText&& makeText) 
   if (location->inWindowsDirectory) {
     if (int error = CreateDirectories(location->directory)) return std::unexpected(error);
   }
-  auto lock = LockFolder(location->directory);
+  // Held while the profile is read, edited and replaced.
+  auto lock = platform::FolderLock::Take(location->directory);
   if (!lock) return std::unexpected(lock.error());
   // Looked up under the lock: another process may have just created the file.
   FindExistingName(*location);

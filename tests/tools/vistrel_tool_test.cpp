@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,20 @@ class ToolTest : public ::testing::Test {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
+  }
+
+  // Runs the tool with the scratch directory as its home, where ~/.xscreensaver is.
+  ToolRun RunAtHome(const std::vector<std::string>& args) {
+    ChildProcess::Streams streams{io.Write("in", ""), io.Path("out"), io.Path("err")};
+    int code = ChildProcess(kTool, args, {"HOME=" + scratch.Root()}, streams).Wait();
+    return ToolRun{code, io.Read("out"), io.Read("err")};
+  }
+
+  // A program in the scratch directory, enough of a saver for install.
+  std::string Program(const std::string& name) {
+    const std::string path = scratch.Write(name, "#!/bin/sh\n");
+    EXPECT_EQ(::chmod(path.c_str(), 0755), 0);
+    return path;
   }
 
   std::vector<std::string> FilesInScratch() const {
@@ -302,11 +319,7 @@ TEST_F(ToolTest, EncodePasswordReadsStandardInput) {
 TEST_F(ToolTest, InstallAndUninstallEditTheXscreensaverFileOfHome) {
   const std::string original = "timeout:\t0:10:00\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n\n";
   const std::string settings = scratch.Write(".xscreensaver", original);
-  auto run = [&](std::vector<std::string> args) {
-    ChildProcess::Streams streams{io.Write("in", ""), io.Path("out"), io.Path("err")};
-    int code = ChildProcess(kTool, args, {"HOME=" + scratch.Root()}, streams).Wait();
-    return ToolRun{code, io.Read("out"), io.Read("err")};
-  };
+  auto run = [&](const std::vector<std::string>& args) { return RunAtHome(args); };
   const std::string saver = testing::MakeSaver(scratch, "cats.scr", {"a.bmp,0,0,0,5,0"});
   ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
   const std::string command = *XscreensaverCommand(saver);
@@ -329,6 +342,71 @@ TEST_F(ToolTest, InstallAndUninstallEditTheXscreensaverFileOfHome) {
   const std::string notProgram = scratch.Write("notes.txt", "not a saver");
   ExpectFailure(run({"install", notProgram}), "is not an executable file");
   EXPECT_EQ(scratch.Read(".xscreensaver"), original);
+}
+
+TEST_F(ToolTest, ConcurrentInstallsAndUninstallsLoseNothing) {
+  constexpr int kRuns = 20;
+  std::vector<std::string> savers;
+  std::vector<std::string> commands;
+  for (int i = 0; i < kRuns; ++i) {
+    savers.push_back(Program("saver" + std::to_string(i) + ".scr"));
+    commands.push_back(*XscreensaverCommand(savers.back()));
+  }
+  // Every run at once, each for another saver; each must succeed.
+  auto runAll = [&](const std::string& command) {
+    const std::string input = io.Write("in", "");
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string name = std::to_string(i);
+      ChildProcess::Streams streams{input, io.Path("out" + name), io.Path("err" + name)};
+      children.push_back(std::make_unique<ChildProcess>(
+          kTool, std::vector<std::string>{command, savers[i]},
+          std::vector<std::string>{"HOME=" + scratch.Root()}, streams));
+    }
+    for (int i = 0; i < kRuns; ++i)
+      EXPECT_EQ(children[i]->Wait(), 0)
+          << command << " " << i << ": " << io.Read("err" + std::to_string(i));
+  };
+  const std::string path = scratch.Path(".xscreensaver");
+  const std::string layout =
+      "timeout:\t0:10:00\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n\t\tqix -root\t\\n\\\n\n"
+      "mode:\trandom\n";
+  for (const std::optional<std::string>& before :
+       {std::optional<std::string>(), std::optional(layout)}) {
+    SCOPED_TRACE(before ? "a file was there" : "no file was there");
+    if (before) scratch.Write(".xscreensaver", *before);
+
+    runAll("install");
+    auto listed = ListedPrograms(scratch.Read(".xscreensaver"));
+    ASSERT_TRUE(listed) << listed.error();
+    std::vector<std::string> expected = commands;
+    if (before) expected.insert(expected.end(), {"maze -root", "qix -root"});
+    std::sort(listed->begin(), listed->end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(*listed, expected);
+
+    runAll("uninstall");
+    EXPECT_EQ(std::filesystem::exists(path), before.has_value());
+    EXPECT_EQ(scratch.Read(".xscreensaver"), before.value_or(""));
+  }
+}
+
+TEST_F(ToolTest, AReadOnlyXscreensaverFileIsLeftAsItWas) {
+  const std::string saver = Program("cats.scr");
+  const std::string others = "programs:\t\\\n\t\tmaze -root\t\\n\\\n\n";
+  const std::string listing = "programs:\t\\\n\t\t" + *XscreensaverCommand(saver) + "\t\\n\\\n\n";
+  const std::string path = scratch.Path(".xscreensaver");
+  for (const auto& [command, text] :
+       {std::pair<std::string, std::string>{"install", others}, {"uninstall", listing}}) {
+    scratch.Write(".xscreensaver", text);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ExpectFailure(RunAtHome({command, saver}), path + ": it is read-only");
+    EXPECT_EQ(scratch.Read(".xscreensaver"), text);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  }
 }
 
 TEST_F(ToolTest, HelpAndUsage) {

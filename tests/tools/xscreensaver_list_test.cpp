@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ const std::string kMiddle = "\t\t" + kCommand + "\t\\n\\\n";
 const std::string kLast = "\t\t" + kCommand + "\t\\n";
 // The list that adding makes where there is none.
 const std::string kCreated = "programs:\t\\\n" + kMiddle + "\n";
+// The first line of a file that adding makes.
+const std::string kMadeLine = "# Made by vistrel-tool install\n";
 
 std::vector<std::string> Listed(const std::string& text) {
   auto listed = ListedPrograms(text);
@@ -196,10 +200,62 @@ TEST(XscreensaverListFileTest, AMissingFileIsMadeWithTheUmasksPermissions) {
   mode_t mask = ::umask(022);
   EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, kSaver), ListChange::Added);
   ::umask(mask);
-  EXPECT_EQ(scratch.Read(".xscreensaver"), kCreated);
+  EXPECT_EQ(scratch.Read(".xscreensaver"), kMadeLine + kCreated);
   EXPECT_EQ(ModeOf(path), 0644u);
-  EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, kSaver), ListChange::Removed);
-  EXPECT_EQ(scratch.Read(".xscreensaver"), "");
+}
+
+struct GiveBackCase {
+  const char* name;
+  std::optional<std::string> before;  // nothing: no file
+  std::vector<std::string> added;     // in this order
+  std::vector<std::string> removed;   // in this order, after adding
+  std::string addedByHand;            // put at the end of the file after the installs
+  std::optional<std::string> after;   // nothing: no file
+};
+
+TEST(XscreensaverListFileTest, AFileMadeForTheSaversGoesWithTheLastOfThem) {
+  const std::string other = "/home/me/savers/dogs.scr";
+  const std::vector<GiveBackCase> cases = {
+      {"made for one saver", std::nullopt, {kSaver}, {kSaver}, "", std::nullopt},
+      {"made for two savers", std::nullopt, {kSaver, other}, {kSaver, other}, "", std::nullopt},
+      {"made for two savers, taken out the other way round",
+       std::nullopt,
+       {kSaver, other},
+       {other, kSaver},
+       "",
+       std::nullopt},
+      {"an empty file was there", "", {kSaver}, {kSaver}, "", ""},
+      {"a setting was added by hand",
+       std::nullopt,
+       {kSaver},
+       {kSaver},
+       "timeout:\t1\n",
+       kMadeLine + "timeout:\t1\n"},
+  };
+  for (const GiveBackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path(".xscreensaver");
+    if (c.before) scratch.Write(".xscreensaver", *c.before);
+    for (const std::string& saver : c.added)
+      EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, saver), ListChange::Added);
+    scratch.Write(".xscreensaver", scratch.Read(".xscreensaver") + c.addedByHand);
+    for (const std::string& saver : c.removed) {
+      EXPECT_TRUE(std::filesystem::exists(path));
+      EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, saver), ListChange::Removed);
+    }
+    EXPECT_EQ(std::filesystem::exists(path), c.after.has_value());
+    EXPECT_EQ(c.after ? scratch.Read(".xscreensaver") : "", c.after.value_or(""));
+  }
+
+  // A link was not made by adding, nor what it points to.
+  ScratchDirectory scratch;
+  const std::string target = scratch.Write("dotfiles-xscreensaver", kMadeLine + kCreated);
+  const std::string link = scratch.Path(".xscreensaver");
+  std::filesystem::create_symlink(target, link);
+  EXPECT_EQ(EditSettingsFile(link, ListEdit::Remove, kSaver), ListChange::Removed);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(scratch.Read("dotfiles-xscreensaver"), kMadeLine);
 }
 
 TEST(XscreensaverListFileTest, TheFileKeepsItsPermissionsAndALinkStaysALink) {
@@ -241,6 +297,96 @@ TEST(XscreensaverListFileTest, AFileThatCannotBeReadOrUnderstoodIsLeftAsItWas) {
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   EXPECT_FALSE(std::filesystem::exists(scratch.Path("nothing")));
   EXPECT_EQ(scratch.Read("binary"), binary);
+}
+
+TEST(XscreensaverListFileTest, AFileItsOwnerMayNotWriteIsLeftAsItWas) {
+  // Whoever runs, root too: the owner's write permission decides.
+  ScratchDirectory scratch;
+  const std::string path = scratch.Path(".xscreensaver");
+  const std::string others = "timeout:\t1\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n\n";
+  const std::string listing = "timeout:\t1\nprograms:\t\\\n" + kMiddle + "\n";
+  for (const auto& [text, edit] :
+       {std::pair{others, ListEdit::Add}, std::pair{listing, ListEdit::Remove}}) {
+    scratch.Write(".xscreensaver", text);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    auto edited = EditSettingsFile(path, edit, kSaver);
+    ASSERT_FALSE(edited) << text;
+    EXPECT_EQ(edited.error(),
+              "cannot change " + path + ": it is read-only, so it is left as it was");
+    EXPECT_EQ(scratch.Read(".xscreensaver"), text);
+    EXPECT_EQ(ModeOf(path), 0444u);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  }
+  // Nothing to change is no failure.
+  scratch.Write(".xscreensaver", listing);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, kSaver), ListChange::AlreadyListed);
+  EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, "/home/me/savers/dogs.scr"),
+            ListChange::NotListed);
+}
+
+struct OtherWriterCase {
+  const char* name;
+  std::optional<std::string> before;  // nothing: no file
+  ListEdit edit;
+  // What another program does to the file between the reading and the replacing, once.
+  std::function<void(const ScratchDirectory&)> change;
+  std::string after;
+};
+
+TEST(XscreensaverListFileTest, AChangeByAnotherProgramMeanwhileStays) {
+  const std::string before = "timeout:\t0:10:00\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n\n";
+  const std::string listing =
+      "timeout:\t0:10:00\nprograms:\t\\\n\t\tmaze -root\t\\n\\\n" + kMiddle + "\n";
+  // As xscreensaver's settings program writes it, with another timeout and another program.
+  const std::string theirs = "timeout:\t0:20:00\nprograms:\t\\\n\t\trock -root\t\\n\\\n\n";
+  const std::string theirsAdded =
+      "timeout:\t0:20:00\nprograms:\t\\\n\t\trock -root\t\\n\\\n" + kMiddle + "\n";
+  const std::vector<OtherWriterCase> cases = {
+      {"rewritten in place, at the same size", before, ListEdit::Add,
+       [&](const ScratchDirectory& s) { s.Write(".xscreensaver", theirs); }, theirsAdded},
+      {"replaced through a rename", before, ListEdit::Add,
+       [&](const ScratchDirectory& s) {
+         std::filesystem::rename(s.Write("settings.tmp", theirs), s.Path(".xscreensaver"));
+       },
+       theirsAdded},
+      {"made where there was none", std::nullopt, ListEdit::Add,
+       [&](const ScratchDirectory& s) { s.Write(".xscreensaver", theirs); }, theirsAdded},
+      {"changed while the saver is taken out", listing, ListEdit::Remove,
+       [&](const ScratchDirectory& s) { s.Write(".xscreensaver", theirsAdded); }, theirs},
+  };
+  for (const OtherWriterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path(".xscreensaver");
+    if (c.before) scratch.Write(".xscreensaver", *c.before);
+    int calls = 0;
+    auto edited = EditSettingsFile(path, c.edit, kSaver, [&] {
+      if (calls++ == 0) c.change(scratch);
+    });
+    ASSERT_TRUE(edited) << edited.error();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(scratch.Read(".xscreensaver"), c.after);
+  }
+
+  // A program that changes the file every time wins, and the edit says so; one that makes it
+  // read-only meanwhile gets it left alone.
+  ScratchDirectory scratch;
+  const std::string path = scratch.Path(".xscreensaver");
+  int calls = 0;
+  auto edited = EditSettingsFile(path, ListEdit::Add, kSaver, [&] {
+    scratch.Write(".xscreensaver", "timeout:\t" + std::to_string(++calls) + "\n");
+  });
+  ASSERT_FALSE(edited);
+  EXPECT_NE(edited.error().find("was changed by another program"), std::string::npos)
+      << edited.error();
+  EXPECT_EQ(scratch.Read(".xscreensaver"), "timeout:\t" + std::to_string(calls) + "\n");
+
+  scratch.Write(".xscreensaver", before);
+  edited = EditSettingsFile(path, ListEdit::Add, kSaver, [&] { ::chmod(path.c_str(), 0444); });
+  ASSERT_FALSE(edited);
+  EXPECT_NE(edited.error().find("read-only"), std::string::npos) << edited.error();
+  EXPECT_EQ(scratch.Read(".xscreensaver"), before);
 }
 
 }  // namespace
