@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "data/settings_store.h"
 #include "password/password_code.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 
 namespace vistrel {
@@ -17,10 +18,6 @@ constexpr char kCaption[] = "Change Password";
 
 constexpr int kOldLabel = 100, kNewLabel = 101, kRetypeLabel = 102;
 constexpr int kOldField = 104, kNewField = 105, kRetypeField = 106;
-
-// The stored code is read back through a buffer of this many characters; a longer password
-// could never be typed right again.
-constexpr std::size_t kMaxPasswordLength = kPasswordBufferSize - 1;
 
 constexpr char kOldWrong[] =
     "The value for Old Password is not correct.\r\rCheck your screen-saver password, and then "
@@ -66,6 +63,9 @@ ChangePasswordDialog::ChangePasswordDialog()
 
 void ChangePasswordDialog::SetupWindow() {
   Dialog::SetupWindow();
+  for (int field : {kOldField, kNewField, kRetypeField}) {
+    win::SendDlgItemMessage(hwnd(), field, win::EM_LIMITTEXT, kMaxPasswordLength, 0);
+  }
   bool passwordSet = AppState().passwordSet;
   SetEnabled(oldLabel_, passwordSet);
   SetEnabled(oldField_, passwordSet);

@@ -3,11 +3,18 @@
 // password is checked by encoding it and comparing the codes; a code is never decoded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "data/settings_store.h"
+
 namespace vistrel {
+
+// The longest password: its code, as long as the password, is read back from CONTROL.INI through
+// a buffer of kPasswordBufferSize characters. A password field takes no more.
+inline constexpr std::size_t kMaxPasswordLength = kPasswordBufferSize - 1;
 
 // A code is a string of 8-bit characters, as long as the password it encodes.
 using PasswordCode = std::string;

@@ -17,7 +17,7 @@ PromptAnswer AskPassword(win::HWND saverWindow) {
   app.promptActive = true;
   TakeScreenSize(saverWindow);
   win::SetCursorPos(ConfigState().screenWidth / 2, ConfigState().screenHeight / 2);
-  TextPromptDialog prompt(nullptr, kPromptResource, app.saverDescription);
+  TextPromptDialog prompt(nullptr, kPromptResource, app.saverDescription, "", kMaxPasswordLength);
   int result = prompt.Execute();
   win::SetTimer(saverWindow, kPromptGuardTimer, kPromptGuardMs, nullptr);
   // The typed text is upper-cased by the encoding; the codes are compared exactly.

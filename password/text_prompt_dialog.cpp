@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "data/settings_store.h"
+#include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 
 namespace vistrel {
@@ -14,10 +15,12 @@ constexpr int kTextField = 101;
 }  // namespace
 
 TextPromptDialog::TextPromptDialog(framework::Window* parent, std::string resourceName,
-                                   std::string caption, std::string startText)
+                                   std::string caption, std::string startText,
+                                   std::optional<std::size_t> fieldLimit)
     : CenteredDialog(parent, std::move(resourceName)),
       caption_(std::move(caption)),
-      startText_(std::move(startText)) {
+      startText_(std::move(startText)),
+      fieldLimit_(fieldLimit) {
   OnMessage(win::WM_DESTROY, [this](framework::Message& msg) {
     if (AppState().promptWindow == hwnd()) AppState().promptWindow = win::HWND{};
     DefWndProc(msg);
@@ -30,6 +33,7 @@ void TextPromptDialog::SetupWindow() {
   win::SetWindowText(hwnd(), caption_.c_str());
   win::SetWindowPos(hwnd(), win::HWND_TOPMOST, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
   win::SetCursor(win::LoadCursor(0, win::IDC_ARROW));
+  if (fieldLimit_) win::SendDlgItemMessage(hwnd(), kTextField, win::EM_LIMITTEXT, *fieldLimit_, 0);
   win::SetDlgItemText(hwnd(), kTextField, startText_.c_str());
 }
 

@@ -2,6 +2,8 @@
 // password prompt at the end of a protected run, and the description asked for a new saver.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "config/centered_dialogs.h"
@@ -11,12 +13,13 @@ namespace vistrel {
 class TextPromptDialog : public CenteredDialog {
  public:
   // parent: the owner, or null; resourceName: the template; caption: the title shown in place of
-  // the template's; startText: what the field holds when the dialog opens.
+  // the template's; startText: what the field holds when the dialog opens; fieldLimit: the most
+  // characters the user may type into the field (none: the field's own limit).
   TextPromptDialog(framework::Window* parent, std::string resourceName, std::string caption,
-                   std::string startText = "");
+                   std::string startText = "", std::optional<std::size_t> fieldLimit = {});
 
   // Centres the dialog, keeps its window in AppState().promptWindow until it goes, titles it,
-  // puts it above every other window, shows the arrow cursor and fills the field.
+  // puts it above every other window, shows the arrow cursor, limits and fills the field.
   void SetupWindow() override;
   // Takes the field's text into enteredText, then ends the dialog with OK.
   void Ok(framework::Message& msg) override;
@@ -28,6 +31,7 @@ class TextPromptDialog : public CenteredDialog {
  private:
   std::string caption_;
   std::string startText_;
+  std::optional<std::size_t> fieldLimit_;
   std::string enteredText_;
 };
 

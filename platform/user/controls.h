@@ -78,6 +78,11 @@ inline constexpr DWORD ES_READONLY = 0x0800;
 
 // Edit controls are single-line. The caret is steady (a blinking one would keep a timer due
 // forever). EN_CHANGE follows changes by the user and EM_REPLACESEL, not WM_SETTEXT.
+// With ES_AUTOHSCROLL the text scrolls sideways as the caret moves, so that it may be longer than
+// the field; without it the field takes no more than fits its width. A field takes as many
+// characters as its limit (EM_LIMITTEXT) lets in; WM_SETTEXT is not limited. Whatever the user
+// types or EM_REPLACESEL puts in beyond the limit or the width is left out and reported to the
+// parent with EN_MAXTEXT; a character the user typed is refused with MessageBeep as well.
 //
 // EM_GETSEL: start in the low word and end in the high word of the result; when wParam and
 // lParam are not 0 they point at DWORDs that receive start and end.

@@ -118,4 +118,9 @@ inline constexpr UINT MB_TASKMODAL = 0x2000;    // every window of ours disabled
 // ignored otherwise. 0 when the box cannot be made.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags);
 
+// The system's beep: a short tone where the host has sound, whatever the type (an MB_ICON
+// value, or 0xFFFFFFFF for the plain beep), and nothing audible headless. Every beep is counted
+// (BeepCount in platform/user/host_input.h), so that a run can show that one was given.
+BOOL MessageBeep(UINT type);
+
 }  // namespace win

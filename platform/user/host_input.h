@@ -3,6 +3,7 @@
 // belong to, and the state a scripted run may write out.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -38,9 +39,12 @@ void HostEndRequest();
 // windows do.
 void HostScreenResized();
 
+// How many times MessageBeep has beeped since the window system started.
+std::size_t BeepCount();
+
 // The tree of windows and the live object counts, as JSON: class name, title, control id,
 // styles, screen rectangle, visible, enabled, topmost and focus of each window; live handles by
-// kind, timers and global memory blocks.
+// kind, timers, global memory blocks and beeps.
 std::string WindowTreeJson();
 
 }  // namespace platform

@@ -142,6 +142,8 @@ std::string WindowTreeJson() {
   std::snprintf(buf, sizeof buf, "},\n  \"timers\": %zu,\n  \"globalMemoryBlocks\": %zu,\n",
                 State().timers.size(), table.LiveCount(win::HandleKind::GlobalMemory));
   out += buf;
+  std::snprintf(buf, sizeof buf, "  \"beeps\": %zu,\n", State().beeps);
+  out += buf;
   std::snprintf(buf, sizeof buf, "  \"handleMisuses\": %zu\n}\n", table.MisuseCount());
   out += buf;
   return out;

@@ -53,9 +53,9 @@ constexpr int kOldLabel = 100, kNewLabel = 101, kRetypeLabel = 102;
 // A password whose code begins with a blank, which the profile functions would trim away.
 constexpr char kBlankCodePassword[] = " efktajfzhbzfb ckgmjovjfskwjq";
 
-// A field without horizontal scrolling takes no more than it shows: about 34 of these
-// characters. Longer texts are put into the field directly, as a paste would.
-constexpr std::size_t kTypable = 30;
+// A field takes no more than the longest password from the keys; a longer text is put into the
+// field directly, as another program could.
+constexpr std::size_t kTypable = kMaxPasswordLength;
 
 // Empties the field and types the text into it, blanks included.
 std::string Type(int t, int id, const std::string& text) {

@@ -1,11 +1,14 @@
 // Whole runs of a protected generated saver on the headless backend, driven by scripts on the
 // virtual clock: the prompt that input brings up, its guard time, the password that ends the
-// run, and a password set through the setup dialog that must end a later run.
+// run, a password set through the setup dialog that must end a later run, and the longest
+// password the fields take.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "data/settings_store.h"
+#include "password/password_code.h"
 #include "tests/config/window_dump.h"
 #include "tests/engine/test_picture.h"
 #include "tests/saver/program_run.h"
@@ -37,6 +40,14 @@ class PasswordPromptRunTest : public ::testing::Test {
   }
   std::string DumpAt(int t, const std::string& name) { return DumpLine(t, scratch, name); }
   WindowDump Dump(const std::string& name) { return ReadDump(scratch, name); }
+  // The text of a field of the active window in a dump.
+  std::string FieldText(const std::string& dump, int id) {
+    WindowDump read = Dump(dump);
+    const DumpedWindow* active = read.Active();
+    const DumpedWindow* field = active ? active->Child(id) : nullptr;
+    return field ? field->text : "(no field " + std::to_string(id) + ")";
+  }
+  long Beeps(const std::string& dump) { return DumpCounts(scratch.Read(dump + ".json"))["beeps"]; }
 
   ScratchDirectory scratch;
   std::string saver;
@@ -138,6 +149,65 @@ TEST_F(PasswordPromptRunTest, APasswordSetInTheSetupDialogEndsTheNextRun) {
   EXPECT_EQ(Run({"/s"}, At(100, "key space") + At(300, "type zywyeg") + At(400, "key enter") +
                             At(5000, "end")),
             0);
+}
+
+// Each password field takes 40 characters, what CONTROL.INI's password reads back, however wide
+// they are: the change dialog stores what it took, the prompt takes the same, and the run ends.
+TEST_F(PasswordPromptRunTest, EveryPasswordTheChangeDialogStoresEndsTheRun) {
+  constexpr std::size_t kLongest = 40;
+  struct Case {
+    std::size_t length;
+    const char* pattern;  // repeated to the length
+  };
+  const Case cases[] = {
+      {1, "i"},   {1, "W"},   {34, "il"}, {34, "WM"}, {35, "il"},
+      {35, "WM"}, {40, "li"}, {40, "MW"}, {41, "il"}, {41, "WM"},
+  };
+  for (const Case& c : cases) {
+    std::string password;
+    while (password.size() < c.length)
+      password += c.pattern[password.size() % std::string_view(c.pattern).size()];
+    std::string kept = password.substr(0, kLongest);
+    long refused = static_cast<long>(password.size() - kept.size());
+    std::string name = std::to_string(c.length) + " of " + c.pattern;
+    scratch.Write("CONTROL.INI", "");
+    std::string setup =
+        At(300, "click-id 601") + At(400, "click-id 602") + At(500, "click-id 105") +
+        At(510, "type " + password) + At(600, "click-id 106") + At(610, "type " + password) +
+        DumpAt(650, "change") + At(700, "click-id 1") + At(800, "click-id 1") + At(5000, "end");
+    ASSERT_EQ(Run({"/c"}, setup), 0) << name;
+    EXPECT_EQ(FieldText("change", 105), kept) << name;
+    EXPECT_EQ(FieldText("change", 106), kept) << name;
+    EXPECT_EQ(Beeps("change"), 2 * refused) << name << ": one beep in each field";
+    EXPECT_NE(scratch.Read("CONTROL.INI").find("Password="), std::string::npos) << name;
+    EXPECT_EQ(Run({"/s"}, At(100, "key space") + At(300, "type " + password) +
+                              DumpAt(350, "prompt") + At(400, "key enter") + At(5000, "end")),
+              0)
+        << name;
+    EXPECT_EQ(FieldText("prompt", 101), kept) << name;
+    EXPECT_EQ(Beeps("prompt"), refused) << name;
+  }
+}
+
+TEST_F(PasswordPromptRunTest, AnOldPasswordOf38CharactersCanBeTypedAndChanged) {
+  // As the Desktop control panel would have written it.
+  const std::string old = "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWM";
+  ASSERT_EQ(old.size(), 38u);
+  vistrel::PasswordCode code = vistrel::EncodePassword(old);
+  ASSERT_TRUE(vistrel::ReadsBackWhole(code));
+  ASSERT_NE(code.front(), '"');
+  scratch.Write("CONTROL.INI",
+                std::string(kSection) + "PWProtected=1\n[ScreenSaver]\nPassword=" + code + "\n");
+  std::string setup = At(300, "click-id 602") + At(400, "click-id 104") + At(410, "type " + old) +
+                      At(500, "click-id 105") + At(510, "type abc") + At(600, "click-id 106") +
+                      At(610, "type abc") + DumpAt(650, "change") + At(700, "click-id 1") +
+                      DumpAt(750, "changed") + At(800, "click-id 1") + At(5000, "end");
+  ASSERT_EQ(Run({"/c"}, setup), 0);
+  EXPECT_EQ(FieldText("change", 104), old);
+  EXPECT_EQ(Beeps("change"), 0);
+  EXPECT_FALSE(Dump("changed").Find("Change Password")) << "the old password was right";
+  EXPECT_EQ(scratch.Read("CONTROL.INI"),
+            std::string(kSection) + "PWProtected=1\n[ScreenSaver]\nPassword=kiC\n");
 }
 
 }  // namespace

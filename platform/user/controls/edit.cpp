@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/user/controls/control_base.h"
+#include "platform/user/dialogs.h"
 
 namespace win::internal {
 
@@ -121,14 +122,14 @@ void StoreText(HWND hwnd, EditRecord& e) {
   DefWindowProc(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
 }
 
-enum class Change { Unchanged, Changed };
+enum class By { User, Program };
 
 // Puts text in place of the selection, as much of it as the limit lets in and, without
 // ES_AUTOHSCROLL, as fits the field's width. Text the field cannot take is reported to the
-// parent with EN_MAXTEXT.
-Change ReplaceSelection(HWND hwnd, std::string_view insert) {
+// parent with EN_MAXTEXT, and when the user typed it, with a beep; a change with EN_CHANGE.
+void ReplaceSelection(HWND hwnd, std::string_view insert, By by) {
   EditRecord* e = Records().Find(hwnd);
-  if (!e) return Change::Unchanged;
+  if (!e) return;
   insert = insert.substr(0, insert.find_first_of("\r\n"));
   std::size_t low = std::min(e->anchor, e->caret), high = std::max(e->anchor, e->caret);
   std::size_t kept = e->text.size() - (high - low);
@@ -155,12 +156,11 @@ Change ReplaceSelection(HWND hwnd, std::string_view insert) {
     StoreText(hwnd, *e);
     Refresh(hwnd);
   }
-  if (cut) NotifyParent(hwnd, EN_MAXTEXT);
-  return changed ? Change::Changed : Change::Unchanged;
-}
-
-void ReplaceByUser(HWND hwnd, std::string_view insert) {
-  if (ReplaceSelection(hwnd, insert) == Change::Changed) NotifyParent(hwnd, EN_CHANGE);
+  if (cut) {
+    NotifyParent(hwnd, EN_MAXTEXT);
+    if (by == By::User) MessageBeep(MB_OK);
+  }
+  if (changed) NotifyParent(hwnd, EN_CHANGE);
 }
 
 enum class Extend { No, Yes };
@@ -192,7 +192,7 @@ void KeyDown(HWND hwnd, EditRecord& e, WPARAM key, LPARAM) {
       break;
     case VK_DELETE:
       if (low == high && e.caret < e.text.size()) e.anchor = e.caret + 1;
-      ReplaceByUser(hwnd, "");
+      ReplaceSelection(hwnd, "", By::User);
       break;
     default:
       break;
@@ -202,10 +202,10 @@ void KeyDown(HWND hwnd, EditRecord& e, WPARAM key, LPARAM) {
 void Char(HWND hwnd, EditRecord& e, unsigned char c) {
   if (c == '\b') {
     if (e.anchor == e.caret && e.caret > 0) e.anchor = e.caret - 1;
-    ReplaceByUser(hwnd, "");
+    ReplaceSelection(hwnd, "", By::User);
   } else if (c >= 0x20 && c != 0x7F) {
     char typed = static_cast<char>(c);
-    ReplaceByUser(hwnd, std::string_view(&typed, 1));
+    ReplaceSelection(hwnd, std::string_view(&typed, 1), By::User);
   }
 }
 
@@ -310,10 +310,7 @@ LRESULT Handle(HWND hwnd, EditRecord& e, UINT message, WPARAM wParam, LPARAM lPa
       SetSelection(hwnd, e, static_cast<std::intptr_t>(wParam), lParam);
       return 0;
     case EM_REPLACESEL:
-      if (lParam &&
-          ReplaceSelection(hwnd, reinterpret_cast<const char*>(lParam)) == Change::Changed) {
-        NotifyParent(hwnd, EN_CHANGE);
-      }
+      if (lParam) ReplaceSelection(hwnd, reinterpret_cast<const char*>(lParam), By::Program);
       return 0;
     case EM_LIMITTEXT:
       e.limit = wParam ? std::min<std::size_t>(wParam, kNoLimit) : kNoLimit;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host.h"
 #include "platform/host/surface.h"
 #include "platform/kernel/handles.h"
 #include "platform/user/user.h"
@@ -80,6 +81,9 @@ struct UserState {
     POINT at;
   } lastClick;
   DWORD messageTime = 0;
+  std::size_t beeps = 0;  // given by MessageBeep
+  // Where MessageBeep plays, opened at the first beep on a host with sound.
+  std::unique_ptr<platform::SoundOutput> beepSound;
 };
 
 UserState& State();

@@ -897,6 +897,98 @@ TEST_F(ControlsTest, AutoScrollKeepsTheCaretInTheField) {
   EXPECT_EQ(Pixels(edit), Pixels(whole)) << "Home scrolls back to the start";
 }
 
+TEST_F(ControlsTest, EveryCharacterTheFieldRefusesIsReportedAndBeeps) {
+  enum class Takes { All, TheLimit, WhatFits };
+  struct Case {
+    const char* name;
+    DWORD style;
+    int width;
+    WPARAM limit;  // 0: the field's own
+    std::string typed;
+    Takes takes;
+  };
+  const Case cases[] = {
+      {"within the limit", ES_AUTOHSCROLL, 200, 3, "abc", Takes::All},
+      {"one over the limit", ES_AUTOHSCROLL, 200, 3, "abcd", Takes::TheLimit},
+      {"three over the limit", ES_AUTOHSCROLL, 200, 3, "abcdef", Takes::TheLimit},
+      {"a password over the limit", ES_AUTOHSCROLL | ES_PASSWORD, 200, 2, "abcd", Takes::TheLimit},
+      {"within the width", 0, 200, 0, "mm", Takes::All},
+      {"over the width", 0, 40, 0, std::string(20, 'm'), Takes::WhatFits},
+      {"placeholders over the width", ES_PASSWORD, 40, 0, std::string(20, 'i'), Takes::WhatFits},
+  };
+  for (const Case& c : cases) {
+    HWND edit = Make("Edit", "", WS_BORDER | c.style, {10, 10, 10 + c.width, 30}, 6);
+    if (c.limit) SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
+    SetFocus(edit);
+    Log().notices.clear();
+    std::size_t beepsBefore = platform::BeepCount();
+    Type(c.typed);
+    std::string kept = Text(edit);
+    switch (c.takes) {
+      case Takes::All:
+        EXPECT_EQ(kept, c.typed) << c.name;
+        break;
+      case Takes::TheLimit:
+        EXPECT_EQ(kept, c.typed.substr(0, c.limit)) << c.name;
+        break;
+      case Takes::WhatFits:
+        EXPECT_GT(kept.size(), 0u) << c.name;
+        EXPECT_LT(kept.size(), c.typed.size()) << c.name;
+        break;
+    }
+    std::size_t refused = c.typed.size() - kept.size();
+    EXPECT_EQ(std::size_t(std::count(Notices().begin(), Notices().end(), Notice{6, EN_MAXTEXT})),
+              refused)
+        << c.name;
+    EXPECT_EQ(platform::BeepCount() - beepsBefore, refused) << c.name;
+    DestroyWindow(edit);
+  }
+  HWND edit = Make("Edit", "abc", WS_BORDER | ES_AUTOHSCROLL, {10, 10, 200, 30}, 6);
+  SendMessage(edit, EM_LIMITTEXT, 4, 0);
+  Log().notices.clear();
+  std::size_t beepsBefore = platform::BeepCount();
+  SendMessage(edit, EM_SETSEL, 3, 3);
+  SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("XYZ"));
+  EXPECT_EQ(Text(edit), "abcX");
+  EXPECT_EQ(Notices(), (std::vector<Notice>{{6, EN_MAXTEXT}, {6, EN_CHANGE}}));
+  EXPECT_EQ(platform::BeepCount(), beepsBefore) << "only what the user types beeps";
+}
+
+TEST_F(ControlsTest, APasswordFieldScrollsItsPlaceholdersToTakeItsWholeLimit) {
+  // Forty placeholders are far wider than the field.
+  constexpr DWORD kStyle = WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL;
+  const RECT kPlace{10, 10, 70, 30};
+  const std::string typed = "wmwmwmwmwmiliiliilliwmwmwmwmwmiliiliilli";
+  HWND edit = Make("Edit", "", kStyle, kPlace, 6);
+  SendMessage(edit, EM_LIMITTEXT, typed.size(), 0);
+  SetFocus(edit);
+  std::size_t beepsBefore = platform::BeepCount();
+  Type(typed + "w");
+  EXPECT_EQ(Text(edit), typed);
+  EXPECT_EQ(platform::BeepCount() - beepsBefore, 1u) << "the character past the limit";
+  std::vector<COLORREF> shown = Pixels(edit);
+  SetFocus(HWND{});
+  // A field that shows its last placeholders with the caret after them, as a field holding only
+  // as many as fit, with its caret at their end, does.
+  std::size_t from = 0;
+  for (std::size_t f = 1; f < typed.size() && !from; ++f) {
+    HWND tail = Make("Edit", typed.substr(f).c_str(), kStyle, {10, 40, 70, 60});
+    SetFocus(tail);
+    SendMessage(tail, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    if (Pixels(tail) == shown && SendMessage(tail, EM_GETSEL, 0, 0) != 0) from = f;
+    SetFocus(HWND{});
+    DestroyWindow(tail);
+  }
+  EXPECT_GT(from, 0u) << "scrolled to the caret at the end";
+  SetFocus(edit);
+  Tap(VK_HOME);
+  shown = Pixels(edit);
+  SetFocus(HWND{});
+  HWND whole = Make("Edit", typed.c_str(), WS_BORDER | ES_PASSWORD, {10, 40, 70, 60});
+  SetFocus(whole);
+  EXPECT_EQ(shown, Pixels(whole)) << "Home scrolls back to the start";
+}
+
 TEST_F(ControlsTest, PasswordFieldsShowOneCharacterForEachOne) {
   struct Case {
     WPARAM passwordChar;  // sent with EM_SETPASSWORDCHAR; 1 for the style's own

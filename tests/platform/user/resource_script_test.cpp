@@ -231,7 +231,7 @@ constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 constexpr DWORD kModalWithoutMenu = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
 constexpr const char* kPanel = "ownerdraw disabled";
 constexpr const char* kDrawn = "ownerdraw tabstop";
-constexpr const char* kPasswordEdit = "edit password border tabstop";
+constexpr const char* kPasswordEdit = "edit password autohscroll border tabstop";
 
 const std::vector<DialogRow>& ProgramDialogs() {
   static const std::vector<DialogRow> rows = {
