@@ -8,8 +8,6 @@ namespace vistrel::tool {
 
 namespace {
 
-constexpr std::size_t kMaxPasswordLength = 255;
-
 int Run(std::span<const std::string> args) {
   if (!args.empty())
     return UsageFailure(kEncodePasswordCommand, "encode-password reads standard input only");
@@ -36,7 +34,8 @@ const Command kEncodePasswordCommand = {
     "Reads the password from standard input, whole: a single trailing newline is not counted\n"
     "(\"abc\" and \"abc\\n\" give the same code), every other byte is part of the password.\n"
     "Prints its password code, the form in which CONTROL.INI keeps it, and a newline.\n"
-    "A password has at most 255 characters; the code has as many and may hold bytes above 127.\n",
+    "A password has at most 40 characters, as many as CONTROL.INI gives back of its code; the\n"
+    "code has as many characters as the password and may hold bytes above 127.\n",
     Run,
 };
 

@@ -312,8 +312,8 @@ TEST_F(ToolTest, EncodePasswordReadsStandardInput) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, c.out) << c.input;
   }
-  ExpectFailure(Run({"encode-password"}, std::string(256, 'p')), "at most 255");
-  EXPECT_EQ(Run({"encode-password"}, std::string(255, 'p')).exitCode, 0);
+  ExpectFailure(Run({"encode-password"}, std::string(41, 'p')), "at most 40");
+  EXPECT_EQ(Run({"encode-password"}, std::string(40, 'p')).exitCode, 0);
 }
 
 TEST_F(ToolTest, InstallAndUninstallEditTheXscreensaverFileOfHome) {
