@@ -22,7 +22,7 @@ namespace {
 using namespace vistrel::testing;
 namespace fs = std::filesystem;
 
-const std::string kSetupProgram = VISTREL_BINARY_DIR "/vistrset.exe";
+const std::string kSetupProgram = VISTREL_SETUP_PROGRAM;
 constexpr char kSection[] = "[Screen Saver.Vistrel]";
 constexpr char kSaveTitle[] = "File Save As";
 constexpr char kExistsTitle[] = "File Already  Exists";

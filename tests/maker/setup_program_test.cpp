@@ -20,7 +20,7 @@ using testing::ChildProcess;
 using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 
-const std::string kSetupProgram = VISTREL_BINARY_DIR "/vistrset.exe";
+const std::string kSetupProgram = VISTREL_SETUP_PROGRAM;
 
 class SetupProgramTest : public ::testing::Test {
  protected:
