@@ -2,9 +2,13 @@
 // setup program then does.
 #include "maker/setup_program.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,12 @@ using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 
 const std::string kSetupProgram = VISTREL_SETUP_PROGRAM;
+
+// The patch in place.
+std::expected<void, PatchError> PatchSetupFile(const std::string& path, std::string_view name,
+                                               std::string_view description) {
+  return WriteSetupProgram(path, path, name, description);
+}
 
 class SetupProgramTest : public ::testing::Test {
  protected:
@@ -76,34 +86,105 @@ TEST_F(SetupProgramTest, BothFieldsArePaddedWithBlanksAndNothingElseChanges) {
             std::filesystem::status(kSetupProgram).permissions());
 }
 
-TEST_F(SetupProgramTest, AFailedPatchLeavesTheFileAsItWas) {
+TEST_F(SetupProgramTest, AFailedPatchLeavesTheFileAsItWasAndSaysWhatItIs) {
   const std::string text = scratch.Write("text.exe", "not a program");
   const std::string readOnly = scratch.Path("read-only.exe");
   std::filesystem::copy_file(setup, readOnly);
   std::filesystem::permissions(readOnly, std::filesystem::perms(0555));
   std::filesystem::create_directory(scratch.Path("folder.exe"));
+  ASSERT_EQ(::mkfifo(scratch.Path("fifo.exe").c_str(), 0666), 0);
   struct Case {
     const char* name;
     std::string path;
     std::string saverName;
     PatchFailure failure;
+    std::string message;
   };
+  const std::string notCreated = " - Setup was not created";
   const std::vector<Case> cases = {
-      {"missing", scratch.Path("missing.exe"), "a.scr", PatchFailure::CannotOpen},
-      {"a folder", scratch.Path("folder.exe"), "a.scr", PatchFailure::CannotOpen},
-      {"read-only", readOnly, "a.scr", PatchFailure::CannotOpen},
-      {"not a setup program", text, "a.scr", PatchFailure::NotSetupProgram},
-      {"a name longer than its field", setup, "Thirteen.scr!", PatchFailure::TooLong},
+      {"missing", scratch.Path("missing.exe"), "a.scr", PatchFailure::Missing,
+       "The file " + scratch.Path("missing.exe") + " was not found" + notCreated},
+      {"a folder", scratch.Path("folder.exe"), "a.scr", PatchFailure::NotRegularFile,
+       "The file " + scratch.Path("folder.exe") + " is not a regular file" + notCreated},
+      {"a FIFO", scratch.Path("fifo.exe"), "a.scr", PatchFailure::NotRegularFile,
+       "The file " + scratch.Path("fifo.exe") + " is not a regular file" + notCreated},
+      {"read-only", readOnly, "a.scr", PatchFailure::NotWritable,
+       "The file " + readOnly + " cannot be changed" + notCreated},
+      {"not a setup program", text, "a.scr", PatchFailure::NotSetupProgram,
+       "The file " + text + " is not a Vistrel setup program" + notCreated},
+      {"a name longer than its field", setup, "Thirteen.scr!", PatchFailure::TooLong,
+       "The saver's name does not fit the setup program " + setup + notCreated},
   };
   for (const Case& c : cases) {
     auto patched = PatchSetupFile(c.path, c.saverName, "Description");
     ASSERT_FALSE(patched) << c.name;
     EXPECT_EQ(patched.error().failure, c.failure) << c.name;
+    EXPECT_EQ(PatchMessage(patched.error()), c.message) << c.name;
   }
   EXPECT_EQ(ReadWholeFile(text), "not a program");
   EXPECT_TRUE(ReadWholeFile(setup) == original);
   EXPECT_TRUE(ReadWholeFile(readOnly) == original);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Root()), {}), 5);
+}
+
+// A patched copy elsewhere: made with mode 0755 where there is none, put in the place of a setup
+// program that may be changed, and never in the place of anything else.
+TEST_F(SetupProgramTest, APatchedCopyGoesOnlyWhereNoneOrAChangeableSetupProgramIs) {
+  std::filesystem::permissions(setup, std::filesystem::perms(0555));
+  std::filesystem::create_directory(scratch.Path("savers"));
+  const std::string copy = scratch.Path("savers/vistrset.exe");
+  struct Case {
+    const char* name;
+    std::function<void()> before;  // what stands at copy before
+    std::optional<PatchFailure> failure;
+    std::filesystem::perms mode;  // of the copy, when it was written
+  };
+  auto setupProgram = [&](std::filesystem::perms mode) {
+    return [&, mode] {
+      std::filesystem::copy_file(kSetupProgram, copy);
+      std::filesystem::permissions(copy, mode);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"none", [] {}, std::nullopt, std::filesystem::perms(0755)},
+      {"a setup program", setupProgram(std::filesystem::perms(0700)), std::nullopt,
+       std::filesystem::perms(0700)},
+      {"a read-only setup program",
+       setupProgram(std::filesystem::perms(0444)),
+       PatchFailure::NotWritable,
+       {}},
+      {"another file",
+       [&] { scratch.Write("savers/vistrset.exe", "mine"); },
+       PatchFailure::NotSetupProgram,
+       {}},
+      {"a folder",
+       [&] { std::filesystem::create_directory(copy); },
+       PatchFailure::NotRegularFile,
+       {}},
+  };
+  auto standing = [&] {
+    return std::filesystem::is_regular_file(copy) ? ReadWholeFile(copy) : "<no file>";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(copy);
+    c.before();
+    const std::string before = standing();
+    auto written = WriteSetupProgram(setup, copy, "night.scr", "Night");
+    EXPECT_TRUE(ReadWholeFile(setup) == original) << "the source stays as it was";
+    if (c.failure) {
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error().failure, *c.failure);
+      EXPECT_EQ(written.error().path, copy);
+      EXPECT_TRUE(standing() == before);
+      continue;
+    }
+    ASSERT_TRUE(written) << PatchMessage(written.error());
+    std::string bytes = ReadWholeFile(copy);
+    EXPECT_EQ(bytes.substr(name.offset, name.size), "night.scr   ");
+    EXPECT_EQ(bytes.substr(description.offset, 5), "Night");
+    EXPECT_EQ(std::filesystem::status(copy).permissions(), c.mode);
+  }
 }
 
 TEST_F(SetupProgramTest, TheSetupProgramIsFoundWhateverTheCaseOfItsName) {
