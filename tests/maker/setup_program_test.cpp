@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ namespace vistrel {
 namespace {
 
 using testing::ChildProcess;
+using testing::kProgram;
+using testing::MakeSaver;
 using testing::ReadWholeFile;
 using testing::ScratchDirectory;
 
@@ -195,39 +198,85 @@ TEST_F(SetupProgramTest, TheSetupProgramIsFoundWhateverTheCaseOfItsName) {
   EXPECT_EQ(SetupProgramIn(folder), folder + "VistrSet.EXE");
 }
 
+// It installs only a regular file that is a saver the maker made, and copies nothing else.
 TEST_F(SetupProgramTest, ItInstallsTheSaverItNamesOrSaysWhyNot) {
+  namespace fs = std::filesystem;
   struct Case {
     const char* name;
-    std::string saverName;  // patched in; empty for none
-    std::string present;    // the file beside the setup program
-    int exitCode;
-    std::string output;  // on standard output, or else on standard error
+    std::string saverName;                                   // patched in; empty for none
+    std::string present;                                     // the file beside the setup program
+    std::function<void(const std::string& path)> make = {};  // makes it
+    int exitCode = 1;
+    std::string output = {};  // on standard output, or else on standard error
   };
   const std::string savers = scratch.Path("data/vistrel/savers/");
+  // The list of a saver of this entry: "\r\n", the entry, ",Location=0", "\r\n".
+  const std::string kEntry = "/pics/a.bmp,0,0,0,5,0,Flip";
+  const std::uintmax_t kListSize = 2 + kEntry.size() + 11 + 2;
+  auto saver = [&](const std::string& path) {
+    ASSERT_FALSE(MakeSaver(scratch, fs::relative(path, scratch.Root()).string(), {kEntry}).empty())
+        << scratch.Read("make-errors.txt");
+  };
+  auto notRegular = [&](const std::string& name) {
+    return "the saver " + scratch.Path(name) + " is not a regular file";
+  };
+  auto notMade = [&](const std::string& name) {
+    return "the file " + scratch.Path(name) + " is not a saver made by the Vistrel maker";
+  };
+  fs::create_directory(scratch.Path("elsewhere"));
   const std::vector<Case> cases = {
-      {"unpatched", "", "", 1, "no saver to install yet"},
-      {"the saver is not beside it", "gone.scr", "", 1,
+      {"unpatched", "", "", {}, 1, "no saver to install yet"},
+      {"the saver is not beside it",
+       "gone.scr",
+       "",
+       {},
+       1,
        "cannot read the saver " + scratch.Path("gone.scr")},
-      {"found by its name", "night.scr", "night.scr", 0,
+      {"found by its name", "night.scr", "night.scr", saver, 0,
        "Installed the screen saver \"Night\" as " + savers + "night.scr\n"},
-      {"found without its blanks", "MyNight.scr", "My Night.scr", 0,
+      {"found without its blanks", "MyNight.scr", "My Night.scr", saver, 0,
        "Installed the screen saver \"Night\" as " + savers + "My Night.scr\n"},
+      {"a sparse file of 3 GiB", "big.scr", "big.scr",
+       [](const std::string& path) {
+         std::ofstream{path};
+         fs::resize_file(path, std::uintmax_t{3} << 30);
+       },
+       1, notMade("big.scr")},
+      {"a link to a saver", "link.scr", "link.scr",
+       [&](const std::string& path) {
+         saver(scratch.Path("elsewhere/real.scr"));
+         fs::create_symlink(scratch.Path("elsewhere/real.scr"), path);
+       },
+       1, notRegular("link.scr")},
+      {"a FIFO", "fifo.scr", "fifo.scr",
+       [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, 1,
+       notRegular("fifo.scr")},
+      {"the maker, which is no saver made by it", "maker.scr", "maker.scr",
+       [](const std::string& path) { fs::copy_file(kProgram, path); }, 1, notMade("maker.scr")},
+      {"a saver cut before its list", "cut.scr", "cut.scr",
+       [&](const std::string& path) {
+         saver(path);
+         fs::resize_file(path, fs::file_size(path) - kListSize + 1);
+       },
+       1, notMade("cut.scr")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.saverName.empty()) {
       ASSERT_TRUE(PatchSetupFile(setup, c.saverName, "Night"));
     }
-    if (!c.present.empty()) scratch.Write(c.present, "saver bytes");
+    if (c.make) c.make(scratch.Path(c.present));
     ChildProcess run(setup, {}, {"XDG_DATA_HOME=" + scratch.Path("data")},
                      {"", scratch.Path("out.txt"), scratch.Path("err.txt")});
     EXPECT_EQ(run.Wait(), c.exitCode);
     std::string said = ReadWholeFile(scratch.Path(c.exitCode == 0 ? "out.txt" : "err.txt"));
     EXPECT_NE(said.find(c.output), std::string::npos) << said;
+    if (c.present.empty()) continue;
     if (c.exitCode == 0) {
-      EXPECT_EQ(ReadWholeFile(savers + c.present), "saver bytes");
-      EXPECT_EQ(std::filesystem::status(savers + c.present).permissions(),
-                static_cast<std::filesystem::perms>(0755));
+      EXPECT_TRUE(ReadWholeFile(savers + c.present) == ReadWholeFile(scratch.Path(c.present)));
+      EXPECT_EQ(fs::status(savers + c.present).permissions(), static_cast<fs::perms>(0755));
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(savers + c.present))) << "nothing copied";
     }
   }
 }
