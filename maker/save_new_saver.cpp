@@ -35,6 +35,9 @@ constexpr char kSavedNote[] =
     "You may need to close Desktop and re-open it to find your new saver in the saver list.";
 constexpr char kSetupMade[] =
     "The setup program VISTRSET.EXE was modified to install this screen saver.";
+constexpr char kSetupCopied[] =
+    "The setup program VISTRSET.EXE beside the maker cannot be changed, so a setup program that "
+    "installs this screen saver was written as ";
 constexpr char kSetupNotMade[] =
     "The setup program was NOT created because the \"Store Bitmaps in Saver\" option was not "
     "selected.";
@@ -140,11 +143,15 @@ class SaverSavedDialog : public CenteredDialog {
   std::string text_;
 };
 
-std::string SavedText() {
+// The report; setup says where the patched setup program went, when it was patched.
+std::string SavedText(const SetupPatched& setup) {
   const AppStateRecord& app = AppState();
   std::string text = kSavedNote;
-  if (app.makeSetup) text += std::string("\r\r") + (app.storeFiles ? kSetupMade : kSetupNotMade);
-  return text;
+  if (!app.makeSetup) return text;
+  text += "\r\r";
+  if (!app.storeFiles) return text + kSetupNotMade;
+  if (setup.place == SetupPlace::BesideTheSaver) return text + kSetupCopied + setup.path + ".";
+  return text + kSetupMade;
 }
 
 }  // namespace
@@ -174,9 +181,11 @@ void SaveNewSaver(framework::Window& configDialog) {
     Tell("The new saver was not saved, and no file was changed: " + written.error() + ".");
     return;
   }
+  SetupPatched setup{SetupPlace::Nowhere, ""};
   if (app.makeSetup && app.storeFiles)
-    PatchSetupProgram(target->targetName, std::string(CutDescription(saver.description)));
-  SaverSavedDialog saved(SavedText());
+    setup = PatchSetupProgram(target->targetPath, target->targetName,
+                              std::string(CutDescription(saver.description)));
+  SaverSavedDialog saved(SavedText(setup));
   saved.Execute();
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "data/executable_image.h"
+#include "maker/saver_writer.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/file_copy.h"
 #include "platform/user/dialogs.h"
@@ -20,6 +21,8 @@ namespace vistrel {
 
 namespace {
 
+constexpr char kNotCreated[] = " - Setup was not created";
+
 bool SameLetters(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -27,33 +30,56 @@ bool SameLetters(std::string_view a, std::string_view b) {
          });
 }
 
-std::unexpected<PatchError> Failed(PatchFailure failure, int error = 0) {
-  return std::unexpected(PatchError{failure, error ? std::strerror(error) : ""});
+std::unexpected<PatchError> Failed(PatchFailure failure, const std::string& path, int error = 0) {
+  return std::unexpected(PatchError{failure, path, error ? std::strerror(error) : ""});
+}
+
+// A setup program as it stands: a regular file with both fields at their widths.
+struct FoundSetup {
+  struct stat st {};
+  ExecutableSection name;
+  ExecutableSection description;
+};
+
+std::expected<FoundSetup, PatchError> FindSetupProgram(const std::string& path) {
+  FoundSetup found;
+  if (::stat(path.c_str(), &found.st) != 0) return Failed(PatchFailure::Missing, path, errno);
+  if (!S_ISREG(found.st.st_mode)) return Failed(PatchFailure::NotRegularFile, path);
+  auto image = ReadExecutableImage(path);
+  if (!image) return Failed(PatchFailure::NotSetupProgram, path);
+  const ExecutableSection* name = image->Find(kSetupNameSection);
+  const ExecutableSection* description = image->Find(kSetupDescriptionSection);
+  if (!name || !description || static_cast<std::size_t>(name->size) != kSetupNameWidth ||
+      static_cast<std::size_t>(description->size) != kSetupDescriptionWidth)
+    return Failed(PatchFailure::NotSetupProgram, path);
+  found.name = *name;
+  found.description = *description;
+  return found;
+}
+
+// Whether the file may be changed: it opens for writing, and it has write permission, which is
+// its read-only mark also to a user whom the system lets write anything.
+bool Writable(const std::string& path, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// A folder in which no file can be made or replaced says so with these.
+bool FolderRefuses(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
 }
 
 // Writes value padded with blanks to width at offset.
-std::expected<void, PatchError> WriteField(int fd, std::int32_t offset, std::string_view value,
-                                           std::size_t width) {
+std::expected<void, PatchError> WriteField(int fd, const std::string& path, std::int32_t offset,
+                                           std::string_view value, std::size_t width) {
   std::string field(value);
   field.resize(width, kSetupPadding);
   if (::pwrite(fd, field.data(), field.size(), offset) != static_cast<ssize_t>(field.size()))
-    return Failed(PatchFailure::CannotWrite, errno ? errno : EIO);
+    return Failed(PatchFailure::CannotWrite, path, errno ? errno : EIO);
   return {};
-}
-
-std::string MessageFor(const PatchError& error, const std::string& path) {
-  switch (error.failure) {
-    case PatchFailure::CannotOpen:
-      return "The file " + path + " was not found - Setup was not created";
-    case PatchFailure::NotSetupProgram:
-      return "The file " + path + " is not a Vistrel setup program - Setup was not created";
-    case PatchFailure::TooLong:
-      return "The saver's name does not fit the setup program " + path + " - Setup was not created";
-    case PatchFailure::CannotWrite:
-      break;
-  }
-  return "The file " + path + " could not be written (" + error.reason +
-         ") - Setup was not created";
 }
 
 }  // namespace
@@ -67,54 +93,82 @@ std::string SetupProgramIn(const std::string& folder) {
   return folder + kSetupProgramName;
 }
 
-std::expected<void, PatchError> PatchSetupFile(const std::string& path, std::string_view name,
-                                               std::string_view description) {
+std::expected<void, PatchError> WriteSetupProgram(const std::string& source,
+                                                  const std::string& target, std::string_view name,
+                                                  std::string_view description) {
   if (name.size() > kSetupNameWidth || description.size() > kSetupDescriptionWidth)
-    return Failed(PatchFailure::TooLong);
-  // The setup program must be there and open for writing, as a patch in place would need it.
-  int writable = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (writable < 0) return Failed(PatchFailure::CannotOpen, errno);
-  struct stat st;
-  // A file without write permission is read-only, also to a user whom the system lets write it.
-  bool patchable = ::fstat(writable, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0;
-  ::close(writable);
-  if (!patchable) return Failed(PatchFailure::CannotOpen);
+    return Failed(PatchFailure::TooLong, source);
+  auto found = FindSetupProgram(source);
+  if (!found) return std::unexpected(found.error());
+  // The target, where it exists, must be a setup program that may be changed; it keeps its mode.
+  mode_t mode = kSetupFileMode;
+  auto existing = target == source ? found : FindSetupProgram(target);
+  if (existing) {
+    if (!Writable(target, existing->st)) return Failed(PatchFailure::NotWritable, target);
+    mode = existing->st.st_mode & 07777;
+  } else if (existing.error().failure != PatchFailure::Missing) {
+    return std::unexpected(existing.error());
+  }
 
-  auto image = ReadExecutableImage(path);
-  if (!image) return Failed(PatchFailure::NotSetupProgram);
-  const ExecutableSection* nameField = image->Find(kSetupNameSection);
-  const ExecutableSection* descriptionField = image->Find(kSetupDescriptionSection);
-  if (!nameField || !descriptionField ||
-      static_cast<std::size_t>(nameField->size) != kSetupNameWidth ||
-      static_cast<std::size_t>(descriptionField->size) != kSetupDescriptionWidth)
-    return Failed(PatchFailure::NotSetupProgram);
-
-  // A copy with the two fields replaced takes the file's place only when whole.
-  auto source = platform::ReadableFile::Open(path);
-  if (!source) return Failed(PatchFailure::CannotOpen);
-  auto patched = platform::AtomicFile::Create(path, st.st_mode & 07777);
-  if (!patched) return Failed(PatchFailure::CannotWrite, patched.error());
-  auto copied =
-      platform::CopyFileBytes(source->Descriptor(), patched->Descriptor(), source->Size());
-  if (!copied) return Failed(PatchFailure::CannotWrite, copied.error().error);
-  if (*copied != source->Size()) return Failed(PatchFailure::CannotWrite, EIO);
-  if (auto written = WriteField(patched->Descriptor(), nameField->offset, name, kSetupNameWidth);
-      !written)
+  // A copy with the two fields replaced takes the target's place only when whole.
+  auto from = platform::ReadableFile::Open(source);
+  if (!from)
+    return std::unexpected(
+        PatchError{PatchFailure::CannotWrite, target, source + ": " + from.error()});
+  auto patched = platform::AtomicFile::Create(target, mode);
+  if (!patched)
+    return Failed(
+        FolderRefuses(patched.error()) ? PatchFailure::NotWritable : PatchFailure::CannotWrite,
+        target, patched.error());
+  auto copied = platform::CopyFileBytes(from->Descriptor(), patched->Descriptor(), from->Size());
+  if (!copied) return Failed(PatchFailure::CannotWrite, target, copied.error().error);
+  if (*copied != from->Size()) return Failed(PatchFailure::CannotWrite, target, EIO);
+  int fd = patched->Descriptor();
+  if (auto written = WriteField(fd, target, found->name.offset, name, kSetupNameWidth); !written)
     return written;
-  if (auto written = WriteField(patched->Descriptor(), descriptionField->offset, description,
-                                kSetupDescriptionWidth);
+  if (auto written =
+          WriteField(fd, target, found->description.offset, description, kSetupDescriptionWidth);
       !written)
     return written;
   if (auto committed = patched->Commit(); !committed)
-    return Failed(PatchFailure::CannotWrite, committed.error());
+    return Failed(PatchFailure::CannotWrite, target, committed.error());
   return {};
 }
 
-void PatchSetupProgram(const std::string& targetName, const std::string& description) {
+std::string PatchMessage(const PatchError& error) {
+  const std::string& path = error.path;
+  switch (error.failure) {
+    case PatchFailure::Missing:
+      return "The file " + path + " was not found" + kNotCreated;
+    case PatchFailure::NotRegularFile:
+      return "The file " + path + " is not a regular file" + kNotCreated;
+    case PatchFailure::NotWritable:
+      return "The file " + path + " cannot be changed" + kNotCreated;
+    case PatchFailure::NotSetupProgram:
+      return "The file " + path + " is not a Vistrel setup program" + kNotCreated;
+    case PatchFailure::TooLong:
+      return "The saver's name does not fit the setup program " + path + kNotCreated;
+    case PatchFailure::CannotWrite:
+      break;
+  }
+  return "The file " + path + " could not be written (" + error.reason + ")" + kNotCreated;
+}
+
+SetupPatched PatchSetupProgram(const std::string& saverPath, const std::string& targetName,
+                               const std::string& description) {
   std::string setupPath = SetupProgramIn(AppState().programDirectory);
-  auto patched = PatchSetupFile(setupPath, targetName, description);
-  if (!patched)
-    win::MessageBox(win::HWND{}, MessageFor(patched.error(), setupPath).c_str(), "", win::MB_OK);
+  auto patched = WriteSetupProgram(setupPath, setupPath, targetName, description);
+  if (patched) return {SetupPlace::BesideTheMaker, setupPath};
+  if (patched.error().failure == PatchFailure::NotWritable) {
+    std::string folder = std::filesystem::path(saverPath).parent_path().string() + "/";
+    std::string besideSaver = SetupProgramIn(folder);
+    if (!SameFile(besideSaver, setupPath)) {
+      patched = WriteSetupProgram(setupPath, besideSaver, targetName, description);
+      if (patched) return {SetupPlace::BesideTheSaver, besideSaver};
+    }
+  }
+  win::MessageBox(win::HWND{}, PatchMessage(patched.error()).c_str(), "", win::MB_OK);
+  return {SetupPlace::Nowhere, ""};
 }
 
 }  // namespace vistrel

@@ -1,10 +1,13 @@
 // vistrset.exe, the setup program beside the maker: installs the saver that its two fields name
 // (the maker writes them when it saves a saver with "Make Install Program" on). The saver is taken
 // from this program's own folder and copied under its own name, executable, into the user's
-// savers folder: $XDG_DATA_HOME/vistrel/savers, by default ~/.local/share/vistrel/savers.
+// savers folder: $XDG_DATA_HOME/vistrel/savers, by default ~/.local/share/vistrel/savers. Only a
+// regular file that is a saver the maker made is installed.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <system_error>
 
 #include "data/executable_image.h"
+#include "data/saver_file_layout.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/file_copy.h"
 #include "setup/setup_fields.h"
@@ -94,6 +98,39 @@ std::filesystem::path SaverIn(const std::filesystem::path& folder, const std::st
   return exact;
 }
 
+// Whether the file at path, of size bytes, is a saver the maker made: its header records mark it
+// as one, and its list lies inside it and can be read.
+bool IsMadeSaver(const std::string& path, std::uint64_t size) {
+  auto layout = ReadLayoutOffsets(path);
+  if (!layout) return false;
+  auto records = ReadHeaderRecords(path, *layout);
+  if (!records || !records->GeneratedSaver()) return false;
+  std::int64_t list = records->listOffset;
+  return list >= layout->imageLength && static_cast<std::uint64_t>(list) + 2 <= size &&
+         ReadStoredList(path, records->listOffset).has_value();
+}
+
+// The saver at path, open for reading: a regular file itself, not a link, that is a saver the
+// maker made, whose list the saver file layout finds. The error says why not.
+std::expected<platform::ReadableFile, std::string> OpenSaver(const std::string& path) {
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0)
+    return std::unexpected("cannot read the saver " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(named.st_mode))
+    return std::unexpected("the saver " + path + " is not a regular file");
+  auto file = platform::ReadableFile::Open(path);
+  if (!file) return std::unexpected("cannot read the saver " + path + ": " + file.error());
+  struct stat opened;
+  if (::fstat(file->Descriptor(), &opened) != 0 || opened.st_dev != named.st_dev ||
+      opened.st_ino != named.st_ino)
+    return std::unexpected("the saver " + path + " changed while it was opened");
+  // Read through the open file, whatever its name names meanwhile.
+  std::string open = "/proc/self/fd/" + std::to_string(file->Descriptor());
+  if (!IsMadeSaver(open, file->Size()))
+    return std::unexpected("the file " + path + " is not a saver made by the Vistrel maker");
+  return file;
+}
+
 int Install() {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -109,8 +146,8 @@ int Install() {
 
   std::filesystem::path found = SaverIn(self.parent_path(), fields->name);
   std::string source = found.string();
-  auto saver = platform::ReadableFile::Open(source);
-  if (!saver) return Fail("cannot read the saver " + source + ": " + saver.error());
+  auto saver = OpenSaver(source);
+  if (!saver) return Fail(saver.error());
   std::filesystem::path folder = SaversFolder();
   std::filesystem::create_directories(folder, error);
   if (error) return Fail("cannot make the folder " + folder.string() + ": " + error.message());

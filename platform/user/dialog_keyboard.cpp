@@ -204,8 +204,9 @@ void UpdateDefaultLook(HWND dialog, HWND focus) {
              record->defaultId && byDefault && IsPushButton(byDefault)) {
     wanted = byDefault;
   }
+  // A hidden button shows no look: it keeps the style its template gave it.
   for (HWND c : Controls(dialog)) {
-    if (!IsPushButton(c)) continue;
+    if (!IsPushButton(c) || !(StyleOf(c) & WS_VISIBLE)) continue;
     bool looksDefault = (DialogCode(c) & DLGC_DEFPUSHBUTTON) != 0;
     if ((c == wanted) != looksDefault) {
       SendMessage(c, BM_SETSTYLE, c == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);

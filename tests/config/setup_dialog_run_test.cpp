@@ -3,6 +3,7 @@
 // CONTROL.INI when it closes one way or the other.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ using namespace vistrel::testing;
 constexpr char kTitle[] = "Screen Saver Setup";
 constexpr char kDescription[] = "My Pictures";
 constexpr char kSection[] = "[Screen Saver.My Pictures]\n";
-constexpr int kOk = 1, kProtected = 601, kSetPassword = 602, kDescriptionText = 105;
+constexpr int kOk = 1, kCancel = 2, kProtected = 601, kSetPassword = 602, kDescriptionText = 105;
+constexpr std::uint32_t kButtonType = 0xF, kPushButton = 0, kDefaultPushButton = 1;
 
 class SetupDialogRunTest : public ::testing::Test {
  protected:
@@ -83,6 +85,39 @@ TEST_F(SetupDialogRunTest, TheSetPasswordButtonFollowsTheCheckBoxAndOpensTheChan
   EXPECT_TRUE(changing.Find(kTitle)) << "the setup dialog stays behind it";
   EXPECT_FALSE(Dump("unchecked").Find(kTitle)->Child(kSetPassword)->enabled);
   EXPECT_EQ(scratch.Read("CONTROL.INI"), std::string(kSection) + "PWProtected=0\n");
+}
+
+// The look of the default button follows the focus among the shown buttons; the hidden cancel
+// button keeps the default push button style of its template, and Esc still reaches it.
+TEST_F(SetupDialogRunTest, TheHiddenCancelButtonStaysTheDefaultPushButtonOfItsTemplate) {
+  scratch.Write("CONTROL.INI", "");
+  RunOutcome o = RunProgram(scratch, saver, {"/c"},
+                            DumpAt(300, "open") + At(500, "click-id 601") + At(600, "key tab") +
+                                At(700, "key tab") + DumpAt(800, "moved") + At(900, "key escape") +
+                                At(5000, "end"));
+  EXPECT_EQ(o.exitCode, 0) << o.errors;
+  struct Case {
+    const char* dump;
+    int focus;
+    int looksDefault;
+  };
+  for (const Case& c : {Case{"open", kOk, kOk}, Case{"moved", kSetPassword, kSetPassword}}) {
+    SCOPED_TRACE(c.dump);
+    WindowDump dump = Dump(c.dump);
+    const DumpedWindow* dialog = dump.Find(kTitle);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->Child(c.focus)->focus);
+    for (int id : {kOk, kSetPassword}) {
+      EXPECT_EQ(dialog->Child(id)->style & kButtonType,
+                id == c.looksDefault ? kDefaultPushButton : kPushButton)
+          << id;
+    }
+    const DumpedWindow* hidden = dialog->Child(kCancel);
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(hidden->visible);
+    EXPECT_EQ(hidden->style & kButtonType, kDefaultPushButton);
+  }
+  EXPECT_EQ(scratch.Read("CONTROL.INI"), "") << "Esc writes nothing";
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ DumpedWindow WindowOf(const Value& v) {
   w.className = TextOf(v, "class");
   w.title = TextOf(v, "title");
   w.id = static_cast<int>(NumberOf(v, "id", 0));
+  w.style = static_cast<std::uint32_t>(NumberOf(v, "style", 0));
   if (const Value* rect = v.Member("rect"); rect && rect->items.size() == 4) {
     for (std::size_t i = 0; i < 4; ++i)
       w.rect[i] = static_cast<int>(rect->items[i].number);

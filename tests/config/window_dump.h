@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <expected>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@ struct DumpedWindow {
   std::string className;
   std::string title;
   int id = 0;
+  std::uint32_t style = 0;
   std::array<int, 4> rect{};  // screen coordinates: left, top, right, bottom
   bool visible = false;
   bool enabled = false;

@@ -2,11 +2,13 @@
 // it, on the headless backend: the file, overwrite and description dialogs driven by scripts, the
 // written saver compared with what vistrel-tool make writes, the setup program patched and run.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ namespace {
 using namespace vistrel::testing;
 namespace fs = std::filesystem;
 
-const std::string kSetupProgram = VISTREL_BINARY_DIR "/vistrset.exe";
+const std::string kSetupProgram = VISTREL_SETUP_PROGRAM;
 constexpr char kSection[] = "[Screen Saver.Vistrel]";
 constexpr char kSaveTitle[] = "File Save As";
 constexpr char kExistsTitle[] = "File Already  Exists";
@@ -351,20 +353,86 @@ TEST_F(SaveRunTest, TheSetupProgramIsFoundWhateverTheCaseOfItsNameAndAMissingOne
   fs::rename(Setup(), Folder() + "VistrSet.EXE");
   Run(SaveAs(1000, Saver("a.scr"), "Found") + At(4000, "end"));
   EXPECT_EQ(FieldsOf(Folder() + "VistrSet.EXE").name, "a.scr       ");
-
   fs::remove(Folder() + "VistrSet.EXE");
-  Run(ChooseFile(1000, Saver("b.scr")) + TypeOver(2000, "Missing") + Key(2500, "enter") +
-      DumpAt(3000, "told") + Key(3100, "enter") + DumpAt(3500, "saved") + At(4000, "end"));
-  WindowDump told = Dump("told");
-  const DumpedWindow* box = told.Active();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->title, "");
-  EXPECT_NE(AllTexts(*box).find("The file " + Setup() + " was not found - Setup was not created"),
-            std::string::npos)
-      << AllTexts(*box);
-  EXPECT_TRUE(fs::is_regular_file(Saver("b.scr"))) << "written whole before";
+
+  // What stands there instead is said; the saver was written whole before.
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, " was not found - Setup was not created"},
+      {"a folder", [&] { fs::create_directory(Setup()); },
+       " is not a regular file - Setup was not created"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(Setup().c_str(), 0666), 0); },
+       " is not a regular file - Setup was not created"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Setup());
+    fs::remove_all(Saver("b.scr"));
+    c.make();
+    Run(ChooseFile(1000, Saver("b.scr")) + TypeOver(2000, "Missing") + Key(2500, "enter") +
+        DumpAt(3000, "told") + Key(3100, "enter") + DumpAt(3500, "saved") + At(4000, "end"));
+    WindowDump told = Dump("told");
+    const DumpedWindow* box = told.Active();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, "");
+    EXPECT_NE(AllTexts(*box).find("The file " + Setup() + c.said), std::string::npos)
+        << AllTexts(*box);
+    EXPECT_TRUE(fs::is_regular_file(Saver("b.scr"))) << "written whole before";
+    EXPECT_EQ(TextOf("saved", kSavedTitle, kSavedText),
+              std::string(kSavedNote) + "\r\r" + kSetupMade);
+  }
+}
+
+// An installed maker: neither its folder nor its setup program can be written by the user who
+// runs it. Run as root, the maker runs as an unprivileged user, whom the permissions bind.
+TEST_F(SaveRunTest, ASetupProgramThatCannotBeChangedIsWrittenPatchedBesideTheSaver) {
+  std::vector<std::string> asUser;
+  if (::geteuid() == 0) {
+    if (std::system("setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null") != 0)
+      GTEST_SKIP() << "run as root, and no unprivileged user to run the maker as";
+    asUser = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  }
+  Settings({picture + ",0,0,128,5,10,Centered"}, "StoreBitmaps=1\nMakeSetup=1\n");
+  const std::string script =
+      scratch.Write("save.txt", SaveAs(1000, Saver("holiday.scr"), "Holiday") + At(4000, "end"));
+  // The rest is open to that user; the maker's folder is read-only, as an installed one is.
+  for (const std::string& folder : {scratch.Root(), Saver("")})
+    fs::permissions(folder, static_cast<fs::perms>(0777));
+  fs::permissions(scratch.Path("CONTROL.INI"), static_cast<fs::perms>(0666));
+  fs::permissions(Folder(), static_cast<fs::perms>(0555));
+  std::vector<std::string> command = asUser;
+  command.insert(command.end(), {Maker(), "/c"});
+  std::vector<std::string> env = PrivatePlaces(scratch);
+  env.insert(env.end(), {"VISTREL_BACKEND=headless", "VISTREL_SCRIPT=" + script});
+  int code = ChildProcess(command[0], {command.begin() + 1, command.end()}, env,
+                          {"", "", io.Path("errors.txt")})
+                 .Wait();
+  fs::permissions(Folder(), static_cast<fs::perms>(0755));
+  ASSERT_EQ(code, 3) << ReadWholeFile(io.Path("errors.txt"));
+
+  const std::string copy = Saver("vistrset.exe");
   EXPECT_EQ(TextOf("saved", kSavedTitle, kSavedText),
-            std::string(kSavedNote) + "\r\r" + kSetupMade);
+            std::string(kSavedNote) + "\r\r" +
+                "The setup program VISTRSET.EXE beside the maker cannot be changed, so a setup "
+                "program that installs this screen saver was written as " +
+                copy + ".");
+  EXPECT_TRUE(ReadWholeFile(Setup()) == setupBytes) << "the one beside the maker is as it was";
+  EXPECT_EQ(fs::status(copy).permissions(), static_cast<fs::perms>(0755));
+  SetupFields fields = FieldsOf(copy);
+  EXPECT_EQ(fields.name, "holiday.scr ");
+  EXPECT_EQ(fields.description, "Holiday" + std::string(45, ' '));
+
+  // The copy installs the saver beside it.
+  const std::string data = scratch.Path("data");
+  const std::string output = io.Path("setup-out.txt");
+  ASSERT_EQ(ChildProcess(copy, {}, {"XDG_DATA_HOME=" + data}, {"", output, ""}).Wait(), 0);
+  const std::string installed = data + "/vistrel/savers/holiday.scr";
+  EXPECT_EQ(ReadWholeFile(output), "Installed the screen saver \"Holiday\" as " + installed + "\n");
+  EXPECT_TRUE(ReadWholeFile(installed) == ReadWholeFile(Saver("holiday.scr")));
 }
 
 // ---- Failures ----------------------------------------------------------------------------------
