@@ -176,7 +176,7 @@ void StopMovie() {
 }
 
 bool MovieShown() {
-  return CurrentTurn().window != nullptr;
+  return CurrentTurn().window != nullptr && !CurrentTurn().refused;
 }
 
 bool MovieRefused() {

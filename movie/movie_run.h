@@ -13,7 +13,7 @@ void StartMovie(framework::Window& saverWindow);
 void ExtractStoredMovie();
 // Ends the movie's turn: hides and destroys its window and closes the device.
 void StopMovie();
-// Whether a movie is on, between StartMovie and StopMovie.
+// Whether a movie is on the screen, between a StartMovie that could open it and StopMovie.
 bool MovieShown();
 // Whether the device could not open the current movie: its turn then ends, as a picture's does,
 // when its seconds on screen are counted out.

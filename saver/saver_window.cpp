@@ -199,7 +199,8 @@ void SaverWindow::WMPaint(framework::Message&) {
 }
 
 void SaverWindow::WMMciNotify(framework::Message&) {
-  // A notification left over from a movie that was stopped ends nothing.
+  // A notification left over from a movie that was stopped, or from one before a movie that
+  // could not be opened, ends nothing.
   if (!MovieShown() || ReplayMovie()) return;
   NextEntry();
 }

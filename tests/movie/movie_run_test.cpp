@@ -265,8 +265,8 @@ TEST_F(MovieRunTest, AMovieThatCannotBePlayedGivesWayAfterItsSeconds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.movie + (c.libraries == Libraries::Hidden ? " without FFmpeg" : ""));
     std::string saver = Saver({c.movie + ",0,0,128,2,0", PictureEntry(1)});
-    std::string script = DumpAt(500) + At(600, "key enter") + ShotAt(3550) + ShotAt(3700) +
-                         At(3800, "end");
+    std::string script =
+        DumpAt(500) + At(600, "key enter") + ShotAt(3550) + ShotAt(3700) + At(3800, "end");
     if (c.libraries == Libraries::Hidden) {
       if (!RunWithoutFfmpeg(saver, script)) continue;
     } else {

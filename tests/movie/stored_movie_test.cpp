@@ -48,6 +48,15 @@ class StoredMovieTest : public ::testing::Test {
       ++count;
     return count;
   }
+  // Entry 1's turn cannot read its stored movie: no copy is made, and the entry keeps its path.
+  void ExpectNotCopied() {
+    AppState().nextEntry = 1;
+    vistrel::SelectNextEntry();
+    vistrel::ExtractStoredMovie();
+    EXPECT_EQ(CurrentEntry().path, "movie.avi");
+    EXPECT_EQ(AppState().tempMovieFiles[2], "");
+    EXPECT_EQ(TempFiles(), 0);
+  }
 
   const std::string kMovie = "RIFF----AVI the stored movie's bytes";
   ScratchDirectory scratch;
@@ -76,17 +85,14 @@ TEST_F(StoredMovieTest, IsCopiedOutOncePerRunReadableByTheUserAlone) {
 
 TEST_F(StoredMovieTest, AnUnreadableSaverKeepsTheEntrysOwnPath) {
   AppState().programFile = scratch.Path("gone.scr");
-  vistrel::SelectNextEntry();
-  vistrel::ExtractStoredMovie();
-  EXPECT_EQ(CurrentEntry().path, "movie.avi");
-  EXPECT_EQ(AppState().tempMovieFiles[2], "");
-  EXPECT_EQ(TempFiles(), 0);
+  ExpectNotCopied();
 }
 
 // Locations from a damaged list that make no movie inside the saver's file: the movie cannot be
 // read, no copy is made and the entry keeps its own path. The end is the next entry's location.
 TEST_F(StoredMovieTest, LocationsOutsideTheFileReadNothing) {
-  const std::int64_t fileSize = static_cast<std::int64_t>(ReadWholeFile(AppState().programFile).size());
+  const std::int64_t fileSize =
+      static_cast<std::int64_t>(ReadWholeFile(AppState().programFile).size());
   struct Case {
     const char* name;
     std::int64_t movieAt;
@@ -106,12 +112,7 @@ TEST_F(StoredMovieTest, LocationsOutsideTheFileReadNothing) {
     SCOPED_TRACE(c.name);
     AppState().imageList[1] = "movie.avi,0,0,0,0,0,Location=" + std::to_string(c.movieAt);
     AppState().imageList[2] = "picture.bmp,0,0,0,0,0,Location=" + std::to_string(c.nextAt);
-    AppState().nextEntry = 1;
-    vistrel::SelectNextEntry();
-    vistrel::ExtractStoredMovie();
-    EXPECT_EQ(CurrentEntry().path, "movie.avi");
-    EXPECT_EQ(AppState().tempMovieFiles[2], "");
-    EXPECT_EQ(TempFiles(), 0);
+    ExpectNotCopied();
   }
 }
 

@@ -216,9 +216,9 @@ TEST_F(SaverWindowTest, TimerFourMovesOnAfterTheSecondsOnScreen) {
     bool advances;
   };
   const Case cases[] = {
-      {good, 2, 3, false, true},      {good, 1, 3, false, false},    {good, 2, 0, false, false},
-      {good, 2, 3, true, false},      {missing, 2, 3, false, true},  {tooLarge, 2, 3, false, true},
-      {jpeg, 2, 3, false, true},      {missing, 1, 3, false, false}, {missing, 2, 0, false, false},
+      {good, 2, 3, false, true},    {good, 1, 3, false, false},    {good, 2, 0, false, false},
+      {good, 2, 3, true, false},    {missing, 2, 3, false, true},  {tooLarge, 2, 3, false, true},
+      {jpeg, 2, 3, false, true},    {missing, 1, 3, false, false}, {missing, 2, 0, false, false},
       {missing, 2, 3, true, false},
   };
   std::string second =
