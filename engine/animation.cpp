@@ -281,6 +281,8 @@ void Tick() {
       MakeBackgroundBrush();
       FillBackground();
       DrawNotices();
+      // The notice keeps the screen for the entry's seconds, as the picture would have.
+      if (ListGoesOn()) StartSecondsCount();
     }
     return;
   }
@@ -330,7 +332,6 @@ void Tick() {
 void ShowStart() {
   DisplayEngineState& engine = DisplayEngine();
   const CurrentEntryRecord& entry = CurrentEntry();
-  const AppStateRecord& app = AppState();
   AnimationState& a = engine.animation;
   a.frameIndex = 0;
   a.velocityX = 1;
@@ -344,10 +345,19 @@ void ShowStart() {
   FillBackground();
   DrawNotices();
   if (entry.delayMs > 0) SetAnimationTimer(entry.delayMs);
-  if (entry.secondsOnScreen > 0 && app.entryCount > 1 && !app.singleImageTest) {
-    engine.elapsedSeconds = 0;
-    win::SetTimer(engine.window, kSecondsTimer, kSecondMs, nullptr);
-  }
+  if (ListGoesOn()) StartSecondsCount();
+}
+
+bool ListGoesOn() {
+  const AppStateRecord& app = AppState();
+  return CurrentEntry().secondsOnScreen > 0 && app.entryCount > 1 && !app.singleImageTest;
+}
+
+void StartSecondsCount() {
+  DisplayEngineState& engine = DisplayEngine();
+  engine.elapsedSeconds = 0;
+  win::KillTimer(engine.window, kSecondsTimer);
+  win::SetTimer(engine.window, kSecondsTimer, kSecondMs, nullptr);
 }
 
 void MakeBackgroundBrush() {

@@ -11,5 +11,10 @@ void Tick();
 void ShowStart();
 // The background brush, palette index and colour of the current entry.
 void MakeBackgroundBrush();
+// Whether the current entry's seconds on screen end its turn and the list goes on to the next
+// entry: seconds are given, the list has another entry, and this is not a single-image test.
+bool ListGoesOn();
+// Timer 4 counts the current entry's seconds on screen, from 0.
+void StartSecondsCount();
 
 }  // namespace vistrel

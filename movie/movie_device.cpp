@@ -31,7 +31,7 @@ void ResetMovieDevice() {
   Instance() = MovieDeviceRecord{};
 }
 
-win::MCIERROR OpenMovie(win::HWND parent, const std::string& path) {
+win::MCIERROR OpenMovie(win::HWND parent, const std::string& path, OpenError error) {
   std::string element = path.substr(0, kMaxEntryLength);
   win::MCI_ANIM_OPEN_PARMS open;
   open.lpstrDeviceType = "avivideo";
@@ -40,7 +40,7 @@ win::MCIERROR OpenMovie(win::HWND parent, const std::string& path) {
   open.hWndParent = parent;
   win::MCIERROR result = win::mciSendCommand(0, win::MCI_OPEN, kOpenFlags, &open);
   if (result == 0) MovieDevice().deviceId = open.wDeviceID;
-  ReportMciError(result);
+  if (error == OpenError::Shown) ReportMciError(result);
   return result;
 }
 

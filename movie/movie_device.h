@@ -18,8 +18,10 @@ MovieDeviceRecord& MovieDevice();
 // Back to the start values; for tests.
 void ResetMovieDevice();
 
-// Opens the movie file in a visible child window of parent; 0, or the error already shown.
-win::MCIERROR OpenMovie(win::HWND parent, const std::string& path);
+// Whether a failed open shows its error: a movie that failed once in a run is not told again.
+enum class OpenError { Shown, Quiet };
+// Opens the movie file in a visible child window of parent; 0, or the error, shown unless quiet.
+win::MCIERROR OpenMovie(win::HWND parent, const std::string& path, OpenError error);
 // Fills sourceRect with the movie's size.
 void MovieSourceRect();
 // Back to the first frame.

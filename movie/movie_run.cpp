@@ -1,11 +1,17 @@
 #include "movie/movie_run.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "app/app_state.h"
 #include "config/config_state.h"
 #include "data/image_entry.h"
+#include "engine/animation.h"
 #include "engine/display_state.h"
 #include "movie/movie_device.h"
 #include "movie/movie_window.h"
@@ -14,17 +20,35 @@ namespace vistrel {
 
 namespace {
 
-constexpr win::UINT kSecondsTimer = 4;
-constexpr win::UINT kSecondMs = 1000;
 constexpr char kMciSection[] = "MCIAVI";
 constexpr char kWinIni[] = "WIN.INI";
 constexpr win::UINT kCopyBlock = 4096;
 constexpr int kTempNameSize = 144;
+// A playback counts as lasting at least this long, the longest tick of a picture's animation at
+// its default rate: a movie without length is then replayed on the clock, not at once.
+constexpr std::uint32_t kShortestPlayMs = 50;
 
-// The movie window of the turn; none between turns.
-std::unique_ptr<MovieWindow>& CurrentMovieWindow() {
-  static std::unique_ptr<MovieWindow> window;
-  return window;
+// One movie's turn, from StartMovie to StopMovie.
+struct MovieTurn {
+  std::unique_ptr<MovieWindow> window;  // none between turns
+  bool refused = false;                 // the device could not open the movie
+  std::uint32_t playStart = 0;          // GetTickCount when it last started playing
+};
+
+MovieTurn& CurrentTurn() {
+  static MovieTurn turn;
+  return turn;
+}
+
+// The movies of this saver run that could not be opened; each has had its message box.
+std::set<std::string>& RefusedMovies() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+void Play(win::HWND saver) {
+  CurrentTurn().playStart = win::GetTickCount();
+  PlayMovie(saver);
 }
 
 // WIN.INI's movie settings, once in a run: the device is told to play in a window, and the
@@ -40,16 +64,27 @@ void HandleMciIni() {
 }
 
 // Copies count bytes (fewer at the end of from) in blocks.
-void CopyBytes(win::HFILE from, win::HFILE to, std::int32_t count) {
+void CopyBytes(win::HFILE from, win::HFILE to, std::int64_t count) {
   std::array<char, kCopyBlock> block;
   while (count > 0) {
-    win::UINT want =
-        count < static_cast<std::int32_t>(kCopyBlock) ? static_cast<win::UINT>(count) : kCopyBlock;
+    auto want = static_cast<win::UINT>(std::min<std::int64_t>(count, kCopyBlock));
     win::UINT got = win::_lread(from, block.data(), want);
     if (got == 0 || got == win::kFileIoError) return;
     if (win::_lwrite(to, block.data(), got) != got) return;
-    count -= static_cast<std::int32_t>(got);
+    count -= got;
   }
+}
+
+// The bytes of the current entry's stored movie in the own file: from its location up to where
+// the next stored file begins, or the end of the file. The offsets come from the saver's own
+// list and are checked as wide numbers, so that a damaged list reads nothing rather than
+// overflowing; none when they do not make a movie inside the file.
+std::optional<std::int64_t> StoredMovieLength(win::HFILE own) {
+  std::int64_t fileSize = win::_llseek(own, 0, win::FILE_END);
+  std::int64_t start = CurrentEntry().location;
+  std::int64_t end = std::min<std::int64_t>(StoredFileEnd(), fileSize);
+  if (start <= 0 || start >= end) return std::nullopt;
+  return end - start;
 }
 
 }  // namespace
@@ -75,11 +110,19 @@ void StartMovie(framework::Window& saverWindow) {
   HandleMciIni();
   CloseMovie();
 
-  std::unique_ptr<MovieWindow>& movieWindow = CurrentMovieWindow();
+  std::unique_ptr<MovieWindow>& movieWindow = CurrentTurn().window;
   movieWindow = std::make_unique<MovieWindow>(&saverWindow);
   movieWindow->Create();
   if (entry.location > 0) ExtractStoredMovie();
-  if (OpenMovie(movieWindow->hwnd(), entry.path) != 0) return;
+  std::set<std::string>& refused = RefusedMovies();
+  OpenError told = refused.contains(entry.path) ? OpenError::Quiet : OpenError::Shown;
+  if (OpenMovie(movieWindow->hwnd(), entry.path, told) != 0) {
+    // The entry keeps its background for its seconds on screen, then the list goes on.
+    refused.insert(entry.path);
+    CurrentTurn().refused = true;
+    if (ListGoesOn()) StartSecondsCount();
+    return;
+  }
 
   MovieSourceRect();
   const win::RECT& source = MovieDevice().sourceRect;
@@ -89,12 +132,8 @@ void StartMovie(framework::Window& saverWindow) {
                   ConfigState().screenHeight / 2 - h / 2, w, h, win::TRUE);
   movieWindow->Show(win::SW_SHOW);
 
-  if (entry.secondsOnScreen > 0 && !app.singleImageTest) {
-    engine.elapsedSeconds = 0;
-    win::KillTimer(saver, kSecondsTimer);
-    win::SetTimer(saver, kSecondsTimer, kSecondMs, nullptr);
-  }
-  PlayMovie(saver);
+  if (entry.secondsOnScreen > 0 && !app.singleImageTest) StartSecondsCount();
+  Play(saver);
 }
 
 void ExtractStoredMovie() {
@@ -109,7 +148,11 @@ void ExtractStoredMovie() {
   win::HFILE own =
       win::OpenFile(app.programFile.c_str(), &info, win::OF_READ | win::OF_SHARE_DENY_NONE);
   if (!own) return;
-  win::_llseek(own, entry.location, win::FILE_BEGIN);
+  std::optional<std::int64_t> length = StoredMovieLength(own);
+  if (!length || win::_llseek(own, entry.location, win::FILE_BEGIN) < 0) {
+    win::_lclose(own);
+    return;
+  }
   std::array<char, kTempNameSize> name{};
   win::GetTempFileName(0, "VS", 0, name.data());
   win::HFILE copy = win::OpenFile(name.data(), &info, win::OF_CREATE | win::OF_WRITE);
@@ -117,7 +160,7 @@ void ExtractStoredMovie() {
     win::_lclose(own);
     return;
   }
-  CopyBytes(own, copy, StoredFileEnd() - entry.location);
+  CopyBytes(own, copy, *length);
   win::_lclose(own);
   win::_lclose(copy);
   entry.path = name.data();
@@ -125,27 +168,43 @@ void ExtractStoredMovie() {
 }
 
 void StopMovie() {
-  std::unique_ptr<MovieWindow>& movieWindow = CurrentMovieWindow();
-  if (movieWindow) movieWindow->Show(win::SW_HIDE);
+  MovieTurn& turn = CurrentTurn();
+  if (turn.window) turn.window->Show(win::SW_HIDE);
   CloseMovie();
-  if (movieWindow) movieWindow->Destroy();
-  movieWindow.reset();
+  if (turn.window) turn.window->Destroy();
+  turn = MovieTurn{};
 }
 
 bool MovieShown() {
-  return CurrentMovieWindow() != nullptr;
+  return CurrentTurn().window != nullptr && !CurrentTurn().refused;
+}
+
+bool MovieRefused() {
+  return CurrentTurn().refused;
+}
+
+void ForgetRefusedMovies() {
+  RefusedMovies().clear();
 }
 
 bool ReplayMovie() {
+  MovieTurn& turn = CurrentTurn();
   const CurrentEntryRecord& entry = CurrentEntry();
   const AppStateRecord& app = AppState();
+  // A playback that ended at once is told as ended only when its shortest length is over, so
+  // that the clock, and with it the seconds counter, runs between replays.
+  std::uint32_t played = win::GetTickCount() - turn.playStart;
+  if (played < kShortestPlayMs) {
+    turn.window->TellEndAfter(kShortestPlayMs - played);
+    return true;
+  }
   if (!app.singleImageTest &&
       !(entry.secondsOnScreen > 0 && DisplayEngine().elapsedSeconds < entry.secondsOnScreen)) {
     return false;
   }
   if (!app.closing) {
     RewindMovie();
-    PlayMovie(DisplayEngine().window);
+    Play(DisplayEngine().window);
   }
   return true;
 }

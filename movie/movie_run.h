@@ -13,10 +13,17 @@ void StartMovie(framework::Window& saverWindow);
 void ExtractStoredMovie();
 // Ends the movie's turn: hides and destroys its window and closes the device.
 void StopMovie();
-// Whether a movie is on, between StartMovie and StopMovie.
+// Whether a movie is on the screen, between a StartMovie that could open it and StopMovie.
 bool MovieShown();
-// The movie has stopped playing: plays it again (true) while the entry's seconds are not used
-// up or in a single-image test; false when the turn is over.
+// Whether the device could not open the current movie: its turn then ends, as a picture's does,
+// when its seconds on screen are counted out.
+bool MovieRefused();
+// Lets the movies that could not be opened in this saver run show their message box again in
+// the next one; each shows it only once in a run.
+void ForgetRefusedMovies();
+// The movie has stopped playing: the turn goes on (true) while the entry's seconds are not used
+// up or in a single-image test, with the movie played again; false when the turn is over. A
+// playback that ended sooner than the shortest play is told as ended once that time is over.
 bool ReplayMovie();
 
 }  // namespace vistrel

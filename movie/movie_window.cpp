@@ -2,13 +2,19 @@
 
 #include "app/app_state.h"
 #include "engine/display_state.h"
+#include "movie/movie_device.h"
 
 namespace vistrel {
+
+namespace {
+constexpr win::UINT kEndTimer = 1;
+}  // namespace
 
 MovieWindow::MovieWindow(framework::Window* parent) : framework::Window(parent, "") {
   attr.style = win::WS_CHILD;
   attr.x = attr.y = attr.w = attr.h = 0;
   OnMessage(win::WM_PAINT, [this](framework::Message& msg) { WMPaint(msg); });
+  OnMessage(win::WM_TIMER, [this](framework::Message& msg) { WMTimer(msg); });
   // The mouse goes through to the saver window, so that moving it over the movie is input too.
   OnMessage(win::WM_NCHITTEST, [](framework::Message& msg) { msg.result = win::HTTRANSPARENT; });
 }
@@ -25,6 +31,16 @@ void MovieWindow::WMPaint(framework::Message&) {
   win::PAINTSTRUCT paint;
   win::BeginPaint(hwnd(), &paint);
   win::EndPaint(hwnd(), &paint);
+}
+
+void MovieWindow::TellEndAfter(win::UINT ms) {
+  win::SetTimer(hwnd(), kEndTimer, ms, nullptr);
+}
+
+void MovieWindow::WMTimer(framework::Message&) {
+  win::KillTimer(hwnd(), kEndTimer);
+  win::PostMessage(win::GetParent(hwnd()), win::MM_MCINOTIFY, win::MCI_NOTIFY_SUCCESSFUL,
+                   static_cast<win::LPARAM>(MovieDevice().deviceId));
 }
 
 }  // namespace vistrel

@@ -11,8 +11,12 @@ class MovieWindow : public framework::Window {
   // Hidden, without border or caption, in the framework's default window class.
   explicit MovieWindow(framework::Window* parent);
 
+  // Tells the saver window ms from now that playing has ended, as the movie device does.
+  void TellEndAfter(win::UINT ms);
+
  private:
   void WMPaint(framework::Message& msg);
+  void WMTimer(framework::Message& msg);
 };
 
 }  // namespace vistrel

@@ -50,6 +50,7 @@ void SaverWindow::Destroy() {
     win::OpenFile(name.c_str(), &info, win::OF_DELETE);
     name.clear();
   }
+  ForgetRefusedMovies();
 }
 
 std::string SaverWindow::GetClassName() {
@@ -123,6 +124,14 @@ win::HBITMAP SaverWindow::LoadPicture() {
   return vistrel::LoadPicture();
 }
 
+void SaverWindow::NextEntry() {
+  StopMovie();
+  FillBackground();
+  EndEntry();
+  SelectNextEntry();
+  StartEntry();
+}
+
 void SaverWindow::FillBackground() {
   const DisplayDevice& device = DisplayEngine().device;
   if (device.windowDC && device.backgroundBrush) {
@@ -154,11 +163,10 @@ void SaverWindow::WMTimer(framework::Message& msg) {
       break;
     case kSecondsTimer:
       ++engine.elapsedSeconds;
-      if (engine.elapsedSeconds > CurrentEntry().secondsOnScreen && !CurrentEntry().isMovie) {
-        FillBackground();
-        EndEntry();
-        SelectNextEntry();
-        StartEntry();
+      // A movie that plays ends its turn when its playback stops, not here.
+      if (engine.elapsedSeconds > CurrentEntry().secondsOnScreen &&
+          (!CurrentEntry().isMovie || MovieRefused())) {
+        NextEntry();
       }
       break;
     default:
@@ -191,13 +199,10 @@ void SaverWindow::WMPaint(framework::Message&) {
 }
 
 void SaverWindow::WMMciNotify(framework::Message&) {
-  // A notification left over from a movie that was stopped ends nothing.
+  // A notification left over from a movie that was stopped, or from one before a movie that
+  // could not be opened, ends nothing.
   if (!MovieShown() || ReplayMovie()) return;
-  StopMovie();
-  FillBackground();
-  EndEntry();
-  SelectNextEntry();
-  StartEntry();
+  NextEntry();
 }
 
 void SaverWindow::WMSize(framework::Message& msg) {

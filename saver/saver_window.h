@@ -46,6 +46,8 @@ class SaverWindow : public SaverBaseWindow {
   void WMSize(framework::Message& msg);
   // The movie stopped playing: it plays again, or the next entry starts.
   void WMMciNotify(framework::Message& msg);
+  // The current entry's turn is over: the next entry starts on the cleared screen.
+  void NextEntry();
   void FillBackground();
 };
 

@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -83,6 +85,18 @@ class MovieRunTest : public ::testing::Test {
            std::vector<std::string> env = {}) {
     RunOutcome o = RunProgram(scratch, saver, {"/s"}, script, env);
     ASSERT_EQ(o.exitCode, exitCode) << o.errors;
+  }
+  // Runs the saver where FFmpeg's libraries cannot be opened: hidden behind empty files in a
+  // mount namespace of the run's own. False when this system has no such namespaces.
+  bool RunWithoutFfmpeg(const std::string& saver, const std::string& script) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) return false;
+    const std::string hide =
+        "for f in /usr/lib/*/libavformat.so.[0-9]*; do mount --bind /dev/null \"$f\" || exit 9; "
+        "done; exec \"$1\" /s";
+    RunOutcome o =
+        RunProgram(scratch, "/usr/bin/unshare", {"-rm", "sh", "-c", hide, "sh", saver}, script);
+    EXPECT_EQ(o.exitCode, 3) << o.errors;
+    return true;
   }
   // An olive entry of a 40 x 30 picture, for the turn after a movie.
   std::string PictureEntry(int seconds) {
@@ -219,23 +233,116 @@ TEST_F(MovieRunTest, AMovieThatCannotBeOpenedShowsTheErrorInAMessageBox) {
   }
 }
 
-// FFmpeg's libraries are opened with the first movie: where they cannot be (hidden here behind
-// empty files in a mount namespace of the run's own), the movie's turn says so.
+// FFmpeg's libraries are opened with the first movie: where they cannot be, the movie's turn says
+// so.
 TEST_F(MovieRunTest, AMovieWithoutFfmpegsLibrariesSaysTheyAreMissing) {
-  if (std::system("unshare -rm true 2>/dev/null") != 0)
+  if (!RunWithoutFfmpeg(Saver({kMovies + "cinepak_160x120.avi,0,0,128,5,0"}),
+                        DumpAt(500) + At(800, "end"))) {
     GTEST_SKIP() << "no private mount namespace here";
-  const std::string hide =
-      "for f in /usr/lib/*/libavformat.so.[0-9]*; do mount --bind /dev/null \"$f\" || exit 9; "
-      "done; exec \"$1\" /s";
-  RunOutcome o = RunProgram(
-      scratch, "/usr/bin/unshare",
-      {"-rm", "sh", "-c", hide, "sh", Saver({kMovies + "cinepak_160x120.avi,0,0,128,5,0"})},
-      DumpAt(500) + At(800, "end"));
-  ASSERT_EQ(o.exitCode, 3) << o.errors;
+  }
   WindowDump box = Dump(500);
   ASSERT_EQ(box.windows.size(), 2u);
   ASSERT_FALSE(box.windows[0].children.empty());
   EXPECT_EQ(box.windows[0].children[0].text, ErrorText(win::MCIERR_CANNOT_LOAD_DRIVER));
+}
+
+// After the box of a movie that cannot be played, the entry keeps its background for its seconds
+// on screen, counted from the box's end, and then the list goes on: the key at 600 ms closes the
+// box, and 2 seconds give way at 3600 ms.
+TEST_F(MovieRunTest, AMovieThatCannotBePlayedGivesWayAfterItsSeconds) {
+  std::string whole = ReadWholeFile(kMovies + "cinepak_160x120.avi");
+  enum class Libraries { There, Hidden };
+  struct Case {
+    std::string movie;
+    Libraries libraries;
+  };
+  const Case cases[] = {
+      {scratch.Path("missing.avi"), Libraries::There},
+      {scratch.Write("text.avi", "no movie here"), Libraries::There},
+      {scratch.Write("cut.avi", whole.substr(0, 300)), Libraries::There},
+      {kMovies + "cinepak_160x120.avi", Libraries::Hidden},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.movie + (c.libraries == Libraries::Hidden ? " without FFmpeg" : ""));
+    std::string saver = Saver({c.movie + ",0,0,128,2,0", PictureEntry(1)});
+    std::string script =
+        DumpAt(500) + At(600, "key enter") + ShotAt(3550) + ShotAt(3700) + At(3800, "end");
+    if (c.libraries == Libraries::Hidden) {
+      if (!RunWithoutFfmpeg(saver, script)) continue;
+    } else {
+      Run(saver, script);
+    }
+    EXPECT_EQ(Dump(500).windows.size(), 2u) << "the box";
+    EXPECT_EQ(Shot(3550).At(0, 0), kNavy) << "the movie's turn";
+    EXPECT_EQ(NotBackground(Shot(3550), kNavy), Box{}) << "only the background";
+    EXPECT_EQ(Shot(3700).At(0, 0), kOlive) << "the picture's turn";
+  }
+}
+
+// A list that comes round again does not stack the boxes: the missing movie's box comes on its
+// first turn only. Its second turn starts at about 4300 ms, after the picture's two seconds.
+TEST_F(MovieRunTest, AMovieThatCannotBeOpenedShowsItsBoxOnceInARun) {
+  std::string saver = Saver({scratch.Path("missing.avi") + ",0,0,128,1,0", PictureEntry(1)});
+  Run(saver, DumpAt(200) + At(300, "key enter") + ShotAt(3000) + DumpAt(5000) + ShotAt(5000) +
+                 ShotAt(7000) + At(7100, "end"));
+  EXPECT_EQ(Dump(200).windows.size(), 2u) << "the box of the first turn";
+  EXPECT_EQ(Shot(3000).At(0, 0), kOlive) << "the picture's first turn";
+  WindowDump second = Dump(5000);
+  ASSERT_EQ(second.windows.size(), 1u) << "no box on the second turn";
+  EXPECT_EQ(second.windows[0].className, "WindowScreenSaverClass");
+  EXPECT_EQ(Shot(5000).At(0, 0), kNavy) << "the movie's second turn";
+  EXPECT_EQ(Shot(7000).At(0, 0), kOlive) << "the picture's second turn";
+}
+
+// Without seconds on screen, or alone in its list, a movie that cannot be opened keeps the
+// screen until the saver ends.
+TEST_F(MovieRunTest, AMovieThatCannotBeOpenedStaysWithoutSecondsOrAnotherEntry) {
+  const std::string missing = scratch.Path("missing.avi");
+  const std::vector<std::string> lists[] = {
+      {missing + ",0,0,128,0,0", PictureEntry(1)},
+      {missing + ",0,0,128,1,0"},
+  };
+  for (const std::vector<std::string>& list : lists) {
+    SCOPED_TRACE(list[0] + " in a list of " + std::to_string(list.size()));
+    Run(Saver(list), At(300, "key enter") + ShotAt(6000) + DumpAt(6000) + At(6100, "end"));
+    EXPECT_EQ(NotBackground(Shot(6000), kNavy), Box{}) << "the movie's background";
+    EXPECT_EQ(DumpCounts(scratch.Read("dump-6000"))["timers"], 0) << "no seconds counted";
+  }
+}
+
+// A movie whose every frame falls at time 0 (its rate patched to 10^9 frames a second), or one
+// that opens but holds no frame (cut right after the start of its frame data), ends each
+// playback at once; each still counts as one animation tick of the clock, so that the seconds
+// are counted and the entry gives way after them, as any movie's does.
+TEST_F(MovieRunTest, AMovieWithoutLengthGivesWayAfterItsSeconds) {
+  std::string bytes = ReadWholeFile(kMovies + "cinepak_160x120.avi");
+  std::size_t header = bytes.find("strh"), frames = bytes.find("movi");
+  ASSERT_NE(header, std::string::npos);
+  ASSERT_NE(frames, std::string::npos);
+  std::string instant = bytes;
+  constexpr std::uint32_t kRate = 1'000'000'000;
+  constexpr std::size_t kRateAt = 8 + 24;  // dwRate in the stream header, after its chunk head
+  std::memcpy(instant.data() + header + kRateAt, &kRate, sizeof kRate);
+  struct Case {
+    std::string movie;
+    int seconds;
+    int before, after;  // times in the movie's turn and in the next one
+  };
+  const Case cases[] = {
+      {scratch.Write("instant.avi", instant), 0, 20, 150},
+      {scratch.Write("instant.avi", instant), 2, 1950, 2200},
+      {scratch.Write("frameless.avi", bytes.substr(0, frames + 4)), 2, 1950, 2200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.movie + " for " + std::to_string(c.seconds) + " s");
+    std::string saver =
+        Saver({c.movie + ",0,0,128," + std::to_string(c.seconds) + ",0", PictureEntry(1)});
+    std::string script = ShotAt(c.before) + ShotAt(c.after) + At(c.after + 100, "end");
+    RunOutcome o = RunProgram(scratch, saver, {"/s"}, script, {}, std::chrono::seconds(60));
+    ASSERT_EQ(o.exitCode, 3) << "the script's end comes; " << o.errors;
+    EXPECT_EQ(Shot(c.before).At(0, 0), kNavy) << "the movie's turn";
+    EXPECT_EQ(Shot(c.after).At(0, 0), kOlive) << "the picture's turn";
+  }
 }
 
 // Two movies take turns, four seconds a round: a turn leaves no object behind.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "app/app_state.h"
@@ -47,6 +48,15 @@ class StoredMovieTest : public ::testing::Test {
       ++count;
     return count;
   }
+  // Entry 1's turn cannot read its stored movie: no copy is made, and the entry keeps its path.
+  void ExpectNotCopied() {
+    AppState().nextEntry = 1;
+    vistrel::SelectNextEntry();
+    vistrel::ExtractStoredMovie();
+    EXPECT_EQ(CurrentEntry().path, "movie.avi");
+    EXPECT_EQ(AppState().tempMovieFiles[2], "");
+    EXPECT_EQ(TempFiles(), 0);
+  }
 
   const std::string kMovie = "RIFF----AVI the stored movie's bytes";
   ScratchDirectory scratch;
@@ -75,11 +85,43 @@ TEST_F(StoredMovieTest, IsCopiedOutOncePerRunReadableByTheUserAlone) {
 
 TEST_F(StoredMovieTest, AnUnreadableSaverKeepsTheEntrysOwnPath) {
   AppState().programFile = scratch.Path("gone.scr");
+  ExpectNotCopied();
+}
+
+// Locations from a damaged list that make no movie inside the saver's file: the movie cannot be
+// read, no copy is made and the entry keeps its own path. The end is the next entry's location.
+TEST_F(StoredMovieTest, LocationsOutsideTheFileReadNothing) {
+  const std::int64_t fileSize =
+      static_cast<std::int64_t>(ReadWholeFile(AppState().programFile).size());
+  struct Case {
+    const char* name;
+    std::int64_t movieAt;
+    std::int64_t nextAt;
+  };
+  const Case cases[] = {
+      {"the next one negative", kLocation, -1},
+      {"the next one the lowest", kLocation, std::numeric_limits<std::int32_t>::min()},
+      {"the next one before the movie", kLocation, kLocation / 2},
+      {"the next one at the movie", kLocation, kLocation},
+      {"the next one not stored", kLocation, 0},
+      {"the movie at the file's end", fileSize, fileSize + 10},
+      {"the movie beyond the file's end", fileSize + 1, fileSize + 10},
+      {"the movie at the highest", std::numeric_limits<std::int32_t>::max(), fileSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState().imageList[1] = "movie.avi,0,0,0,0,0,Location=" + std::to_string(c.movieAt);
+    AppState().imageList[2] = "picture.bmp,0,0,0,0,0,Location=" + std::to_string(c.nextAt);
+    ExpectNotCopied();
+  }
+}
+
+// A next location beyond the file's end: the copy stops at the end of the file.
+TEST_F(StoredMovieTest, ACopyStopsAtTheEndOfTheFile) {
+  AppState().imageList[2] = "picture.bmp,0,0,0,0,0,Location=2147483647";
   vistrel::SelectNextEntry();
   vistrel::ExtractStoredMovie();
-  EXPECT_EQ(CurrentEntry().path, "movie.avi");
-  EXPECT_EQ(AppState().tempMovieFiles[2], "");
-  EXPECT_EQ(TempFiles(), 0);
+  EXPECT_EQ(ReadWholeFile(CurrentEntry().path), kMovie + "picture\r\nlist");
 }
 
 }  // namespace

@@ -95,14 +95,31 @@ std::vector<std::string> PrivatePlaces(const ScratchDirectory& scratch) {
   };
 }
 
-RunOutcome RunProgram(const ScratchDirectory& scratch, const std::string& program,
-                      const std::vector<std::string>& args, const std::string& script,
-                      const std::vector<std::string>& env) {
+namespace {
+
+ChildProcess StartProgram(const ScratchDirectory& scratch, const std::string& program,
+                          const std::vector<std::string>& args, const std::string& script,
+                          const std::vector<std::string>& env) {
   std::vector<std::string> settings = PrivatePlaces(scratch);
   settings.push_back("VISTREL_BACKEND=headless");
   settings.push_back("VISTREL_SCRIPT=" + scratch.Write("script.txt", script));
   settings.insert(settings.end(), env.begin(), env.end());
-  int code = ChildProcess(program, args, settings, {"", "", scratch.Path("errors.txt")}).Wait();
+  return ChildProcess(program, args, settings, {"", "", scratch.Path("errors.txt")});
+}
+
+}  // namespace
+
+RunOutcome RunProgram(const ScratchDirectory& scratch, const std::string& program,
+                      const std::vector<std::string>& args, const std::string& script,
+                      const std::vector<std::string>& env) {
+  int code = StartProgram(scratch, program, args, script, env).Wait();
+  return {code, scratch.Read("errors.txt")};
+}
+
+RunOutcome RunProgram(const ScratchDirectory& scratch, const std::string& program,
+                      const std::vector<std::string>& args, const std::string& script,
+                      const std::vector<std::string>& env, std::chrono::milliseconds within) {
+  int code = StartProgram(scratch, program, args, script, env).Exit(within).value_or(-1);
   return {code, scratch.Read("errors.txt")};
 }
 

@@ -64,6 +64,11 @@ struct RunOutcome {
 RunOutcome RunProgram(const ScratchDirectory& scratch, const std::string& program,
                       const std::vector<std::string>& args, const std::string& script,
                       const std::vector<std::string>& env = {});
+// The same for a run that might never end: one still going after the real time given is killed,
+// and its exit code is -1.
+RunOutcome RunProgram(const ScratchDirectory& scratch, const std::string& program,
+                      const std::vector<std::string>& args, const std::string& script,
+                      const std::vector<std::string>& env, std::chrono::milliseconds within);
 
 struct ToolRun {
   int exitCode = -1;

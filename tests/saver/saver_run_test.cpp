@@ -310,6 +310,35 @@ TEST_F(NoticeRunTest, EachProblemIsReportedOnTheScreen) {
   }
 }
 
+// A picture that cannot be shown keeps its notice for its seconds on screen, counted from its
+// first tick, and then the list goes on: 2 seconds give way at 3001 ms.
+TEST_F(NoticeRunTest, APictureThatCannotBeShownGivesWayAfterItsSeconds) {
+  std::string missing = scratch.Path("missing.bmp");
+  std::string tooLarge = scratch.Write(
+      "large.bmp",
+      BmpBytes(TestPicture{.width = 1000, .height = 201, .bitCount = 24, .rawBits = ""}));
+  std::string jpeg = VISTREL_CORPUS_DIR "/bmpsuite/ref/rgb24.jpg";
+  struct Case {
+    const char* name;
+    std::string picture;
+    NoticeLines lines;
+  };
+  const Case cases[] = {
+      {"missing", missing, {{10, " Can not find: " + missing + "!"}}},
+      {"too large", tooLarge, {{10, kTooLargeNotice}}},
+      {"not a BMP", jpeg, {{10, " Can not find: " + jpeg + "!"}}},
+  };
+  std::string red = RedPicture();
+  for (const Case& c : cases) {
+    std::string saver = Saver({c.picture + ",0,0,128,2,10,Flip", red + ",0,0,128,2,10,Flip"});
+    Run(saver, Shots({2990, 3100}) + At(3101, "end"));
+    Screenshot before = Shot(2990);
+    ExpectLines(before, 32, c.lines, c.name);
+    EXPECT_FALSE(Find(before, kRed)) << c.name;
+    EXPECT_TRUE(Find(Shot(3100), kRed)) << c.name << ": the next entry";
+  }
+}
+
 // The maker run as a saver shows its own built-in picture, whatever CONTROL.INI lists.
 TEST_F(SaverRunTest, TheMakerShowsItsBuiltInPicture) {
   scratch.Write("CONTROL.INI", "[Screen Saver.Vistrel]\nimage1=" + RedPicture() + ",0,0,0,5,10\n");

@@ -199,33 +199,51 @@ TEST_F(SaverWindowTest, APromptThatLostTheFrontIsBroughtBack) {
 }
 
 // A list of two pictures: the first gives way secondsOnScreen + 1 seconds after it started to
-// move; a single entry, or secondsOnScreen 0, never does.
+// move, or, when it cannot be shown, after its notice was drawn; a single entry, secondsOnScreen
+// 0 or a single-image test never does.
 TEST_F(SaverWindowTest, TimerFourMovesOnAfterTheSecondsOnScreen) {
+  const std::string good =
+      UsePicture(QuarteredPicture(20, 10, 24, {kRed, kRed, kRed, kRed}), "a.bmp");
+  const std::string tooLarge =
+      UsePicture(TestPicture{.width = 1000, .height = 201, .bitCount = 24, .rawBits = ""}, "t.bmp");
+  const std::string missing = scratch.Path("missing.bmp");
+  const std::string jpeg = VISTREL_CORPUS_DIR "/bmpsuite/ref/rgb24.jpg";
   struct Case {
+    const std::string& first;
     int entryCount;
     int seconds;
     bool singleImageTest;
     bool advances;
   };
   const Case cases[] = {
-      {2, 3, false, true}, {1, 3, false, false}, {2, 0, false, false}, {2, 3, true, false}};
+      {good, 2, 3, false, true},    {good, 1, 3, false, false},    {good, 2, 0, false, false},
+      {good, 2, 3, true, false},    {missing, 2, 3, false, true},  {tooLarge, 2, 3, false, true},
+      {jpeg, 2, 3, false, true},    {missing, 1, 3, false, false}, {missing, 2, 0, false, false},
+      {missing, 2, 3, true, false},
+  };
+  std::string second =
+      UsePicture(QuarteredPicture(20, 10, 24, {kGreen, kGreen, kGreen, kGreen}), "b.bmp");
   for (const Case& c : cases) {
-    std::string first = UsePicture(QuarteredPicture(20, 10, 24, {kRed, kRed, kRed, kRed}), "a.bmp");
-    std::string second =
-        UsePicture(QuarteredPicture(20, 10, 24, {kGreen, kGreen, kGreen, kGreen}), "b.bmp");
+    SCOPED_TRACE(c.first + " " + std::to_string(c.entryCount) + " " + std::to_string(c.seconds) +
+                 (c.singleImageTest ? " single-image test" : ""));
     AppStateRecord& app = AppState();
-    app.imageList[1] = first + ",0,0,128," + std::to_string(c.seconds) + ",10,Flip";
+    app.imageList[1] = c.first + ",0,0,128," + std::to_string(c.seconds) + ",10,Flip";
     app.imageList[2] = second + ",0,0,128,5,10,Flip";
     app.entryCount = static_cast<std::int16_t>(c.entryCount);
     app.singleImageTest = c.singleImageTest;
     app.nextEntry = 1;
     SelectNextEntry();
     Open();
-    TickUntilShown();
+    if (&c.first == &good) {
+      TickUntilShown();
+    } else {
+      Timer(1);
+      ASSERT_TRUE(DisplayEngine().pictureMissing || DisplayEngine().pictureTooLarge);
+    }
     RunFor(c.seconds * 1000 + 999);
-    EXPECT_EQ(CurrentEntry().path, first);
+    EXPECT_EQ(CurrentEntry().path, c.first);
     RunFor(2);
-    EXPECT_EQ(CurrentEntry().path, c.advances ? second : first) << c.entryCount << " " << c.seconds;
+    EXPECT_EQ(CurrentEntry().path, c.advances ? second : c.first);
     if (c.advances) {
       EXPECT_EQ(DisplayEngine().build.effectBeingBuilt, 1) << "the next picture is being built";
     }
