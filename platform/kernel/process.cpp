@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,25 +98,6 @@ bool AnotherInstanceRunning() {
   // Held until the process ends; its destructor runs at a normal end.
   static const InstanceLock lock;
   return lock.HeldElsewhere();
-}
-
-namespace {
-volatile std::sig_atomic_t endSignalled = 0;
-void NoteEndSignal(int) {
-  endSignalled = 1;
-}
-}  // namespace
-
-void CatchEndSignals() {
-  struct sigaction action {};
-  action.sa_handler = NoteEndSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP})
-    ::sigaction(signal, &action, nullptr);
-}
-
-bool EndSignalled() {
-  return endSignalled != 0;
 }
 
 int ReportRunTimeError(int code, std::string_view what) {

@@ -12,12 +12,6 @@ namespace platform {
 // removes its lock file again); later calls return the first answer.
 bool AnotherInstanceRunning();
 
-// From now on SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are noted for
-// EndSignalled, so that the program can end as after a normal close.
-void CatchEndSignals();
-// Whether one of those signals arrived since CatchEndSignals.
-bool EndSignalled();
-
 // Writes the report of a run-time error on standard error, as the language run time does for an
 // input/output error it was not asked to check; returns the code, the exit code to end with.
 int ReportRunTimeError(int code, std::string_view what);

@@ -6,7 +6,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
-#include "platform/kernel/process.h"
+#include "platform/host/end_signals.h"
 #include "platform/script/script_player.h"
 #include "platform/user/host_input.h"
 
@@ -32,7 +32,6 @@ int StartHeadless(std::optional<GivenWindow> given) {
     if (!loaded) return Fail(2, loaded.error());
     script = std::move(*loaded);
   }
-  CatchEndSignals();
   UseBackend(std::make_unique<ScriptPlayer>(std::make_unique<HeadlessBackend>(screen, given),
                                             std::move(script)));
   return 0;
@@ -57,6 +56,9 @@ int StartSdl(std::optional<GivenWindow> given) {
 }  // namespace
 
 int StartBackend(std::optional<GivenWindowRequest> request) {
+  // First of all, on every backend: a signal that comes at any moment from now on ends the run
+  // as a normal close does, with whatever it made removed.
+  CatchEndSignals();
   const char* name = std::getenv("VISTREL_BACKEND");
   std::string backend = name && *name ? name : "sdl";
   if (backend != "headless" && backend != "sdl") {

@@ -1,13 +1,18 @@
 // A saver drawing into windows that someone else made, as a screen-saver host gives them: each
-// copy in its own window at that window's size, following its size, and ending cleanly on a
-// termination signal, when its window goes and when the display goes.
+// copy in its own window at that window's size, following its size with the memory of that size
+// alone, and ending cleanly on a termination signal, when its window goes and when the display
+// goes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,30 @@ std::string Hex(::Window w) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%lx", w);
   return text;
+}
+
+// The memory of the run, in kB, as the system counts what it holds (VmRSS); nothing when the run
+// cannot be found.
+std::optional<long> ResidentKb(const std::string& program) {
+  // The run is the child of this process that runs the program.
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    std::optional<long> parent, resident;
+    while (std::getline(status, line)) {
+      std::istringstream fields(line);
+      std::string key;
+      long value = 0;
+      if (!(fields >> key >> value)) continue;
+      if (key == "PPid:") parent = value;
+      if (key == "VmRSS:") resident = value;
+    }
+    if (parent != ::getpid() || !resident) continue;
+    std::ifstream command(entry.path() / "cmdline");
+    std::string first;
+    if (std::getline(command, first, '\0') && first == program) return resident;
+  }
+  return std::nullopt;
 }
 
 class GivenWindowTest : public ::testing::Test {
@@ -155,6 +184,38 @@ TEST_F(GivenWindowTest, TheRunFollowsTheSizeOfItsWindow) {
     XDestroyImage(image);
     EXPECT_EQ(look.red, 40 * 30);
   }
+  run.Signal(SIGTERM);
+  EXPECT_EQ(run.Exit(kPatience), 0);
+}
+
+// A window that grows and shrinks again leaves the run with the memory of its small size: the
+// buffers of the large one go back to the system.
+TEST_F(GivenWindowTest, TheRunKeepsNoMemoryOfAnOlderSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized build's allocator holds freed memory back on purpose";
+#endif
+  Display* x = server.connection();
+  const ::Window w = MakeWindow(x, 200, 150);
+  ChildProcess& run = Start({"-window-id", Hex(w)}, "errors.txt");
+  ASSERT_TRUE(ShowsPicture(w, 200, 150)) << scratch.Read("errors.txt");
+  const std::optional<long> small = ResidentKb(saver);
+  ASSERT_TRUE(small) << "no run of " << saver;
+  // 3000 x 3000 pixels: some 35 MB a buffer, of which the run keeps several.
+  XResizeWindow(x, w, 3000, 3000);
+  XSync(x, False);
+  std::optional<long> resident;
+  auto residentAbove = [&](long kb) {
+    resident = ResidentKb(saver);
+    return resident && *resident > kb;
+  };
+  ASSERT_TRUE(Poll([] {}, [&] { return residentAbove(*small + 80'000); }))
+      << "the run holds " << resident.value_or(0) << " kB at 3000 x 3000";
+  XResizeWindow(x, w, 200, 150);
+  XSync(x, False);
+  ASSERT_TRUE(ShowsPicture(w, 200, 150));
+  EXPECT_TRUE(Poll([] {}, [&] { return !residentAbove(*small + 30'000); }))
+      << "at 200 x 150 again, the run holds " << resident.value_or(0) << " kB, against " << *small
+      << " kB before";
   run.Signal(SIGTERM);
   EXPECT_EQ(run.Exit(kPatience), 0);
 }

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -109,6 +110,66 @@ TEST_F(RealWindowTest, ATerminationSignalEndsTheSaverCleanly) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"CONTROL.INI", "errors.txt", "vistrel.scr"}))
         << c.name;
+  }
+}
+
+// Any termination signal, one or a storm of them that goes on while the run ends, ends a saver
+// that plays a movie stored inside it as a closed saver ends, in the root window as in its own
+// full-screen window: exit code 0, and its temporary copy of the movie removed.
+TEST_F(RealWindowTest, EveryTerminationSignalEndsASaverWithAStoredMovieCleanly) {
+  if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
+  PrivateXServer server(640, 480);
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+  const std::string saver =
+      MakeSaver(scratch, "movie.scr",
+                {VISTREL_CORPUS_DIR "/avi/cinepak_320x240_pcm16.avi,0,0,0,0,0"}, Store::Yes);
+  ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
+  enum class Signals { One, Storm };
+  struct Case {
+    std::string mode;
+    int signal;
+    Signals how;
+  };
+  std::vector<Case> cases = {{"-root", SIGHUP, Signals::One}, {"/s", SIGHUP, Signals::One}};
+  // A signal at any moment of the run's end: the storm goes on until the run has ended, a few
+  // times over.
+  for (int i = 0; i < 3; ++i) {
+    for (const char* mode : {"-root", "/s"})
+      cases.push_back({mode, SIGTERM, Signals::Storm});
+  }
+  const std::string temp = scratch.Path("tmp");
+  for (const Case& c : cases) {
+    const std::string name = c.mode + (c.how == Signals::Storm ? ", a storm of " : ", ") +
+                             (c.signal == SIGHUP ? "SIGHUP" : "SIGTERM");
+    std::filesystem::create_directory(temp);
+    std::vector<std::string> env = PrivatePlaces(scratch);
+    env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), "TMPDIR=" + temp,
+                           "XSCREENSAVER_WINDOW", kLeakChecks});
+    ChildProcess run(saver, {c.mode}, env, Streams());
+    // The movie plays from its copy, in the root window or in the saver's own, mapped.
+    const bool playing = Poll(
+        [] {},
+        [&] {
+          return !std::filesystem::is_empty(temp) &&
+                 (c.mode != "/s" || Output("DISPLAY=" + server.name() +
+                                           " xdotool search --onlyvisible --name '^Vistrel$'"));
+        });
+    ASSERT_TRUE(playing) << name << ": no copy of the movie, or no window; the program said: "
+                         << scratch.Read("errors.txt");
+    std::optional<int> code;
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    do {
+      run.Signal(c.signal);
+      code = run.Exit(c.how == Signals::Storm ? std::chrono::milliseconds(1) : kPatience);
+    } while (!code && std::chrono::steady_clock::now() < until);
+    ASSERT_TRUE(code) << name << ": the saver still runs";
+    EXPECT_EQ(*code, 0) << name << ": " << scratch.Read("errors.txt");
+    EXPECT_EQ(ProgramLines(scratch.Read("errors.txt")), "") << name;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
+      left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << name;
+    std::filesystem::remove_all(temp);
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "platform/kernel/process.h"
-
 namespace platform {
 
 namespace {
@@ -41,10 +39,7 @@ std::vector<Monitor> HeadlessBackend::Monitors() const {
 }
 
 void HeadlessBackend::PumpEvents(InputSink& sink) {
-  if (EndSignalled() && !endRequested_) {
-    endRequested_ = true;
-    sink.EndRequest();
-  }
+  endSignals_.Tell(sink);
 }
 
 bool HeadlessBackend::WaitUntil(std::optional<std::uint32_t> deadlineMs) {

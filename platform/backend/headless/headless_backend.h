@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/end_signals.h"
 #include "platform/host/given_window.h"
 #include "platform/host/host.h"
 
@@ -37,7 +38,7 @@ class HeadlessBackend final : public Backend {
   ScreenFormat screen_;
   std::optional<GivenWindow> given_;
   VirtualClock clock_;
-  bool endRequested_ = false;  // an end signal was handed on
+  EndSignalWatch endSignals_;
 };
 
 }  // namespace platform

@@ -117,6 +117,8 @@ void ForeignWindow::Present() {
   win::Surface& s = *surface_;
   s.Settle();
   if (canShare_ && (!shared_ || s.store != shared_)) {
+    // The image of the surface shown before (of the window's old size) goes first.
+    shared_.reset();
     shared_ = ShmImage::Create(displayName_, window_, s.width, s.height);
     canShare_ = shared_ != nullptr;
     if (shared_) s.MoveInto(shared_);

@@ -18,6 +18,15 @@
 
 namespace platform::sdl {
 
+// The most pixels a side of the screen that stands for a given window has, whatever the window's
+// size: the buffers of the screen grow with it, and a larger window shows the screen from its top
+// left corner, black beyond.
+inline constexpr int kLargestDrawnSide = 16384;
+// The side of the screen drawn into a window whose side has that many pixels.
+constexpr int DrawnSide(int windowSide) {
+  return windowSide < kLargestDrawnSide ? windowSide : kLargestDrawnSide;
+}
+
 class ForeignWindow {
  public:
   // Attaches to the window on the X display of SDL's window anchor, on a connection of its own
@@ -31,8 +40,9 @@ class ForeignWindow {
   ForeignWindow& operator=(ForeignWindow&&) noexcept;
   ~ForeignWindow();
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  // The size of the screen drawn into the window (see DrawnSide).
+  int width() const { return DrawnSide(width_); }
+  int height() const { return DrawnSide(height_); }
 
   enum class Change { Nothing, Resized, Gone };
   // What happened to the window since last asked (a new size is taken at once); never blocks.
@@ -51,6 +61,7 @@ class ForeignWindow {
   std::unique_ptr<Connection> connection_;
   std::string displayName_;
   std::uint32_t window_ = 0;
+  // The window's own size.
   int width_ = 0;
   int height_ = 0;
   std::shared_ptr<win::Surface> surface_;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/host/end_signals.h"
+
 namespace platform::sdl {
 
 std::optional<HostWindow> HostWindowOf(SDL_Window* window) {
@@ -26,8 +28,10 @@ void AwaitHostEvents(Display* display, std::optional<std::uint32_t> timeoutMs) {
   // Flushing also reads what has come: such events are not on the socket any more.
   XFlush(display);
   if (XEventsQueued(display, QueuedAlready) > 0) return;
-  pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  poll(&connection, 1,
+  // A termination signal that comes just before the sleep would not interrupt it: its descriptor
+  // ends the sleep all the same.
+  pollfd awaited[] = {{ConnectionNumber(display), POLLIN, 0}, {EndSignalDescriptor(), POLLIN, 0}};
+  poll(awaited, std::size(awaited),
        timeoutMs ? static_cast<int>(std::min<std::uint32_t>(*timeoutMs, INT_MAX)) : -1);
 }
 

@@ -24,7 +24,7 @@ std::optional<HostWindow> HostWindowOf(SDL_Window* window);
 // Whether events wait for SDL's pump: read from the socket already, or bytes on it.
 bool HostEventsWaiting(Display* display);
 // Sends the requests SDL made, then sleeps until the connection has something to read, a
-// signal comes, or timeoutMs passed (none: no limit).
+// termination signal comes (platform/host/end_signals.h), or timeoutMs passed (none: no limit).
 void AwaitHostEvents(Display* display, std::optional<std::uint32_t> timeoutMs);
 
 }  // namespace platform::sdl

@@ -1,6 +1,7 @@
 #include "platform/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +21,7 @@
 #include "platform/backend/sdl/window_follower.h"
 #include "platform/backend/sdl/window_presenter.h"
 #include "platform/backend/sdl/x_failures.h"
+#include "platform/host/end_signals.h"
 #include "platform/kernel/clock.h"
 
 namespace platform {
@@ -97,12 +99,15 @@ struct SdlBackend::Context {
   std::vector<sdl::WindowPresenter> presenters;
   // The window a screen-saver host gave, which then stands for the screen; no presenters then.
   std::optional<sdl::ForeignWindow> given;
+  // Set when the given window changed size: the memory freed since holds buffers of the old size.
+  bool oldSizeFreed = false;
   sdl::KeyboardTranslator keys;
   sdl::CursorCache cursors;
   // Set when the connection to the display broke: the run then ends as on a termination signal,
   // and nothing more is asked of the host.
   std::shared_ptr<bool> displayLost = std::make_shared<bool>(false);
   bool lossTold = false;
+  EndSignalWatch endSignals;
   bool windowsStale = true;
   // Host events are taken at most once a millisecond (the program pumps many times in a row
   // while it works), and always on the first pump after a wait, which may have ended on one.
@@ -244,6 +249,7 @@ void SdlBackend::Context::TakeGivenWindowEvents(InputSink& sink) {
     case sdl::ForeignWindow::Change::Resized:
       TakeGivenWindowSize();
       sink.ScreenResized();
+      oldSizeFreed = true;
       break;
     case sdl::ForeignWindow::Change::Gone:
       // The host takes its window away when it stops blanking, often before its termination
@@ -268,10 +274,6 @@ void SdlBackend::Context::TakeEvents(std::uint32_t now, InputSink& sink) {
 
 void SdlBackend::Context::Handle(const SDL_Event& e, InputSink& sink) {
   switch (e.type) {
-    case SDL_QUIT:
-      // SDL reports a termination signal (SIGTERM, SIGINT) this way.
-      sink.EndRequest();
-      break;
     case SDL_WINDOWEVENT: {
       sdl::WindowPresenter* p = FindById(e.window.windowID);
       if (!p) break;
@@ -365,6 +367,14 @@ void SdlBackend::Context::PresentIfDue() {
   if (!pacer.Due(now) || !PresentWaiting()) return;
   if (windowsStale) Follow();
   if (given) given->Present();
+  if (oldSizeFreed) {
+    // The buffers of the screen's old size are gone once the first picture at the new size is
+    // shown. The allocator keeps large freed blocks for the turns to come (see
+    // platform/kernel/global_memory.cpp), but blocks of that size are not asked for again: they
+    // go back to the system.
+    oldSizeFreed = false;
+    malloc_trim(0);
+  }
   for (sdl::WindowPresenter& p : presenters) {
     if (p.Changed()) p.Present();
   }
@@ -386,6 +396,10 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   // surface, and only the changed rectangles to the display. A framebuffer through a renderer
   // (software OpenGL on a machine without a graphics card) would cost far more.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The termination signals are the platform's own (platform/host/end_signals.h): SDL's handlers
+  // would not know SIGHUP, and SDL_Quit would put back the default ones, under which a signal
+  // during the run's clean-up ends the process on the spot.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (auto started = StartVideo(); !started) return std::unexpected(started.error());
   auto c = std::make_unique<Context>();
   c->library = sdl::Library::Adopt();
@@ -470,6 +484,7 @@ void SdlBackend::ShowCursor(const CursorImage* image) {
 
 void SdlBackend::PumpEvents(InputSink& sink) {
   Context& c = *context_;
+  c.endSignals.Tell(sink);
   if (c.Lost(sink)) return;
   if (c.windowsStale) c.Follow();
   const std::uint32_t now = RealClock().NowMs();
