@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
+#include "platform/mci/internal/avi_headers.h"
 #include "platform/mci/internal/ffmpeg_library.h"
 
 namespace platform::mci {
@@ -57,16 +57,26 @@ FramePtr NewFrame() {
   return FramePtr(Av().av_frame_alloc());
 }
 
-// A file that names the RIFF AVI form in its first twelve bytes but cannot be read as one is a
-// damaged movie; anything else is not a movie at all.
-bool LooksLikeAvi(const std::string& path) {
-  std::array<char, 12> head{};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::size_t got = std::fread(head.data(), 1, head.size(), file);
-  std::fclose(file);
-  return got == head.size() && std::memcmp(head.data(), "RIFF", 4) == 0 &&
-         std::memcmp(head.data() + 8, "AVI ", 4) == 0;
+// Whether a frame of the size can be decoded: a side longer than the largest is taken for a
+// damaged header. A side of 0 is left to the decoder, which may find the size in the stream.
+bool SaneFrameSize(std::int64_t width, std::int64_t height) {
+  return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide;
+}
+
+// Whether every frame size that the headers claim, and that the demuxer read for each video
+// stream, can be decoded; checked before any decoder is opened on the file, so that none
+// allocates a frame of an absurd size.
+bool ClaimsSaneFrames(const std::string& path, const AVFormatContext& format) {
+  for (ClaimedFrameSize size : ClaimedFrameSizes(path)) {
+    if (!SaneFrameSize(size.width, size.height)) return false;
+  }
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVCodecParameters& params = *format.streams[i]->codecpar;
+    if (params.codec_type == AVMEDIA_TYPE_VIDEO && !SaneFrameSize(params.width, params.height)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // One stream of an AVI file with its decoder, read packet by packet.
@@ -88,6 +98,7 @@ class StreamReader {
     }
     StreamReader reader;
     reader.format_.reset(raw);
+    if (!ClaimsSaneFrames(path, *raw)) return std::unexpected(win::MCIERR_MOVIE_DAMAGED);
     if (Av().avformat_find_stream_info(raw, nullptr) < 0) return std::unexpected(unreadable);
     const AVCodec* codec = nullptr;
     int index = Av().av_find_best_stream(raw, type, -1, -1, &codec, 0);
@@ -369,8 +380,7 @@ std::expected<std::unique_ptr<VideoDecoder>, win::MCIERROR> VideoDecoder::Open(
   auto reader = StreamReader::Open(path, AVMEDIA_TYPE_VIDEO);
   if (!reader) return std::unexpected(reader.error());
   const AVCodecParameters* params = reader->stream()->codecpar;
-  if (params->width <= 0 || params->height <= 0 || params->width > kMaxSide ||
-      params->height > kMaxSide) {
+  if (params->width == 0 || params->height == 0 || !SaneFrameSize(params->width, params->height)) {
     return std::unexpected(win::MCIERR_MOVIE_DAMAGED);
   }
   auto state = std::make_unique<State>(path, std::move(*reader));

@@ -340,6 +340,61 @@ TEST_F(MovieDeviceTest, FilesThatAreNoPlayableMovieFailTheirOpen) {
   }
 }
 
+// A movie whose headers claim a frame larger than any screen is damaged: it is refused before
+// any decoder is opened, and nothing of its size is allocated. Each field that gives the frame's
+// size is patched in a copy of a good movie: the main header's (avih), the stream's rectangle
+// (strh) and its picture format (strf).
+TEST_F(MovieDeviceTest, AMovieClaimingAnAbsurdFrameSizeIsDamaged) {
+  const std::string whole = ReadWholeFile(kMovies + "msvideo1_160x120.avi");
+  ASSERT_FALSE(whole.empty());
+  // The offset of a field inside the data of the first chunk with the id.
+  auto field = [&](const char* chunk, std::size_t offset) {
+    std::size_t at = whole.find(chunk);
+    EXPECT_NE(at, std::string::npos) << chunk;
+    return at + 8 + offset;
+  };
+  struct Patch {
+    std::size_t at;
+    std::uint32_t value;
+    int bytes;
+  };
+  auto patched = [&](const std::vector<Patch>& patches) {
+    std::string bytes = whole;
+    for (const Patch& p : patches) {
+      for (int i = 0; i < p.bytes; ++i)
+        bytes[p.at + static_cast<std::size_t>(i)] = static_cast<char>(p.value >> (8 * i) & 0xFF);
+    }
+    return bytes;
+  };
+  const std::size_t strfWidth = field("strf", 4), strfHeight = field("strf", 8);
+  const std::size_t avihWidth = field("avih", 32), avihHeight = field("avih", 36);
+  const std::size_t rcRight = field("strh", 52), rcBottom = field("strh", 54);
+  struct Case {
+    const char* name;
+    std::vector<Patch> patches;
+  };
+  const Case cases[] = {
+      {"strf 2130706592 x 2130706552", {{strfWidth, 2130706592u, 4}, {strfHeight, 2130706552u, 4}}},
+      {"strf 40000 x 40000", {{strfWidth, 40000, 4}, {strfHeight, 40000, 4}}},
+      {"strf one wider than the largest", {{strfWidth, 4097, 4}}},
+      {"strf 5000 rows top-down", {{strfHeight, static_cast<std::uint32_t>(-5000), 4}}},
+      {"strf a negative width", {{strfWidth, static_cast<std::uint32_t>(-160), 4}}},
+      {"avih 2130706592 x 2130706552", {{avihWidth, 2130706592u, 4}, {avihHeight, 2130706552u, 4}}},
+      {"avih 4294967295 wide", {{avihWidth, 0xFFFFFFFFu, 4}}},
+      {"strh rectangle 32000 x 32000", {{rcRight, 32000, 2}, {rcBottom, 32000, 2}}},
+  };
+  win::HWND window = Window();
+  for (const Case& c : cases) {
+    win::MCIDEVICEID id = 0;
+    EXPECT_EQ(Open(scratch.Write("absurd.avi", patched(c.patches)), window, &id),
+              win::MCIERR_MOVIE_DAMAGED)
+        << c.name;
+    EXPECT_FALSE(platform::mci::SoundDecoder::Open(scratch.Path("absurd.avi"))) << c.name;
+  }
+  win::MCIDEVICEID id = 0;
+  EXPECT_EQ(Open(scratch.Write("good.avi", patched({})), window, &id), 0u) << "the copy unpatched";
+}
+
 TEST_F(MovieDeviceTest, CommandsAndFlagsItDoesNotTakeGetAnErrorCode) {
   win::HWND window = Window();
   win::MCIDEVICEID id = 0;
