@@ -4,7 +4,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/user/internal/user_state.h"
+
 namespace win::internal {
+
+ClassRecord* ClassRecordOf(HWND hwnd) {
+  WindowObject* w = Peek(hwnd);
+  return w ? w->classRecord.get() : nullptr;
+}
+
+void SetClassRecord(HWND hwnd, std::unique_ptr<ClassRecord> record) {
+  if (WindowObject* w = Peek(hwnd)) w->classRecord = std::move(record);
+}
 
 namespace {
 
