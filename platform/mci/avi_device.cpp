@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/canvas.h"
+#include "platform/gdi/internal/canvas.h"
 #include "platform/host/host.h"
 #include "platform/kernel/layer_state.h"
 #include "platform/mci/internal/movie_decoder.h"

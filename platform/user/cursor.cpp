@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/canvas.h"
+#include "platform/gdi/internal/canvas.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/resources.h"
 #include "platform/user/screen.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/gdi/font_units.h"
+#include "platform/gdi/internal/font_units.h"
 #include "platform/user/controls.h"
 #include "platform/user/internal/dialog_record.h"
 #include "platform/user/internal/user_state.h"

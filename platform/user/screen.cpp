@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/png_file.h"
+#include "platform/gdi/internal/png_file.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/gdi/window_dc.h"
-#include "platform/user/controls/control_base.h"
+#include "platform/gdi/internal/window_dc.h"
+#include "platform/user/internal/control_base.h"
 #include "platform/user/internal/dialog_record.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/screen.h"

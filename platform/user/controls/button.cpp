@@ -1,6 +1,6 @@
 // The "Button" class: push buttons and default push buttons, check boxes, group boxes and
 // owner-drawn buttons.
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win::internal {
 

@@ -1,5 +1,5 @@
 // The parts every standard control shares, and the registration of their classes.
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win::internal {
 

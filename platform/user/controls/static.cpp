@@ -1,5 +1,5 @@
 // The "Static" class: texts, icons, filled rectangles and frames.
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win::internal {
 

@@ -12,7 +12,7 @@
 #include "platform/host/surface.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/layer_state.h"
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 #include "platform/user/user.h"
 
 namespace win::internal {
