@@ -71,8 +71,7 @@ class FrameBench {
     FixRandomSeed(std::nullopt);
     ResetDisplayEngine();
     ResetCurrentEntry();
-    platform::ResetUser();
-    platform::UseBackend(nullptr);
+    platform::ResetPlatform();
   }
 
   // Frames 2 to 8 in turn, each built afresh; the bitmaps of the last one are deleted.

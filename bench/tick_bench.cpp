@@ -72,8 +72,7 @@ class ReadyTurn {
     win::DestroyWindow(DisplayEngine().window);
     ResetDisplayEngine();
     ResetCurrentEntry();
-    platform::ResetUser();
-    platform::UseBackend(nullptr);
+    platform::ResetPlatform();
   }
 };
 

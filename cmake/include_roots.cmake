@@ -10,8 +10,17 @@
 
 set(VISTREL_ROOTS_DIR ${PROJECT_BINARY_DIR}/include_roots)
 
-# Headers under internal/ that other folders still share, in the public roots until they move.
-set(VISTREL_SHARED_INTERNALS)
+# Headers under internal/ that the platform's layers share with the layers above them (gdi's
+# drawing surfaces with the window system and the movie device, the controls' base with the
+# common dialogs and the framework): in the public roots, and for the platform only.
+set(VISTREL_SHARED_INTERNALS
+  platform/gdi/internal/canvas.h
+  platform/gdi/internal/dib_info.h
+  platform/gdi/internal/font_units.h
+  platform/gdi/internal/png_file.h
+  platform/gdi/internal/window_dc.h
+  platform/user/internal/control_base.h
+)
 
 # The folders under dir, dir too, relative to the top of the tree ("." for the top).
 function(vistrel_folders_under dir out)

@@ -27,10 +27,6 @@ MovieDeviceRecord& MovieDevice() {
   return Instance();
 }
 
-void ResetMovieDevice() {
-  Instance() = MovieDeviceRecord{};
-}
-
 win::MCIERROR OpenMovie(win::HWND parent, const std::string& path, OpenError error) {
   std::string element = path.substr(0, kMaxEntryLength);
   win::MCI_ANIM_OPEN_PARMS open;

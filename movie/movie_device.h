@@ -15,8 +15,6 @@ struct MovieDeviceRecord {
 
 // The one record of the process.
 MovieDeviceRecord& MovieDevice();
-// Back to the start values; for tests.
-void ResetMovieDevice();
 
 // Whether a failed open shows its error: a movie that failed once in a run is not told again.
 enum class OpenError { Shown, Quiet };

@@ -6,8 +6,8 @@
 #include "platform/commdlg/commdlg.h"
 #include "platform/commdlg/internal/templates.h"
 #include "platform/user/controls.h"
-#include "platform/user/controls/control_base.h"
 #include "platform/user/dialogs.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win {
 

@@ -2,6 +2,7 @@
 
 #include "platform/framework/dialog.h"
 #include "platform/framework/framework.h"
+#include "platform/framework/internal/framework_state.h"
 
 namespace framework {
 
@@ -16,8 +17,7 @@ bool Application::ProcessAppMsg(win::MSG& msg) {
 }
 
 int& Application::CmdShow() {
-  static int command = win::SW_SHOWNORMAL;
-  return command;
+  return internal::Framework().cmdShow;
 }
 
 int Application::Run() {

@@ -4,14 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/framework/internal/framework_state.h"
+
 namespace framework {
 
 namespace {
 
-// The modeless dialogs that exist, whose messages go through their keyboard interface.
 std::vector<Dialog*>& Modeless() {
-  static std::vector<Dialog*> dialogs;
-  return dialogs;
+  return internal::Framework().modeless;
 }
 
 }  // namespace

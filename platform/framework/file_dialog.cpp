@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/commdlg/file_dialog_template.h"
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace framework {
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/gdi/internal/dib_decoder.h"
+#include "platform/gdi/internal/gdi_state.h"
 #include "platform/gdi/internal/objects.h"
 #include "platform/kernel/verify.h"
 
@@ -18,11 +19,6 @@ namespace {
 // The most bitmaps that keep a DIB and a surface at once. A program that shows a sequence of up
 // to this many bitmaps over and over decodes each of them once.
 constexpr std::size_t kMostDecoded = 12;
-
-std::uint64_t& Reads() {
-  static std::uint64_t reads = 0;
-  return reads;
-}
 
 // Makes room for one more decoded bitmap by dropping the surface of the one read longest ago.
 void MakeRoom() {
@@ -38,7 +34,7 @@ void MakeRoom() {
 }
 
 void Decode(BitmapObject& b) {
-  b.lastRead = ++Reads();
+  b.lastRead = ++Gdi().bitmapReads;
   if (b.surface) return;
   MakeRoom();
   // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/dib_decoder.h"
+#include "platform/gdi/internal/gdi_state.h"
 #include "platform/gdi/internal/objects.h"
 #include "platform/kernel/verify.h"
 
@@ -31,8 +32,8 @@ HBITMAP AddBitmap(std::shared_ptr<Surface> surface) {
 
 // The bitmap every memory device context starts with: one black pixel, shared by all of them.
 HBITMAP DefaultBitmap() {
-  static HBITMAP bitmap;
-  if (!HandleTable::Get().FindAnyRaw(bitmap.raw)) {
+  HBITMAP& bitmap = internal::Gdi().defaultBitmap;
+  if (!bitmap) {
     bitmap = AddBitmap(std::make_shared<Surface>(1, 1));
     HandleTable::Get().MarkPermanent(bitmap.raw);
   }
@@ -49,8 +50,7 @@ std::unique_ptr<DeviceContextObject> NewDC() {
 }
 
 platform::ScreenFormat& Screen() {
-  static platform::ScreenFormat screen;
-  return screen;
+  return internal::Gdi().screen;
 }
 
 BitmapObject* FindBitmap(HBITMAP bitmap) {

@@ -4,13 +4,14 @@
 #include <memory>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/gdi_state.h"
 #include "platform/gdi/internal/objects.h"
 
 namespace win {
 
 namespace {
 
-constexpr int kStockCount = SYSTEM_FIXED_FONT + 1;
+using internal::kStockCount;
 
 template <HandleKind K, class T>
 HGDIOBJ MakeStock(std::unique_ptr<T> object) {
@@ -76,23 +77,21 @@ std::array<HGDIOBJ, kStockCount> MakeStockObjects() {
   return stock;
 }
 
-std::array<HGDIOBJ, kStockCount>& Stock() {
-  static std::array<HGDIOBJ, kStockCount> stock = MakeStockObjects();
-  return stock;
+}  // namespace
+
+namespace internal {
+
+GdiState& Gdi() {
+  return platform::LayerRecord<GdiState>(platform::Layer::Gdi);
 }
 
-}  // namespace
+}  // namespace internal
 
 HGDIOBJ GetStockObject(int index) {
   if (index < 0 || index >= kStockCount) return HGDIOBJ{};
-  HGDIOBJ h = Stock()[static_cast<std::size_t>(index)];
-  // A platform reset may have dropped the table's objects, and their handles may name new,
-  // ordinary objects since: make the stock objects again.
-  if (!HandleTable::Get().IsPermanent(h.raw)) {
-    Stock() = MakeStockObjects();
-    h = Stock()[static_cast<std::size_t>(index)];
-  }
-  return h;
+  std::optional<std::array<HGDIOBJ, kStockCount>>& stock = internal::Gdi().stock;
+  if (!stock) stock = MakeStockObjects();
+  return (*stock)[static_cast<std::size_t>(index)];
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {

@@ -1,4 +1,4 @@
-#include "platform/gdi/png_file.h"
+#include "platform/gdi/internal/png_file.h"
 
 #include <png.h>
 

@@ -1,5 +1,6 @@
 // The one backend of the process, and what its monitors say of the screen.
 #include "platform/host/host.h"
+#include "platform/kernel/layer_state.h"
 #include "platform/kernel/verify.h"
 
 namespace platform {
@@ -9,23 +10,31 @@ namespace {
 // the host's library ends the process from inside itself, and tearing the backend down then
 // would wait on the dead connection for ever. The program releases the backend itself when it
 // ends normally.
-std::unique_ptr<Backend>& Slot() {
+std::unique_ptr<Backend>& BackendSlot() {
   static auto* backend = new std::unique_ptr<Backend>;
   return *backend;
 }
 }  // namespace
 
 Backend& ActiveBackend() {
-  VISTREL_VERIFY(Slot() && "no backend: call UseBackend first");
-  return *Slot();
+  VISTREL_VERIFY(BackendSlot() && "no backend: call UseBackend first");
+  return *BackendSlot();
 }
 
 bool HaveBackend() {
-  return Slot() != nullptr;
+  return BackendSlot() != nullptr;
 }
 
 void SetBackend(std::unique_ptr<Backend> backend) {
-  Slot() = std::move(backend);
+  BackendSlot() = std::move(backend);
+}
+
+void ResetPlatform() {
+  // What the layers keep may use the backend (a sound output, a window's pixels in its memory):
+  // they go first.
+  DropLayerStates();
+  UseRealClock();
+  SetBackend(nullptr);
 }
 
 ScreenFormat PrimaryScreen(const std::vector<Monitor>& monitors) {

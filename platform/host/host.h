@@ -133,4 +133,9 @@ Backend& ActiveBackend();
 bool HaveBackend();
 void SetBackend(std::unique_ptr<Backend> backend);
 
+// A fresh platform, for tests: drops every layer's record (the window system's windows and
+// classes, gdi's objects, the movie devices, the object table, ...), then the backend, and
+// goes back to the real clock. Each layer makes its record again on first use.
+void ResetPlatform();
+
 }  // namespace platform

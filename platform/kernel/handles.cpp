@@ -1,17 +1,26 @@
 #include "platform/kernel/handles.h"
 
+#include "platform/kernel/internal/kernel_state.h"
 #include "platform/kernel/verify.h"
 
 namespace win {
 
 namespace {
-constexpr std::uint8_t kMaxGeneration = 254;
-constexpr std::uint32_t kIndexMask = 0x00FFFFFF;
+constexpr std::uint16_t kMaxGeneration = 0xFFFE;
+constexpr std::uint32_t kIndexMask = 0x0000FFFF;
+constexpr int kGenerationShift = 16;
 }  // namespace
 
+namespace internal {
+
+KernelState& Kernel() {
+  return platform::LayerRecord<KernelState>(platform::Layer::Kernel);
+}
+
+}  // namespace internal
+
 HandleTable& HandleTable::Get() {
-  static HandleTable table;
-  return table;
+  return internal::Kernel().handles;
 }
 
 HandleTable::~HandleTable() {
@@ -31,7 +40,7 @@ std::uint32_t HandleTable::AddRaw(HandleKind kind, std::unique_ptr<HandleObject>
     slots_.emplace_back();
   }
   Slot& s = slots_[index];
-  s.generation = s.generation >= kMaxGeneration ? 1 : s.generation + 1;
+  s.generation = s.generation >= kMaxGeneration ? 1 : static_cast<std::uint16_t>(s.generation + 1);
   s.object = std::move(object);
   s.kind = kind;
   s.permanent = false;
@@ -41,7 +50,7 @@ std::uint32_t HandleTable::AddRaw(HandleKind kind, std::unique_ptr<HandleObject>
 
 const HandleTable::Slot* HandleTable::Live(std::uint32_t raw) const {
   std::size_t index = raw & kIndexMask;
-  auto generation = static_cast<std::uint8_t>(raw >> 24);
+  auto generation = static_cast<std::uint16_t>(raw >> kGenerationShift);
   if (index == 0 || index >= slots_.size()) return nullptr;
   const Slot& s = slots_[index];
   if (!s.object || s.generation != generation) return nullptr;

@@ -49,9 +49,10 @@ struct HGDIOBJ {
   constexpr auto operator<=>(const HGDIOBJ&) const = default;
 };
 
-// Raw handle values: slot index in the low 24 bits, generation 1..254 in the high 8 bits. The
-// values 0, 1, 0xFFFFFFFE and 0xFFFFFFFF are therefore never handles and serve the special
-// window values (HWND_TOP, HWND_BOTTOM, HWND_NOTOPMOST, HWND_TOPMOST).
+// Raw handle values: slot index in the low 16 bits, generation 1..0xFFFE in the high 16 bits, so
+// that a handle kept after its object was deleted matches again only after 65534 reuses of its
+// slot. The values 0, 1, 0xFFFFFFFE and 0xFFFFFFFF are therefore never handles and serve the
+// special window values (HWND_TOP, HWND_BOTTOM, HWND_NOTOPMOST, HWND_TOPMOST).
 template <HandleKind K>
 struct Handle {
   std::uint32_t raw = 0;
@@ -83,7 +84,8 @@ class HandleObject {
   virtual ~HandleObject() = default;
 };
 
-// The process-wide object table.
+// The object table, the kernel's: made afresh by a platform reset. At most 65535 objects live at
+// once.
 class HandleTable {
  public:
   static HandleTable& Get();
@@ -153,13 +155,13 @@ class HandleTable {
   struct Slot {
     std::unique_ptr<HandleObject> object;
     HandleKind kind = HandleKind::Count;
-    std::uint8_t generation = 0;
+    std::uint16_t generation = 0;
     bool permanent = false;
     std::uint32_t nextFree = 0;
   };
 
-  static std::uint32_t RawFor(std::size_t index, std::uint8_t generation) {
-    return static_cast<std::uint32_t>(index) | (static_cast<std::uint32_t>(generation) << 24);
+  static std::uint32_t RawFor(std::size_t index, std::uint16_t generation) {
+    return static_cast<std::uint32_t>(index) | (static_cast<std::uint32_t>(generation) << 16);
   }
   const Slot* Live(std::uint32_t raw) const;
 

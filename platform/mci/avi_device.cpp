@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/canvas.h"
+#include "platform/gdi/internal/canvas.h"
 #include "platform/host/host.h"
+#include "platform/kernel/layer_state.h"
 #include "platform/mci/internal/movie_decoder.h"
 #include "platform/mci/mci.h"
 
@@ -41,14 +42,19 @@ struct Device {
   bool notifyWanted = false;
 };
 
-struct Devices {
+// The movie device layer's record: the open devices. A platform reset closes them.
+struct Devices : platform::LayerState {
+  Devices() = default;
+  Devices(const Devices&) = delete;
+  Devices& operator=(const Devices&) = delete;
+  ~Devices() override;
+
   std::map<MCIDEVICEID, std::unique_ptr<Device>> open;
   MCIDEVICEID lastId = 0;
 };
 
 Devices& AllDevices() {
-  static Devices devices;
-  return devices;
+  return platform::LayerRecord<Devices>(platform::Layer::Mci);
 }
 
 Device* FindDevice(MCIDEVICEID id) {
@@ -315,17 +321,16 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void* par
   }
 }
 
-}  // namespace win
+namespace {
 
-namespace platform {
-
-void ResetMci() {
-  std::vector<win::MCIDEVICEID> ids;
-  for (const auto& [id, device] : win::AllDevices().open)
+Devices::~Devices() {
+  std::vector<MCIDEVICEID> ids;
+  for (const auto& [id, device] : open)
     ids.push_back(id);
-  for (win::MCIDEVICEID id : ids)
-    win::mciSendCommand(id, win::MCI_CLOSE, 0, nullptr);
-  win::AllDevices().lastId = 0;
+  for (MCIDEVICEID id : ids)
+    mciSendCommand(id, MCI_CLOSE, 0, nullptr);
 }
 
-}  // namespace platform
+}  // namespace
+
+}  // namespace win

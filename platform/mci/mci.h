@@ -101,10 +101,3 @@ MCIERROR mciSendCommand(MCIDEVICEID device, UINT message, DWORD flags, void* par
 BOOL mciGetErrorString(MCIERROR error, char* buffer, UINT size);
 
 }  // namespace win
-
-namespace platform {
-
-// Closes every open device; for tests.
-void ResetMci();
-
-}  // namespace platform

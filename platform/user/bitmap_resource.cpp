@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/dib_info.h"
+#include "platform/gdi/internal/dib_info.h"
 #include "platform/user/resources.h"
 #include "platform/user/user.h"
 

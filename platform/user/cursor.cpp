@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/canvas.h"
+#include "platform/gdi/internal/canvas.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/resources.h"
 #include "platform/user/screen.h"
@@ -45,7 +45,6 @@ struct ImageObject : HandleObject {
 // Images are shared: loading the same one again gives the same handle.
 template <HandleKind K>
 Handle<K> LoadImage(platform::ResourceType type, const char* name) {
-  static std::map<std::string, Handle<K>> loaded;
   std::string key;
   std::string_view text;
   if (IS_INTRESOURCE(name)) {
@@ -60,21 +59,15 @@ Handle<K> LoadImage(platform::ResourceType type, const char* name) {
     if (!found) return Handle<K>{};
     text = *found;
   }
-  // After a platform reset the old handle may name another object: only a permanent one of
-  // the right kind is still the image.
-  HandleKind kind;
-  if (auto it = loaded.find(key); it != loaded.end() &&
-                                  HandleTable::Get().IsPermanent(it->second.raw) &&
-                                  HandleTable::Get().KindOf(it->second.raw, &kind) && kind == K) {
-    return it->second;
-  }
+  std::uint32_t& loaded = internal::UserRecord().images[{K, key}];
+  if (loaded != 0) return Handle<K>{loaded};
   auto image = platform::ParseArtImage(text);
   if (!image) return Handle<K>{};
   auto object = std::make_unique<ImageObject>();
   object->image = std::move(*image);
   Handle<K> h = HandleTable::Get().Add<K>(std::move(object));
   HandleTable::Get().MarkPermanent(h.raw);
-  loaded[key] = h;
+  loaded = h.raw;
   return h;
 }
 

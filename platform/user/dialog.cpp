@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/gdi/font_units.h"
+#include "platform/gdi/internal/font_units.h"
 #include "platform/user/controls.h"
 #include "platform/user/internal/dialog_record.h"
 #include "platform/user/internal/user_state.h"
@@ -16,15 +16,11 @@ namespace {
 
 constexpr char kDialogClass[] = "#32770";
 
-// Records of the dialogs, by window. A platform reset drops windows without their last
-// messages, so records of windows that are gone are swept when a new dialog is made.
 std::map<std::uint32_t, std::unique_ptr<internal::DialogRecord>>& Records() {
-  static std::map<std::uint32_t, std::unique_ptr<internal::DialogRecord>> records;
-  return records;
+  return internal::State().dialogs;
 }
 
 internal::DialogRecord* CreateRecord(HWND hwnd) {
-  std::erase_if(Records(), [](const auto& entry) { return !IsWindow(HWND{entry.first}); });
   auto& slot = Records()[hwnd.raw];
   slot = std::make_unique<internal::DialogRecord>();
   return slot.get();

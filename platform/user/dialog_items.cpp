@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/user/controls.h"
-#include "platform/user/controls/control_base.h"
 #include "platform/user/dialogs.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win {
 

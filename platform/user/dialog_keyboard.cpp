@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/user/controls.h"
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 #include "platform/user/internal/dialog_record.h"
 #include "platform/user/internal/user_state.h"
 

@@ -351,20 +351,20 @@ namespace {
 // events knowing where the windows stand.
 class HostInput final : public InputSink {
  public:
-  void MouseMove(int x, int y) override { Shown(HostMouseMove, x, y); }
+  void MouseMove(int x, int y) override { ThenShowHost(HostMouseMove, x, y); }
   void Button(MouseButton button, Press press, int x, int y) override {
-    Shown(HostMouseButton, button, press, x, y);
+    ThenShowHost(HostMouseButton, button, press, x, y);
   }
-  void Key(int virtualKey, Press press) override { Shown(HostKey, virtualKey, press); }
-  void Focus(HWND window) override { Shown(HostFocus, window); }
-  void FocusLost() override { Shown(HostFocusLost); }
-  void CloseRequest(HWND window) override { Shown(HostCloseRequest, window); }
-  void EndRequest() override { Shown(HostEndRequest); }
-  void ScreenResized() override { Shown(HostScreenResized); }
+  void Key(int virtualKey, Press press) override { ThenShowHost(HostKey, virtualKey, press); }
+  void Focus(HWND window) override { ThenShowHost(HostFocus, window); }
+  void FocusLost() override { ThenShowHost(HostFocusLost); }
+  void CloseRequest(HWND window) override { ThenShowHost(HostCloseRequest, window); }
+  void EndRequest() override { ThenShowHost(HostEndRequest); }
+  void ScreenResized() override { ThenShowHost(HostScreenResized); }
 
  private:
   template <typename... Args>
-  static void Shown(void (*event)(Args...), Args... args) {
+  static void ThenShowHost(void (*event)(Args...), Args... args) {
     event(args...);
     if (HaveBackend()) ShowHost(ActiveBackend());
   }

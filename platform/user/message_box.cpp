@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gdi/font_units.h"
+#include "platform/gdi/internal/font_units.h"
 #include "platform/user/controls.h"
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 #include "platform/user/internal/dialog_record.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/resources.h"

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/user/internal/user_state.h"
+
 namespace platform {
 
 namespace {
@@ -17,8 +19,7 @@ std::string Key(ResourceType type, std::string_view name) {
 }
 
 std::map<std::string, std::string_view>& Registry() {
-  static std::map<std::string, std::string_view> registry;
-  return registry;
+  return win::internal::UserRecord().resources;
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {

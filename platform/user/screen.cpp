@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/png_file.h"
+#include "platform/gdi/internal/png_file.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
@@ -37,21 +37,7 @@ void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
   }
 }
 
-// What the backend was last told.
-struct Shown {
-  bool stale = true;
-  win::HWND active;
-  bool cursorTold = false;
-  const CursorImage* cursor = nullptr;
-};
-
-Shown& LastShown() {
-  static Shown shown;
-  return shown;
-}
-
-}  // namespace
-
+// The top-level windows and the active window; the surfaces may still hold put-off copies.
 Scene CurrentScene() {
   Scene scene{{}, {}, State().active};
   win::RECT screen = Get(State().desktop).rect;
@@ -67,6 +53,15 @@ Scene CurrentScene() {
   }
   return scene;
 }
+
+// The desktop's surface, settled.
+std::shared_ptr<Surface> DesktopSurface() {
+  std::shared_ptr<Surface>& surface = Get(State().desktop).surface;
+  if (surface) surface->Settle();
+  return surface;
+}
+
+}  // namespace
 
 std::vector<SceneWindow> VisibleTopLevelWindows() {
   std::vector<SceneWindow> windows = CurrentScene().shown;
@@ -85,7 +80,8 @@ void UseBackend(std::unique_ptr<Backend> backend) {
     UseRealClock();
   }
   SetBackend(std::move(backend));
-  LastShown() = {};
+  // The new backend has been told nothing yet.
+  if (win::internal::UserState* state = win::internal::StateIfMade()) state->told = {};
 }
 
 void HostScreenResized() {
@@ -113,28 +109,24 @@ void HostScreenResized() {
 }
 
 void SceneChanged() {
-  LastShown().stale = true;
+  State().told.stale = true;
 }
 
 void ShowHost(Backend& backend) {
-  Shown& shown = LastShown();
-  if (shown.stale || shown.active != State().active) {
-    shown.stale = false;
-    shown.active = State().active;
+  win::internal::UserState& state = State();
+  auto& told = state.told;
+  if (told.stale || told.active != state.active) {
+    told.stale = false;
+    told.active = state.active;
     backend.Present(CurrentScene());
   }
-  const CursorImage* cursor = CurrentCursorImage();
-  if (!shown.cursorTold || shown.cursor != cursor) {
-    shown.cursorTold = true;
-    shown.cursor = cursor;
-    backend.ShowCursor(cursor);
+  const bool cursorShown = state.cursorShown >= 0;
+  if (!told.cursorTold || told.cursor != state.cursorShape || told.cursorShown != cursorShown) {
+    told.cursorTold = true;
+    told.cursor = state.cursorShape;
+    told.cursorShown = cursorShown;
+    backend.ShowCursor(CurrentCursorImage());
   }
-}
-
-std::shared_ptr<Surface> DesktopSurface() {
-  std::shared_ptr<Surface>& surface = Get(State().desktop).surface;
-  if (surface) surface->Settle();
-  return surface;
 }
 
 Surface ComposeScreen(WithCursor cursor) {

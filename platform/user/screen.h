@@ -20,11 +20,8 @@ win::Surface ComposeScreen(WithCursor cursor);
 std::expected<void, std::string> Screenshot(const std::string& path,
                                             WithCursor cursor = WithCursor::No);
 
-// The top-level windows and the active window; the surfaces may still hold put-off copies.
-Scene CurrentScene();
 // The shown top-level windows of the scene, front first, their surfaces settled.
 std::vector<SceneWindow> VisibleTopLevelWindows();
-std::shared_ptr<win::Surface> DesktopSurface();
 
 // The cursor now shown, with its hot spot; nothing while it is hidden.
 const CursorImage* CurrentCursorImage();

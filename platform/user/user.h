@@ -421,7 +421,4 @@ std::optional<int> RunEndCode();
 void CutOffRun(int exitCode);
 bool RunCutOff();
 
-// Back to a platform without windows, classes, timers or queued messages; for tests.
-void ResetUser();
-
 }  // namespace platform

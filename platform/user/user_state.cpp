@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/gdi/window_dc.h"
-#include "platform/user/controls/control_base.h"
+#include "platform/gdi/internal/window_dc.h"
+#include "platform/user/internal/control_base.h"
+#include "platform/user/internal/dialog_record.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/screen.h"
 
@@ -13,11 +14,6 @@ namespace {
 
 constexpr char kDesktopClass[] = "#32769";
 constexpr COLORREF kDesktopColor = RGB(0, 128, 128);
-
-std::unique_ptr<UserState>& Slot() {
-  static std::unique_ptr<UserState> state;
-  return state;
-}
 
 LRESULT DesktopProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
@@ -58,15 +54,26 @@ void TellPaletteChanged(HDC realizedBy) {
 
 }  // namespace
 
+UserLayer::UserLayer() = default;
+UserLayer::~UserLayer() = default;
+
+UserLayer& UserRecord() {
+  return platform::LayerRecord<UserLayer>(platform::Layer::User);
+}
+
 UserState& State() {
-  std::unique_ptr<UserState>& slot = Slot();
-  if (!slot) {
-    slot = std::make_unique<UserState>();
-    CreateDesktop(*slot);
+  std::unique_ptr<UserState>& windows = UserRecord().windows;
+  if (!windows) {
+    windows = std::make_unique<UserState>();
+    CreateDesktop(*windows);
     RegisterControlClasses();
     SetPaletteChangedHook(TellPaletteChanged);
   }
-  return *slot;
+  return *windows;
+}
+
+UserState* StateIfMade() {
+  return platform::LayerSlot(platform::Layer::User) ? UserRecord().windows.get() : nullptr;
 }
 
 WindowObject* Find(HWND hwnd) {
@@ -93,13 +100,3 @@ void PurgeWindow(HWND hwnd) {
 }
 
 }  // namespace win::internal
-
-namespace platform {
-
-void ResetUser() {
-  win::internal::Slot().reset();
-  SceneChanged();
-  win::HandleTable::Get().Clear(win::HandleKind::Window);
-}
-
-}  // namespace platform

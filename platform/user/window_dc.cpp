@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/window_dc.h"
+#include "platform/gdi/internal/window_dc.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
 

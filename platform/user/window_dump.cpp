@@ -8,8 +8,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/controls.h"
-#include "platform/user/controls/control_base.h"
 #include "platform/user/host_input.h"
+#include "platform/user/internal/control_base.h"
 #include "platform/user/internal/user_state.h"
 
 namespace platform {

@@ -14,28 +14,24 @@
 #include "platform/user/controls.h"
 #include "platform/user/host_input.h"
 #include "resources/program_resources.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace vistrel::testing {
 
 ConfigScreen::ConfigScreen(int width, int height, const ScratchDirectory& scratch) {
   setenv("VISTREL_WINDOWS_DIR", scratch.Root().c_str(), 1);
-  platform::ResetUser();
-  win::HandleTable::Get().Reset();
+  vistrel_test::StartFresh({ResetAppState, ResetCurrentEntry, ResetConfigState});
   platform::UseBackend(
       std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{width, height, 32}));
   RegisterProgramResources();
   // The stock objects come into being on first use; made now, they are not counted as a test's.
   for (int i = win::WHITE_BRUSH; i <= win::SYSTEM_FIXED_FONT; ++i)
     win::GetStockObject(i);
-  ResetAppState();
-  ResetCurrentEntry();
-  ResetConfigState();
   AppState().settingsSection = "Screen Saver.Vistrel";
 }
 
 ConfigScreen::~ConfigScreen() {
-  platform::ResetUser();
-  platform::UseBackend(nullptr);
+  vistrel_test::StartFresh();
   unsetenv("VISTREL_WINDOWS_DIR");
 }
 

@@ -13,6 +13,7 @@
 #include "platform/user/host_input.h"
 #include "platform/user/user.h"
 #include "tests/e2e/x_display.h"
+#include "tests/platform/host/fresh_platform.h"
 #include "tests/saver/program_run.h"
 
 // Leak checks of sanitizer builds read this: the D-Bus library keeps a buffer of the session bus
@@ -75,8 +76,7 @@ class SdlBackendTest : public ::testing::Test {
     display.emplace();
     ASSERT_TRUE(display->Screen())
         << "the display " << std::getenv("DISPLAY") << " does not answer";
-    platform::ResetUser();
-    HandleTable::Get().Reset();
+    vistrel_test::StartFresh();
     auto backend = platform::SdlBackend::Open();
     ASSERT_TRUE(backend) << backend.error();
     platform::UseBackend(std::move(*backend));
@@ -91,10 +91,7 @@ class SdlBackendTest : public ::testing::Test {
     ASSERT_TRUE(RegisterClass(&c));
     Log().clear();
   }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::UseBackend(nullptr);
-  }
+  void TearDown() override { vistrel_test::StartFresh(); }
 
   std::optional<DisplayTurn> display;
 

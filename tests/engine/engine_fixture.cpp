@@ -7,6 +7,7 @@
 #include "engine/frame_building.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/host_input.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace vistrel::testing {
 
@@ -15,27 +16,23 @@ constexpr char kWindowClass[] = "EngineTestWindow";
 }
 
 void EngineTest::SetUp() {
-  // The stock objects and a memory device context's first bitmap come into being on first use;
-  // made now, they are not counted as the work of a test.
-  for (int i = win::WHITE_BRUSH; i <= win::SYSTEM_FIXED_FONT; ++i)
-    win::GetStockObject(i);
-  win::DeleteDC(win::CreateCompatibleDC(win::HDC{}));
-  ResetAppState();
-  ResetCurrentEntry();
-  ResetDisplayEngine();
   UseScreen(640, 480, screenBits_);
 }
 
 void EngineTest::TearDown() {
   win::DestroyWindow(window);
-  platform::ResetUser();
-  platform::UseBackend(nullptr);
+  vistrel_test::StartFresh();
 }
 
 void EngineTest::UseScreen(int width, int height, int bitsPerPixel) {
-  platform::ResetUser();
+  vistrel_test::StartFresh({ResetAppState, ResetCurrentEntry, ResetDisplayEngine});
   platform::UseBackend(std::make_unique<platform::HeadlessBackend>(
       platform::ScreenFormat{width, height, bitsPerPixel}));
+  // The stock objects and a memory device context's first bitmap come into being on first use;
+  // made now, they are not counted as the work of a test.
+  for (int i = win::WHITE_BRUSH; i <= win::SYSTEM_FIXED_FONT; ++i)
+    win::GetStockObject(i);
+  win::DeleteDC(win::CreateCompatibleDC(win::HDC{}));
   win::WNDCLASS windowClass;
   windowClass.lpfnWndProc = win::DefWindowProc;
   windowClass.lpszClassName = kWindowClass;

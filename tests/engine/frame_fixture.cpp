@@ -14,6 +14,7 @@
 #include "platform/kernel/process.h"
 #include "platform/user/host_input.h"
 #include "platform/user/user.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace vistrel::testing {
 
@@ -66,12 +67,9 @@ FrameTurn::FrameTurn()
 }
 
 void FrameTurn::Open() {
-  platform::ResetUser();
+  vistrel_test::StartFresh({ResetDisplayEngine, ResetCurrentEntry, ResetAppState});
   platform::UseBackend(
       std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{320, 240, 32}));
-  ResetDisplayEngine();
-  ResetCurrentEntry();
-  ResetAppState();
   win::WNDCLASS windowClass;
   windowClass.lpfnWndProc = win::DefWindowProc;
   windowClass.lpszClassName = kWindowClass;
@@ -92,9 +90,7 @@ FrameTurn::~FrameTurn() {
   EndEntry();
   win::DestroyWindow(DisplayEngine().window);
   FixRandomSeed(std::nullopt);
-  ResetDisplayEngine();
-  platform::ResetUser();
-  platform::UseBackend(nullptr);
+  vistrel_test::StartFresh({ResetDisplayEngine});
 }
 
 void FrameTurn::Load(const SyntheticPicture& picture) {

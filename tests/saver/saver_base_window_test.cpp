@@ -4,6 +4,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/host_input.h"
 #include "saver/saver_base_window.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class CountingWindow : public vistrel::SaverBaseWindow {
 class SaverBaseWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::ResetUser();
+    vistrel_test::StartFresh();
     platform::UseBackend(
         std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{800, 600, 32}));
     platform::HostMouseMove(400, 300);
@@ -30,8 +31,7 @@ class SaverBaseWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     window.Destroy();
-    platform::ResetUser();
-    platform::UseBackend(nullptr);
+    vistrel_test::StartFresh();
   }
   // Dispatches everything queued and returns the InputSeen messages it brought.
   int Pump() {

@@ -34,10 +34,11 @@ class SaverWindowTest : public vistrel::testing::EngineTest {
     // of this program running in parallel do not take each other for a second copy.
     static vistrel::testing::ScratchDirectory lockPlace;
     setenv("XDG_RUNTIME_DIR", lockPlace.Root().c_str(), 1);
-    RegisterProgramResources();
   }
   void SetUp() override {
     EngineTest::SetUp();
+    // A platform reset forgets the resources a program registered.
+    RegisterProgramResources();
     // The saver reads its protection from CONTROL.INI on every input.
     setenv("VISTREL_WINDOWS_DIR", scratch.Root().c_str(), 1);
     AppState().settingsSection = "Screen Saver.Vistrel";

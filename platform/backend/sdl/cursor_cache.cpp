@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/cursor_cache.h"
+#include "platform/backend/sdl/internal/cursor_cache.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "platform/backend/sdl/foreign_window.h"
+#include "platform/backend/sdl/internal/foreign_window.h"
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
 
-#include "platform/backend/sdl/host_display.h"
-#include "platform/backend/sdl/x_failures.h"
+#include "platform/backend/sdl/internal/host_display.h"
+#include "platform/backend/sdl/internal/x_failures.h"
 
 namespace platform::sdl {
 

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/host_display.h"
+#include "platform/backend/sdl/internal/host_display.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

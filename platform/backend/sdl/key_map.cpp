@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/key_map.h"
+#include "platform/backend/sdl/internal/key_map.h"
 
 #include "platform/host/virtual_keys.h"
 

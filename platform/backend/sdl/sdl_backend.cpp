@@ -11,16 +11,16 @@
 #include <functional>
 #include <vector>
 
-#include "platform/backend/sdl/cursor_cache.h"
-#include "platform/backend/sdl/foreign_window.h"
-#include "platform/backend/sdl/frame_pacing.h"
-#include "platform/backend/sdl/host_display.h"
-#include "platform/backend/sdl/key_map.h"
-#include "platform/backend/sdl/sdl_objects.h"
-#include "platform/backend/sdl/sound_output.h"
-#include "platform/backend/sdl/window_follower.h"
-#include "platform/backend/sdl/window_presenter.h"
-#include "platform/backend/sdl/x_failures.h"
+#include "platform/backend/sdl/internal/cursor_cache.h"
+#include "platform/backend/sdl/internal/foreign_window.h"
+#include "platform/backend/sdl/internal/frame_pacing.h"
+#include "platform/backend/sdl/internal/host_display.h"
+#include "platform/backend/sdl/internal/key_map.h"
+#include "platform/backend/sdl/internal/sdl_objects.h"
+#include "platform/backend/sdl/internal/sound_output.h"
+#include "platform/backend/sdl/internal/window_follower.h"
+#include "platform/backend/sdl/internal/window_presenter.h"
+#include "platform/backend/sdl/internal/x_failures.h"
 #include "platform/host/end_signals.h"
 #include "platform/kernel/clock.h"
 

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/shm_image.h"
+#include "platform/backend/sdl/internal/shm_image.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -7,8 +7,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include "platform/backend/sdl/host_display.h"
-#include "platform/backend/sdl/x_failures.h"
+#include "platform/backend/sdl/internal/host_display.h"
+#include "platform/backend/sdl/internal/x_failures.h"
 
 namespace platform::sdl {
 

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/sound_output.h"
+#include "platform/backend/sdl/internal/sound_output.h"
 
 #include <SDL.h>
 

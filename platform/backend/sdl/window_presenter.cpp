@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/window_presenter.h"
+#include "platform/backend/sdl/internal/window_presenter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/x_failures.h"
+#include "platform/backend/sdl/internal/x_failures.h"
 
 #include <X11/Xlib.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend/sdl/host_display.h"
+#include "platform/backend/sdl/internal/host_display.h"
 
 namespace platform::sdl {
 

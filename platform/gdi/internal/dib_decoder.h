@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "platform/gdi/dib_info.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/internal/dib_info.h"
 #include "platform/host/surface.h"
 
 namespace win::internal {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gdi/font_units.h"
+#include "platform/gdi/internal/font_units.h"
 #include "platform/host/surface.h"
 #include "platform/kernel/basic_types.h"
 

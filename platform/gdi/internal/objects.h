@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/window_dc.h"
+#include "platform/gdi/internal/canvas.h"
+#include "platform/gdi/internal/window_dc.h"
 #include "platform/host/surface.h"
 
 namespace win::internal {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/kernel/internal/descriptor.h"
+#include "platform/kernel/internal/kernel_state.h"
 
 namespace win::internal {
 namespace {
@@ -79,8 +80,7 @@ void ProfileCache::Forget(const std::string& path) {
 }
 
 ProfileCache& Profiles() {
-  static ProfileCache cache;
-  return cache;
+  return Kernel().profiles;
 }
 
 }  // namespace win::internal

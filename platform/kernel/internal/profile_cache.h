@@ -63,7 +63,7 @@ class ProfileCache {
   std::size_t readings_ = 0;
 };
 
-// The one cache of the process.
+// The kernel's cache, made afresh by a platform reset.
 ProfileCache& Profiles();
 
 }  // namespace win::internal

@@ -1,6 +1,6 @@
 // The "Button" class: push buttons and default push buttons, check boxes, group boxes and
 // owner-drawn buttons.
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win::internal {
 
@@ -10,7 +10,7 @@ constexpr int kBoxSize = 13;
 constexpr int kBoxGap = 4;
 constexpr int kBevelDepth = 2;
 
-struct ButtonRecord {
+struct ButtonRecord : ClassRecord {
   HFONT font;
   WPARAM check = BST_UNCHECKED;
   bool pushed = false;
@@ -18,11 +18,6 @@ struct ButtonRecord {
   bool mouseDown = false;  // the left button went down on it; it holds the capture
   bool spaceDown = false;
 };
-
-ControlRecords<ButtonRecord>& Records() {
-  static ControlRecords<ButtonRecord> records;
-  return records;
-}
 
 enum class Kind { Push, Check, Group, OwnerDraw };
 
@@ -172,7 +167,7 @@ void PaintOwnerDrawn(HWND hwnd, HDC hdc, const ButtonRecord& b, const RECT& clie
 }
 
 void Paint(HWND hwnd, HDC hdc, UINT action) {
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b) return;
   RECT client;
   GetClientRect(hwnd, &client);
@@ -219,14 +214,14 @@ void Redraw(HWND hwnd, UINT action) {
 }
 
 void SetPushed(HWND hwnd, bool pushed) {
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b || b->pushed == pushed) return;
   b->pushed = pushed;
   Redraw(hwnd, ODA_SELECT);
 }
 
 void SetCheck(HWND hwnd, WPARAM check) {
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b || KindOf(TypeOf(hwnd)) != Kind::Check) return;
   if (check > BST_INDETERMINATE || (check == BST_INDETERMINATE && !ThreeState(TypeOf(hwnd)))) {
     check = BST_CHECKED;
@@ -238,7 +233,7 @@ void SetCheck(HWND hwnd, WPARAM check) {
 
 // A click: automatic boxes change their state first, then the parent hears of it.
 void Click(HWND hwnd) {
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b) return;
   switch (TypeOf(hwnd)) {
     case BS_AUTOCHECKBOX:
@@ -280,7 +275,7 @@ void MouseDown(HWND hwnd, UINT message) {
     return;
   }
   if (GetFocus() != hwnd) SetFocus(hwnd);
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b) return;
   SetCapture(hwnd);
   b->mouseDown = true;
@@ -288,7 +283,7 @@ void MouseDown(HWND hwnd, UINT message) {
 }
 
 void MouseMove(HWND hwnd, LPARAM lParam) {
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b || !b->mouseDown) return;
   RECT client;
   GetClientRect(hwnd, &client);
@@ -296,7 +291,7 @@ void MouseMove(HWND hwnd, LPARAM lParam) {
 }
 
 void MouseUp(HWND hwnd) {
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b || !b->mouseDown) return;
   b->mouseDown = false;
   bool inside = b->pushed;
@@ -306,7 +301,7 @@ void MouseUp(HWND hwnd) {
 }
 
 void SetFocused(HWND hwnd, bool focused) {
-  ButtonRecord* b = Records().Find(hwnd);
+  ButtonRecord* b = RecordOf<ButtonRecord>(hwnd);
   if (!b) return;
   b->focused = focused;
   if (!focused) {
@@ -394,7 +389,6 @@ LRESULT Handle(HWND hwnd, ButtonRecord& b, UINT message, WPARAM wParam, LPARAM l
 }
 
 constexpr ControlClass<ButtonRecord> kButton{
-    .records = Records,
     .paint = PaintWhole,
     .setFocused = SetFocused,
     .keyDown = KeyDown,

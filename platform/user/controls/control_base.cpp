@@ -1,10 +1,21 @@
 // The parts every standard control shares, and the registration of their classes.
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/user/internal/user_state.h"
+
 namespace win::internal {
+
+ClassRecord* ClassRecordOf(HWND hwnd) {
+  WindowObject* w = Peek(hwnd);
+  return w ? w->classRecord.get() : nullptr;
+}
+
+void SetClassRecord(HWND hwnd, std::unique_ptr<ClassRecord> record) {
+  if (WindowObject* w = Peek(hwnd)) w->classRecord = std::move(record);
+}
 
 namespace {
 

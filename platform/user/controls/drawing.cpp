@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/user/controls/control_base.h"
 #include "platform/user/dialogs.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win::internal {
 
@@ -17,7 +17,7 @@ constexpr std::size_t kNoLimit = 0x7FFFFFFE;
 // Blank pixels left and right of the text, inside the border.
 constexpr int kMargin = 2;
 
-struct EditRecord {
+struct EditRecord : ClassRecord {
   HFONT font;
   std::string text;
   std::size_t anchor = 0;  // where the selection started; the caret is its other end
@@ -29,16 +29,11 @@ struct EditRecord {
   bool mouseDown = false;
 };
 
-ControlRecords<EditRecord>& Records() {
-  static ControlRecords<EditRecord> records;
-  return records;
-}
-
 DWORD StyleOf(HWND hwnd) {
   return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
 }
 
-std::string Shown(const EditRecord& e, std::string_view text) {
+std::string ShownText(const EditRecord& e, std::string_view text) {
   return e.passwordChar ? std::string(text.size(), e.passwordChar) : std::string(text);
 }
 
@@ -88,7 +83,7 @@ void Paint(HWND hwnd, HDC hdc, const EditRecord& e, const std::vector<int>& offs
   GetTextMetrics(hdc, &tm);
   int top = std::max<int>((client.bottom - tm.tmHeight) / 2, 0);
   int base = kMargin - offsets[e.first];
-  std::string shown = Shown(e, e.text);
+  std::string shown = ShownText(e, e.text);
   SetBkMode(hdc, TRANSPARENT);
   if (!IsWindowEnabled(hwnd)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
   auto draw = [&](std::size_t from, std::size_t to) {
@@ -109,10 +104,10 @@ void Paint(HWND hwnd, HDC hdc, const EditRecord& e, const std::vector<int>& offs
 
 // Scrolls to the caret and draws the field as it now is.
 void Refresh(HWND hwnd) {
-  EditRecord* e = Records().Find(hwnd);
+  EditRecord* e = RecordOf<EditRecord>(hwnd);
   if (!e) return;
   ClientFontDC dc(hwnd, e->font);
-  std::vector<int> offsets = Offsets(dc.get(), Shown(*e, e->text));
+  std::vector<int> offsets = Offsets(dc.get(), ShownText(*e, e->text));
   KeepCaretVisible(hwnd, *e, offsets);
   if (IsWindowVisible(hwnd)) Paint(hwnd, dc.get(), *e, offsets);
 }
@@ -128,7 +123,7 @@ enum class By { User, Program };
 // ES_AUTOHSCROLL, as fits the field's width. Text the field cannot take is reported to the
 // parent with EN_MAXTEXT, and when the user typed it, with a beep; a change with EN_CHANGE.
 void ReplaceSelection(HWND hwnd, std::string_view insert, By by) {
-  EditRecord* e = Records().Find(hwnd);
+  EditRecord* e = RecordOf<EditRecord>(hwnd);
   if (!e) return;
   insert = insert.substr(0, insert.find_first_of("\r\n"));
   std::size_t low = std::min(e->anchor, e->caret), high = std::max(e->anchor, e->caret);
@@ -142,7 +137,7 @@ void ReplaceSelection(HWND hwnd, std::string_view insert, By by) {
     auto fits = [&] {
       std::string next = e->text;
       next.replace(low, high - low, taken);
-      return Offsets(dc.get(), Shown(*e, next)).back() <= width;
+      return Offsets(dc.get(), ShownText(*e, next)).back() <= width;
     };
     while (!taken.empty() && !fits()) {
       taken.pop_back();
@@ -166,7 +161,7 @@ void ReplaceSelection(HWND hwnd, std::string_view insert, By by) {
 enum class Extend { No, Yes };
 
 void MoveCaret(HWND hwnd, std::size_t to, Extend extend) {
-  EditRecord* e = Records().Find(hwnd);
+  EditRecord* e = RecordOf<EditRecord>(hwnd);
   if (!e) return;
   e->caret = std::min(to, e->text.size());
   if (extend == Extend::No) e->anchor = e->caret;
@@ -212,7 +207,7 @@ void Char(HWND hwnd, EditRecord& e, unsigned char c) {
 // The character boundary nearest to x in client coordinates.
 std::size_t IndexAt(HWND hwnd, const EditRecord& e, int x) {
   ClientFontDC dc(hwnd, e.font);
-  std::vector<int> offsets = Offsets(dc.get(), Shown(e, e.text));
+  std::vector<int> offsets = Offsets(dc.get(), ShownText(e, e.text));
   int target = x - kMargin + offsets[e.first];
   auto after = std::lower_bound(offsets.begin(), offsets.end(), target);
   if (after == offsets.end()) return e.text.size();
@@ -223,7 +218,7 @@ std::size_t IndexAt(HWND hwnd, const EditRecord& e, int x) {
 
 void MouseDown(HWND hwnd, LPARAM lParam) {
   if (GetFocus() != hwnd) SetFocus(hwnd);
-  EditRecord* e = Records().Find(hwnd);
+  EditRecord* e = RecordOf<EditRecord>(hwnd);
   if (!e) return;
   e->mouseDown = true;
   SetCapture(hwnd);
@@ -250,7 +245,7 @@ void SetSelection(HWND hwnd, EditRecord& e, std::intptr_t anchor, std::intptr_t 
 }
 
 void SetFocused(HWND hwnd, bool focused) {
-  EditRecord* e = Records().Find(hwnd);
+  EditRecord* e = RecordOf<EditRecord>(hwnd);
   if (!e) return;
   e->focused = focused;
   if (!focused && e->mouseDown) {
@@ -330,7 +325,6 @@ LRESULT Handle(HWND hwnd, EditRecord& e, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 constexpr ControlClass<EditRecord> kEdit{
-    .records = Records,
     .setFocused = SetFocused,
     .keyDown = KeyDown,
     .typed = Char,

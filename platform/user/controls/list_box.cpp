@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win::internal {
 
@@ -21,7 +21,7 @@ constexpr UINT kRepeatIntervalMs = 50;
 
 enum class Drag { None, Rows, LineUp, LineDown, PageUp, PageDown, Thumb };
 
-struct ListRecord {
+struct ListRecord : ClassRecord {
   HFONT font;
   std::vector<std::string> items;
   int selected = -1;
@@ -36,11 +36,6 @@ struct ListRecord {
   LONG givenHeight = 0;   // of the client area, as made or resized by others
   LONG fittedHeight = 0;  // of the client area, as last fitted to whole rows
 };
-
-ControlRecords<ListRecord>& Records() {
-  static ControlRecords<ListRecord> records;
-  return records;
-}
 
 DWORD StyleOf(HWND hwnd) {
   return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
@@ -118,7 +113,7 @@ void PaintBar(HDC hdc, const ListRecord& l, const Layout& g) {
 }
 
 void Paint(HWND hwnd, HDC hdc) {
-  ListRecord* l = Records().Find(hwnd);
+  ListRecord* l = RecordOf<ListRecord>(hwnd);
   if (!l) return;
   Layout g = Measure(hwnd, *l);
   FontSelection font(hdc, l->font);
@@ -166,7 +161,7 @@ void EnsureVisible(HWND hwnd, ListRecord& l, int index) {
 enum class Notify { No, Yes };
 
 void Select(HWND hwnd, int index, Notify notify) {
-  ListRecord* l = Records().Find(hwnd);
+  ListRecord* l = RecordOf<ListRecord>(hwnd);
   if (!l) return;
   bool changed = l->selected != index;
   l->selected = index;
@@ -323,7 +318,7 @@ Drag BarPartAt(const Layout& g, POINT p) {
 
 void MouseDown(HWND hwnd, UINT message, POINT p) {
   if (GetFocus() != hwnd) SetFocus(hwnd);
-  ListRecord* l = Records().Find(hwnd);
+  ListRecord* l = RecordOf<ListRecord>(hwnd);
   if (!l) return;
   Layout g = Measure(hwnd, *l);
   if (g.bar && PtInRect(&g.strip, p)) {
@@ -400,7 +395,7 @@ void MouseUp(HWND hwnd, ListRecord& l) {
 }
 
 void SetFocused(HWND hwnd, bool focused) {
-  ListRecord* l = Records().Find(hwnd);
+  ListRecord* l = RecordOf<ListRecord>(hwnd);
   if (!l) return;
   l->focused = focused;
   if (!focused && l->drag != Drag::None) MouseUp(hwnd, *l);
@@ -427,7 +422,7 @@ LRESULT Handle(HWND hwnd, ListRecord& l, UINT message, WPARAM wParam, LPARAM lPa
         l.givenHeight = height;
         FitWholeRows(hwnd, l);
       }
-      if (ListRecord* now = Records().Find(hwnd)) SetTop(hwnd, *now, now->top);
+      if (ListRecord* now = RecordOf<ListRecord>(hwnd)) SetTop(hwnd, *now, now->top);
       return 0;
     case WM_ENABLE:
       Redraw(hwnd);
@@ -509,7 +504,6 @@ LRESULT Handle(HWND hwnd, ListRecord& l, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 constexpr ControlClass<ListRecord> kListBox{
-    .records = Records,
     .paint = Paint,
     .setFocused = SetFocused,
     .keyDown = KeyDown,

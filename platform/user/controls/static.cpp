@@ -1,5 +1,5 @@
 // The "Static" class: texts, icons, filled rectangles and frames.
-#include "platform/user/controls/control_base.h"
+#include "platform/user/internal/control_base.h"
 
 namespace win::internal {
 
@@ -8,15 +8,10 @@ namespace {
 // The size of every icon this platform carries.
 constexpr int kIconSize = 32;
 
-struct StaticRecord {
+struct StaticRecord : ClassRecord {
   HFONT font;
   HICON icon;
 };
-
-ControlRecords<StaticRecord>& Records() {
-  static ControlRecords<StaticRecord> records;
-  return records;
-}
 
 DWORD TypeOf(HWND hwnd) {
   return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)) & SS_TYPEMASK;
@@ -61,7 +56,7 @@ UINT TextFormat(HWND hwnd) {
 
 // The icon the control's text names, with the control sized to it.
 void TakeIcon(HWND hwnd, HICON icon) {
-  StaticRecord* s = Records().Find(hwnd);
+  StaticRecord* s = RecordOf<StaticRecord>(hwnd);
   if (!s) return;
   s->icon = icon;
   if (icon) {
@@ -72,7 +67,7 @@ void TakeIcon(HWND hwnd, HICON icon) {
 }
 
 void Paint(HWND hwnd, HDC hdc) {
-  StaticRecord* s = Records().Find(hwnd);
+  StaticRecord* s = RecordOf<StaticRecord>(hwnd);
   if (!s) return;
   RECT client;
   GetClientRect(hwnd, &client);
@@ -136,7 +131,6 @@ LRESULT Handle(HWND hwnd, StaticRecord& s, UINT message, WPARAM wParam, LPARAM l
 }
 
 constexpr ControlClass<StaticRecord> kStatic{
-    .records = Records,
     .paint = Paint,
     .handle = Handle,
 };

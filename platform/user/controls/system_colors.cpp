@@ -2,6 +2,7 @@
 #include <array>
 
 #include "platform/user/controls.h"
+#include "platform/user/internal/user_state.h"
 
 namespace win {
 
@@ -42,26 +43,17 @@ COLORREF GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-  static std::array<HBRUSH, kColors.size()> brushes;
   if (!Names(index)) return HBRUSH{};
-  HBRUSH& brush = brushes[static_cast<std::size_t>(index)];
-  // A platform reset may have dropped the table's objects, and given the handle to another one:
-  // make the brush again.
-  HandleTable& table = HandleTable::Get();
-  HandleKind kind;
-  LOGBRUSH made;
-  bool ours = table.KindOf(brush.raw, &kind) && kind == HandleKind::Brush &&
-              table.IsPermanent(brush.raw) && GetObject(brush, sizeof made, &made) != 0 &&
-              made.lbColor == GetSysColor(index);
-  if (!ours) {
+  HBRUSH& brush = internal::UserRecord().sysColorBrushes[index];
+  if (!brush) {
     brush = CreateSolidBrush(GetSysColor(index));
-    table.MarkPermanent(brush.raw);
+    HandleTable::Get().MarkPermanent(brush.raw);
   }
   return brush;
 }
 
 HBRUSH SysColorBrushOf(HBRUSH brush) {
-  // Handles carry a generation of at least 1 in their high byte, so small values are never
+  // Handles carry a generation of at least 1 in their high half, so small values are never
   // handles.
   if (brush.raw >= 1 && brush.raw <= kColors.size()) {
     return GetSysColorBrush(static_cast<int>(brush.raw) - 1);

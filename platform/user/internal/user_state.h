@@ -11,9 +11,13 @@
 #include "platform/host/host.h"
 #include "platform/host/surface.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/layer_state.h"
+#include "platform/user/internal/control_base.h"
 #include "platform/user/user.h"
 
 namespace win::internal {
+
+struct DialogRecord;
 
 struct WindowClass {
   WNDCLASS wndClass;
@@ -43,6 +47,7 @@ struct WindowObject : HandleObject {
   // What a top-level window (and the desktop) shows: its whole rectangle, frame included.
   // Children draw into their top-level window's surface.
   std::shared_ptr<Surface> surface;
+  std::unique_ptr<ClassRecord> classRecord;
 
   bool topLevel() const { return (style & WS_CHILD) == 0; }
   bool topmost() const { return (exStyle & WS_EX_TOPMOST) != 0; }
@@ -84,9 +89,39 @@ struct UserState {
   std::size_t beeps = 0;  // given by MessageBeep
   // Where MessageBeep plays, opened at the first beep on a host with sound.
   std::unique_ptr<platform::SoundOutput> beepSound;
+  // The records of the dialogs, by window.
+  std::map<std::uint32_t, std::unique_ptr<DialogRecord>> dialogs;
+  // What the backend was last told: the scene, and the cursor by its handle and whether the
+  // show count shows it.
+  struct {
+    bool stale = true;
+    HWND active;
+    bool cursorTold = false;
+    HCURSOR cursor;
+    bool cursorShown = false;
+  } told;
 };
 
+// The window system's layer record: what a program registered and loaded, and the window system
+// itself, made with its desktop on first use. The resources may be registered before there is a
+// screen to put a desktop on.
+struct UserLayer : platform::LayerState {
+  UserLayer();
+  ~UserLayer() override;
+
+  std::map<std::string, std::string_view> resources;  // by type and lower-cased name
+  // The cursors and icons loaded, shared by whoever loads the same one again: by kind and
+  // lower-cased name.
+  std::map<std::pair<HandleKind, std::string>, std::uint32_t> images;
+  std::map<int, HBRUSH> sysColorBrushes;  // by colour index, made on first use
+  std::unique_ptr<UserState> windows;
+};
+
+UserLayer& UserRecord();
+// The window system, made with its desktop on first use.
 UserState& State();
+// The window system if it is made; null before.
+UserState* StateIfMade();
 // A window handle that came in through the interface: null, counted as a misuse, when it names
 // no window.
 WindowObject* Find(HWND hwnd);

@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/host_input.h"
 #include "platform/user/user.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace {
 
@@ -29,11 +30,10 @@ class DrawingTest : public ::testing::Test {
       DeleteDC(dc);
     for (HGDIOBJ o : objects_)
       DeleteObject(o);
-    platform::ResetUser();
-    platform::UseBackend(nullptr);
+    vistrel_test::StartFresh();
   }
   void UseScreen(int bits) {
-    platform::ResetUser();
+    vistrel_test::StartFresh();
     platform::UseBackend(
         std::make_unique<platform::HeadlessBackend>(platform::ScreenFormat{320, 240, bits}));
   }

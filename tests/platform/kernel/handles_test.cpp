@@ -107,22 +107,35 @@ TEST_F(HandleTableTest, AReusedSlotGetsANewGenerationAndNeverASpecialValue) {
   HBRUSH first = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
   std::set<std::uint32_t> seen;
   HBRUSH previous = first;
-  // More reuses than there are generations: the generation wraps but skips 0 and 255.
-  for (int i = 0; i < 600; ++i) {
+  // More reuses than there are generations: the generation wraps but skips 0 and 0xFFFF.
+  for (int i = 0; i < 140000; ++i) {
     table_.Remove(previous);
     HBRUSH next = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
-    EXPECT_EQ(next.raw & 0x00FFFFFFu, first.raw & 0x00FFFFFFu) << "the slot was not reused";
-    EXPECT_NE(next.raw, previous.raw);
-    std::uint32_t generation = next.raw >> 24;
-    EXPECT_GE(generation, 1u);
-    EXPECT_LE(generation, 254u);
-    EXPECT_EQ(table_.Find<Probe>(previous), nullptr);
+    ASSERT_EQ(next.raw & 0x0000FFFFu, first.raw & 0x0000FFFFu) << "the slot was not reused";
+    ASSERT_NE(next.raw, previous.raw);
+    std::uint32_t generation = next.raw >> 16;
+    ASSERT_GE(generation, 1u);
+    ASSERT_LE(generation, 0xFFFEu);
+    ASSERT_EQ(table_.Find<Probe>(previous), nullptr);
     seen.insert(next.raw);
     previous = next;
   }
-  EXPECT_EQ(seen.size(), 254u);
+  EXPECT_EQ(seen.size(), 0xFFFEu);
   for (std::uint32_t special : {0u, 1u, 0xFFFFFFFEu, 0xFFFFFFFFu})
     EXPECT_FALSE(seen.count(special));
+}
+
+// A handle kept after its object went must not name the slot's later objects for a long while:
+// at least 16 bits of generation.
+TEST_F(HandleTableTest, AStaleHandleStaysStaleForManyReusesOfItsSlot) {
+  HBRUSH stale = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+  table_.Remove(stale);
+  for (int i = 0; i < 0xFFFD; ++i) {
+    HBRUSH next = table_.Add<HandleKind::Brush>(std::make_unique<Probe>());
+    ASSERT_NE(next.raw, stale.raw) << "after " << i + 1 << " reuses";
+    table_.Remove(next);
+  }
+  EXPECT_EQ(table_.Find<Probe>(stale), nullptr);
 }
 
 TEST_F(HandleTableTest, PermanentObjectsAreNotDeletedAndNotMisused) {
@@ -148,7 +161,7 @@ TEST_F(HandleTableTest, AResetDropsEverythingAndStartsClean) {
   int destroyed = 0;
   HBRUSH owned = table_.Add<HandleKind::Brush>(std::make_unique<Probe>(&destroyed));
   table_.Add<HandleKind::Window>(std::make_unique<Owner>(owned));
-  table_.Find<Probe>(HBRUSH{0x01000999});
+  table_.Find<Probe>(HBRUSH{0x00010999});
   table_.Reset();
   EXPECT_EQ(destroyed, 1);
   EXPECT_EQ(table_.LiveCount(HandleKind::Brush), 0u);

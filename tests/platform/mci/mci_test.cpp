@@ -69,10 +69,6 @@ class MovieDeviceTest : public HeadlessScreenTest {
     ASSERT_TRUE(win::RegisterClass(&c));
     RegisterProbes();
   }
-  void TearDown() override {
-    platform::ResetMci();
-    HeadlessScreenTest::TearDown();
-  }
 
   // A visible window of the movie's size to play in.
   win::HWND Window(int width = 320, int height = 240, int x = 0) {

@@ -10,6 +10,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/user.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace {
 
@@ -47,11 +48,7 @@ platform::ScriptPlayer Player(const std::string& script) {
       actions ? std::move(*actions) : std::vector<platform::ScriptAction>{});
 }
 
-class ScriptPlayerTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform::ResetUser(); }
-  void TearDown() override { platform::ResetUser(); }
-};
+using ScriptPlayerTest = vistrel_test::FreshPlatformTest;
 
 TEST_F(ScriptPlayerTest, WaitsStopAtEachActionAndAPumpPlaysWhatIsDue) {
   platform::ScriptPlayer player =

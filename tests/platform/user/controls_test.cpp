@@ -296,7 +296,7 @@ TEST_F(ControlsTest, SystemColoursAreTheClassicGreyScheme) {
 TEST_F(ControlsTest, AClassBackgroundNamingASystemColourErasesInIt) {
   // The parent's class names COLOR_BTNFACE + 1.
   EXPECT_EQ(Pixel(parent_, 300, 300), kFace);
-  HandleTable::Get().Reset();
+  platform::ResetPlatform();
   EXPECT_TRUE(GetSysColorBrush(COLOR_WINDOW)) << "made again after the table was reset";
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi/font_units.h"
+#include "platform/gdi/internal/font_units.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/host_input.h"

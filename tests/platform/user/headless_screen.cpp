@@ -9,6 +9,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/script/script_player.h"
 #include "platform/user/host_input.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace vistrel_test {
 namespace {
@@ -32,8 +33,7 @@ win::LRESULT ProbeProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam, wi
 }  // namespace
 
 void StartHeadlessScreen(const std::string& script, platform::ScreenFormat screen) {
-  platform::ResetUser();
-  win::HandleTable::Get().Reset();
+  StartFresh();
   Probes().clear();
   auto actions = platform::ParseScript(script, "test");
   ASSERT_TRUE(actions) << actions.error();
@@ -42,8 +42,7 @@ void StartHeadlessScreen(const std::string& script, platform::ScreenFormat scree
 }
 
 void StopHeadlessScreen() {
-  platform::ResetUser();
-  platform::UseBackend(nullptr);
+  StartFresh();
 }
 
 void HeadlessScreenTest::Pump() {

@@ -13,6 +13,7 @@
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
+#include "tests/platform/host/fresh_platform.h"
 
 namespace {
 
@@ -60,13 +61,9 @@ class RecordingBackend final : public platform::Backend {
 class HostSceneTest : public ::testing::Test {
  protected:
   void SetUp() override { Start({}); }
-  void TearDown() override {
-    platform::ResetUser();
-    platform::UseBackend(nullptr);
-  }
+  void TearDown() override { vistrel_test::StartFresh(); }
   void Start(std::vector<std::function<void(platform::InputSink&)>> events) {
-    platform::ResetUser();
-    HandleTable::Get().Reset();
+    vistrel_test::StartFresh();
     told = {};
     platform::UseBackend(std::make_unique<RecordingBackend>(told, std::move(events)));
     WNDCLASS c;

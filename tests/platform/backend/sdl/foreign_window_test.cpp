@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/foreign_window.h"
+#include "platform/backend/sdl/internal/foreign_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/frame_pacing.h"
+#include "platform/backend/sdl/internal/frame_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/key_map.h"
+#include "platform/backend/sdl/internal/key_map.h"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/sdl_objects.h"
+#include "platform/backend/sdl/internal/sdl_objects.h"
 
 #include <gtest/gtest.h>
 

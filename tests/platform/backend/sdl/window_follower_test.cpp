@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/window_follower.h"
+#include "platform/backend/sdl/internal/window_follower.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/sdl/shm_image.h"
+#include "platform/backend/sdl/internal/shm_image.h"
 #include "platform/host/given_window.h"
 #include "platform/host/surface.h"
 

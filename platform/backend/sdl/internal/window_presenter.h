@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend/sdl/sdl_objects.h"
-#include "platform/backend/sdl/shm_image.h"
-#include "platform/backend/sdl/window_follower.h"
+#include "platform/backend/sdl/internal/sdl_objects.h"
+#include "platform/backend/sdl/internal/shm_image.h"
+#include "platform/backend/sdl/internal/window_follower.h"
 
 namespace platform::sdl {
 

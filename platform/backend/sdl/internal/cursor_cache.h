@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/backend/sdl/sdl_objects.h"
+#include "platform/backend/sdl/internal/sdl_objects.h"
 #include "platform/host/host.h"
 
 namespace platform::sdl {

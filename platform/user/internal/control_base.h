@@ -2,8 +2,6 @@
 // its parent chooses, and the pieces of the flat grey look (bevelled faces, frames, borders).
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -20,28 +18,26 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The records of one control class, one per window, made at WM_NCCREATE and dropped at
-// WM_NCDESTROY. A platform reset drops windows without their last messages, so records of
-// windows that are gone are swept when a new one is made.
-template <class T>
-class ControlRecords {
- public:
-  T* Create(HWND hwnd) {
-    std::erase_if(records_, [](const auto& entry) { return !IsWindow(HWND{entry.first}); });
-    auto& slot = records_[hwnd.raw];
-    slot = std::make_unique<T>();
-    return slot.get();
-  }
-  // Null when the window has none (it is being destroyed, or is of another class).
-  T* Find(HWND hwnd) const {
-    auto it = records_.find(hwnd.raw);
-    return it == records_.end() ? nullptr : it->second.get();
-  }
-  void Drop(HWND hwnd) { records_.erase(hwnd.raw); }
-
- private:
-  std::map<std::uint32_t, std::unique_ptr<T>> records_;
+// What a window's class keeps for each of its windows (a control's state), kept by the window:
+// made at WM_NCCREATE, dropped at WM_NCDESTROY or with the window.
+struct ClassRecord {
+  virtual ~ClassRecord() = default;
 };
+ClassRecord* ClassRecordOf(HWND hwnd);
+void SetClassRecord(HWND hwnd, std::unique_ptr<ClassRecord> record);
+
+template <class T>
+T* MakeRecord(HWND hwnd) {
+  auto record = std::make_unique<T>();
+  T* made = record.get();
+  SetClassRecord(hwnd, std::move(record));
+  return ClassRecordOf(hwnd) == made ? made : nullptr;
+}
+// Null when the window has none of the kind (it is being destroyed, or is of another class).
+template <class T>
+T* RecordOf(HWND hwnd) {
+  return dynamic_cast<T*>(ClassRecordOf(hwnd));
+}
 
 // A device context for a window's client area, released with the object.
 class ClientDC {
@@ -115,8 +111,6 @@ std::string WindowText(HWND hwnd);
 // message to `handle`. Records have an `HFONT font`, the font WM_GETFONT answers.
 template <class Record>
 struct ControlClass {
-  // The records of the class's windows.
-  ControlRecords<Record>& (*records)();
   // Draws the whole client area (WM_PAINT); the border is drawn after it.
   void (*paint)(HWND hwnd, HDC hdc) = nullptr;
   // The control gained (WM_SETFOCUS) or lost (WM_KILLFOCUS) the focus.
@@ -137,14 +131,14 @@ template <class Record>
 LRESULT ControlProc(const ControlClass<Record>& c, HWND hwnd, UINT message, WPARAM wParam,
                     LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    c.records().Create(hwnd);
+    MakeRecord<Record>(hwnd);
     return DefWindowProc(hwnd, message, wParam, lParam);
   }
-  Record* record = c.records().Find(hwnd);
+  Record* record = RecordOf<Record>(hwnd);
   if (!record) return DefWindowProc(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_NCDESTROY:
-      c.records().Drop(hwnd);
+      SetClassRecord(hwnd, nullptr);
       return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_PAINT:
       if (!c.paint) break;
