@@ -10,7 +10,7 @@
 
 namespace win {
 
-using internal::Find;
+using internal::WindowOrMisuse;
 
 namespace {
 
@@ -34,7 +34,7 @@ LRESULT HitTest(internal::WindowObject& w, POINT screen) {
 }  // namespace
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  internal::WindowObject* w = Find(hwnd);
+  internal::WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return 0;
   switch (message) {
     case WM_NCCREATE: {

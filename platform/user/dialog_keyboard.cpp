@@ -13,7 +13,7 @@ namespace win {
 namespace {
 
 std::vector<HWND> Controls(HWND dialog) {
-  internal::WindowObject* w = internal::Find(dialog);
+  internal::WindowObject* w = internal::WindowOrMisuse(dialog);
   return w ? w->children : std::vector<HWND>{};
 }
 

@@ -140,7 +140,7 @@ RECT ClientInsets(const WindowObject& w) {
 RECT ScreenRect(const WindowObject& w) {
   RECT r = w.rect;
   if (!w.topLevel()) {
-    if (WindowObject* parent = Peek(w.parent)) {
+    if (WindowObject* parent = WindowIfAlive(w.parent)) {
       POINT origin = ClientOrigin(*parent);
       OffsetRect(&r, origin.x, origin.y);
     }
@@ -155,9 +155,9 @@ POINT ClientOrigin(const WindowObject& w) {
 }
 
 HWND TopLevelOf(HWND hwnd) {
-  WindowObject* w = Peek(hwnd);
+  WindowObject* w = WindowIfAlive(hwnd);
   while (w && !w->topLevel())
-    w = Peek(w->parent);
+    w = WindowIfAlive(w->parent);
   return w ? w->self : HWND{};
 }
 

@@ -9,11 +9,11 @@
 
 namespace win {
 
-using internal::Find;
-using internal::Get;
-using internal::Peek;
+using internal::HeldWindow;
 using internal::State;
+using internal::WindowIfAlive;
 using internal::WindowObject;
+using internal::WindowOrMisuse;
 
 namespace {
 
@@ -29,7 +29,7 @@ WPARAM MouseKeyFlags() {
 
 // The window a mouse event at screen point p goes to, and its hit-test code.
 HWND MouseTarget(POINT p, LRESULT* hit) {
-  if (HWND capture = State().capture; Peek(capture)) {
+  if (HWND capture = State().capture; WindowIfAlive(capture)) {
     *hit = HTCLIENT;
     return capture;
   }
@@ -40,7 +40,7 @@ HWND MouseTarget(POINT p, LRESULT* hit) {
     HWND target = internal::WindowAt(p, transparent);
     if (!target || target == State().desktop) return HWND{};
     *hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
-    if (!Peek(target)) return HWND{};
+    if (!WindowIfAlive(target)) return HWND{};
     if (*hit != HTTRANSPARENT) return target;
     transparent.push_back(target);
   }
@@ -61,7 +61,7 @@ void PostMouse(HWND target, LRESULT hit, UINT clientMessage, POINT screen) {
 void SendToTopLevel(UINT message, WPARAM wParam) {
   std::vector<HWND> windows = State().topLevel;
   for (HWND h : windows) {
-    if (Peek(h)) SendMessage(h, message, wParam, 0);
+    if (WindowIfAlive(h)) SendMessage(h, message, wParam, 0);
   }
 }
 
@@ -79,11 +79,11 @@ void ActivateWindow(HWND hwnd, WPARAM how) {
     s.appActive = true;
     SendToTopLevel(WM_ACTIVATEAPP, TRUE);
   }
-  if (Peek(old)) {
+  if (WindowIfAlive(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(hwnd.raw));
   }
-  if (!Peek(hwnd)) return;
+  if (!WindowIfAlive(hwnd)) return;
   s.active = hwnd;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   // The window that becomes active may realize its own palette now, as in Windows.
@@ -95,7 +95,7 @@ void ActivateWindow(HWND hwnd, WPARAM how) {
 void ActivateNextTopLevel(HWND leaving) {
   UserState& s = State();
   for (HWND h : s.topLevel) {
-    if (h != leaving && Get(h).visible && !(Get(h).style & WS_DISABLED)) {
+    if (h != leaving && HeldWindow(h).visible && !(HeldWindow(h).style & WS_DISABLED)) {
       ActivateWindow(h, WA_ACTIVE);
       return;
     }
@@ -107,7 +107,7 @@ void DeactivateApp() {
   UserState& s = State();
   HWND old = s.active;
   s.active = HWND{};
-  if (Peek(old)) {
+  if (WindowIfAlive(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_ACTIVATE, WA_INACTIVE, 0);
   }
@@ -125,15 +125,15 @@ HWND SetFocus(HWND hwnd) {
   HWND old = s.focus;
   if (hwnd == old) return old;
   if (hwnd) {
-    if (!Find(hwnd)) return HWND{};
+    if (!WindowOrMisuse(hwnd)) return HWND{};
     HWND top = internal::TopLevelOf(hwnd);
     if (top != s.active) internal::ActivateWindow(top, WA_ACTIVE);
     if (s.focus == hwnd) return old;
     old = s.focus;
   }
   s.focus = hwnd;
-  if (Peek(old)) SendMessage(old, WM_KILLFOCUS, HandleParam(hwnd), 0);
-  if (Peek(hwnd) && s.focus == hwnd) SendMessage(hwnd, WM_SETFOCUS, HandleParam(old), 0);
+  if (WindowIfAlive(old)) SendMessage(old, WM_KILLFOCUS, HandleParam(hwnd), 0);
+  if (WindowIfAlive(hwnd) && s.focus == hwnd) SendMessage(hwnd, WM_SETFOCUS, HandleParam(old), 0);
   return old;
 }
 
@@ -154,7 +154,7 @@ HWND GetActiveWindow() {
 
 HWND SetCapture(HWND hwnd) {
   HWND old = State().capture;
-  if (Find(hwnd)) State().capture = hwnd;
+  if (WindowOrMisuse(hwnd)) State().capture = hwnd;
   return old;
 }
 
@@ -168,10 +168,10 @@ HWND GetCapture() {
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) {
-  WindowObject* w = Peek(hwnd);
+  WindowObject* w = WindowIfAlive(hwnd);
   while (w && !w->topLevel()) {
     if (w->parent == parent) return TRUE;
-    w = Peek(w->parent);
+    w = WindowIfAlive(w->parent);
   }
   return FALSE;
 }
@@ -263,10 +263,10 @@ void HostMouseMove(int x, int y) {
   LRESULT hit = HTNOWHERE;
   if (HWND target = MouseTarget(p, &hit)) {
     // A window holding the capture chooses its cursor itself.
-    if (!Peek(State().capture)) {
+    if (!WindowIfAlive(State().capture)) {
       SendMessage(target, WM_SETCURSOR, HandleParam(target), MAKELPARAM(hit, WM_MOUSEMOVE));
     }
-    if (Peek(target)) PostMouse(target, hit, WM_MOUSEMOVE, p);
+    if (WindowIfAlive(target)) PostMouse(target, hit, WM_MOUSEMOVE, p);
   }
 }
 
@@ -285,7 +285,7 @@ void HostMouseButton(MouseButton button, Press press, int x, int y) {
     HWND top = internal::TopLevelOf(target);
     if (top && top != State().active && IsWindowEnabled(top)) {
       internal::ActivateWindow(top, WA_CLICKACTIVE);
-      if (!Peek(target)) return;
+      if (!WindowIfAlive(target)) return;
     }
     auto& last = State().lastClick;
     DWORD now = GetTickCount();
@@ -294,7 +294,7 @@ void HostMouseButton(MouseButton button, Press press, int x, int y) {
                  std::abs(last.at.x - p.x) <= kDoubleClickDistance &&
                  std::abs(last.at.y - p.y) <= kDoubleClickDistance;
     // The frame and caption always hear double clicks; the client area when its class asks.
-    if (twice && (hit != HTCLIENT || (Get(target).classStyle & CS_DBLCLKS))) {
+    if (twice && (hit != HTCLIENT || (HeldWindow(target).classStyle & CS_DBLCLKS))) {
       message = kDown[index] + 2;
       last = {};
     } else {
@@ -313,12 +313,12 @@ void HostKey(int virtualKey, Press press) {
   HWND target = s.focus;
   bool sys =
       (s.keys[VK_MENU] && !s.keys[VK_CONTROL]) || virtualKey == VK_MENU || virtualKey == VK_F10;
-  if (!Peek(target)) {
+  if (!WindowIfAlive(target)) {
     // Without a focus window the active window hears the keyboard as system keys.
     target = s.active;
     sys = true;
   }
-  if (!Peek(target)) return;
+  if (!WindowIfAlive(target)) return;
   UINT message = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
   DWORD flags = 1;
   if (s.keys[VK_MENU]) flags |= 1u << 29;
@@ -330,7 +330,8 @@ void HostKey(int virtualKey, Press press) {
 void HostFocus(HWND window) {
   HWND top = internal::TopLevelOf(window);
   // A window disabled behind a modal dialog does not take the activation from it.
-  if (top && Get(top).visible && IsWindowEnabled(top)) internal::ActivateWindow(top, WA_ACTIVE);
+  if (top && HeldWindow(top).visible && IsWindowEnabled(top))
+    internal::ActivateWindow(top, WA_ACTIVE);
 }
 
 void HostFocusLost() {
@@ -338,7 +339,7 @@ void HostFocusLost() {
 }
 
 void HostCloseRequest(HWND window) {
-  if (Peek(window)) PostMessage(window, WM_CLOSE, 0, 0);
+  if (WindowIfAlive(window)) PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 void HostEndRequest() {

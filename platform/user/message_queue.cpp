@@ -10,10 +10,10 @@
 
 namespace win {
 
-using internal::Find;
-using internal::Peek;
 using internal::State;
+using internal::WindowIfAlive;
 using internal::WindowObject;
+using internal::WindowOrMisuse;
 
 namespace {
 
@@ -47,7 +47,7 @@ MSG Stamp(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // Front-most window, parents before their children, whose client area needs painting.
 HWND FindInvalid(const std::vector<HWND>& windows, HWND filter) {
   for (HWND h : windows) {
-    WindowObject* w = Find(h);
+    WindowObject* w = WindowOrMisuse(h);
     if (!w->visible) continue;
     if (w->update && ForWindow(h, filter)) return h;
     if (HWND child = FindInvalid(w->children, filter)) return child;
@@ -57,7 +57,7 @@ HWND FindInvalid(const std::vector<HWND>& windows, HWND filter) {
 
 HWND NextInvalid(HWND filter) {
   if (HWND h = FindInvalid(State().topLevel, filter)) return h;
-  WindowObject* desktop = Find(State().desktop);
+  WindowObject* desktop = WindowOrMisuse(State().desktop);
   if (desktop->update && ForWindow(State().desktop, filter)) return State().desktop;
   return HWND{};
 }
@@ -82,7 +82,7 @@ void InvalidateTree(WindowObject& w, const RECT& area, bool erase) {
   w.update = merged;
   w.eraseNeeded = w.eraseNeeded || erase;
   for (HWND child : w.children) {
-    WindowObject* c = Find(child);
+    WindowObject* c = WindowOrMisuse(child);
     if (!c->visible) continue;
     RECT local = clipped;
     RECT insets = internal::ClientInsets(*c);
@@ -126,13 +126,13 @@ void TakeInputState(const MSG& m) {
 // ---- Posting and sending ----------------------------------------------------------------------
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hwnd && !Peek(hwnd)) return FALSE;
+  if (hwnd && !WindowIfAlive(hwnd)) return FALSE;
   State().queue.push_back(Stamp(hwnd, message, wParam, lParam));
   return TRUE;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || !w->proc) return 0;
   return w->proc(hwnd, message, wParam, lParam);
 }
@@ -152,7 +152,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
   }
   bool remove = (removeFlags & PM_REMOVE) != 0;
   for (auto it = s.queue.begin(); it != s.queue.end();) {
-    if (it->hwnd && !Peek(it->hwnd)) {
+    if (it->hwnd && !WindowIfAlive(it->hwnd)) {
       it = s.queue.erase(it);
       continue;
     }
@@ -218,7 +218,7 @@ DWORD GetMessageTime() {
 // ---- Timers ----------------------------------------------------------------------------------
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc) {
-  if (!Find(hwnd)) return 0;
+  if (!WindowOrMisuse(hwnd)) return 0;
   UINT interval = std::max(elapseMs, 1u);
   DWORD due = GetTickCount() + interval;
   for (internal::Timer& t : State().timers) {
@@ -247,7 +247,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
       InvalidateRect(h, nullptr, erase);
     return InvalidateRect(State().desktop, nullptr, erase);
   }
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return FALSE;
   RECT client;
   GetClientRect(hwnd, &client);
@@ -256,7 +256,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return FALSE;
   if (!rect || !w->update) {
     w->update.reset();
@@ -275,20 +275,20 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return FALSE;
   if (rect) *rect = w->update.value_or(RECT{});
   return w->update ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return FALSE;
   if (w->update && w->visible) SendMessage(hwnd, WM_PAINT, 0, 0);
-  if (!(w = Find(hwnd))) return TRUE;
+  if (!(w = WindowOrMisuse(hwnd))) return TRUE;
   std::vector<HWND> children = w->children;
   for (HWND child : children) {
-    if (Peek(child)) UpdateWindow(child);
+    if (WindowIfAlive(child)) UpdateWindow(child);
   }
   return TRUE;
 }

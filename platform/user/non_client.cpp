@@ -73,7 +73,7 @@ void DrawTitle(HDC dc, std::string title, const RECT& area, bool active) {
 }  // namespace
 
 void PaintNonClient(HWND hwnd, bool active) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return;
   FrameKind kind = FrameOf(w->style, w->exStyle);
   if (kind == FrameKind::None) return;
@@ -113,7 +113,7 @@ void PaintNonClient(HWND hwnd, bool active) {
 }
 
 void TrackMove(HWND hwnd, POINT start) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return;
   const RECT original = w->rect;
   auto moveTo = [&](POINT p) {

@@ -11,7 +11,7 @@
 namespace platform {
 
 using win::Surface;
-using win::internal::Get;
+using win::internal::HeldWindow;
 using win::internal::State;
 
 namespace {
@@ -40,9 +40,9 @@ void PasteCursor(Surface& out, const CursorImage& cursor, win::POINT at) {
 // The top-level windows and the active window; the surfaces may still hold put-off copies.
 Scene CurrentScene() {
   Scene scene{{}, {}, State().active};
-  win::RECT screen = Get(State().desktop).rect;
+  win::RECT screen = HeldWindow(State().desktop).rect;
   for (win::HWND h : State().topLevel) {
-    win::internal::WindowObject& w = Get(h);
+    win::internal::WindowObject& w = HeldWindow(h);
     if (!w.visible || !w.surface) {
       scene.hidden.push_back(h);
       continue;
@@ -56,7 +56,7 @@ Scene CurrentScene() {
 
 // The desktop's surface, settled.
 std::shared_ptr<Surface> DesktopSurface() {
-  std::shared_ptr<Surface>& surface = Get(State().desktop).surface;
+  std::shared_ptr<Surface>& surface = HeldWindow(State().desktop).surface;
   if (surface) surface->Settle();
   return surface;
 }
@@ -87,7 +87,7 @@ void UseBackend(std::unique_ptr<Backend> backend) {
 void HostScreenResized() {
   SetScreenFormat(PrimaryScreen(ActiveBackend().Monitors()));
   win::internal::UserState& state = State();
-  win::internal::WindowObject& desktop = Get(state.desktop);
+  win::internal::WindowObject& desktop = HeldWindow(state.desktop);
   const win::RECT old = desktop.rect;
   const win::RECT now{0, 0, win::GetSystemMetrics(win::SM_CXSCREEN),
                       win::GetSystemMetrics(win::SM_CYSCREEN)};
@@ -98,7 +98,7 @@ void HostScreenResized() {
   // Moving a window sends it messages, whose handlers may make or destroy windows.
   const std::vector<win::HWND> windows = state.topLevel;
   for (win::HWND h : windows) {
-    win::internal::WindowObject* w = win::internal::Peek(h);
+    win::internal::WindowObject* w = win::internal::WindowIfAlive(h);
     if (!w) continue;
     const win::RECT& r = w->rect;
     if (r.left <= old.left && r.top <= old.top && r.right >= old.right && r.bottom >= old.bottom) {

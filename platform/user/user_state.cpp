@@ -39,7 +39,7 @@ void CreateDesktop(UserState& state) {
   object->eraseNeeded = true;
   state.desktop = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
   HandleTable::Get().MarkPermanent(state.desktop.raw);
-  Get(state.desktop).self = state.desktop;
+  HeldWindow(state.desktop).self = state.desktop;
 }
 
 // Realising a palette changed the system palette: every top-level window hears it, with the
@@ -48,7 +48,7 @@ void TellPaletteChanged(HDC realizedBy) {
   WPARAM changer = HandleParam(TopLevelOf(WindowOfDC(realizedBy)));
   std::vector<HWND> windows = State().topLevel;
   for (HWND h : windows) {
-    if (Peek(h)) SendMessage(h, WM_PALETTECHANGED, changer, 0);
+    if (WindowIfAlive(h)) SendMessage(h, WM_PALETTECHANGED, changer, 0);
   }
 }
 
@@ -76,15 +76,15 @@ UserState* StateIfMade() {
   return platform::LayerSlot(platform::Layer::User) ? UserRecord().windows.get() : nullptr;
 }
 
-WindowObject* Find(HWND hwnd) {
+WindowObject* WindowOrMisuse(HWND hwnd) {
   return HandleTable::Get().Find<WindowObject>(hwnd);
 }
 
-WindowObject& Get(HWND hwnd) {
+WindowObject& HeldWindow(HWND hwnd) {
   return HandleTable::Get().Get<WindowObject>(hwnd);
 }
 
-WindowObject* Peek(HWND hwnd) {
+WindowObject* WindowIfAlive(HWND hwnd) {
   HandleKind kind;
   if (!HandleTable::Get().KindOf(hwnd.raw, &kind) || kind != HandleKind::Window) return nullptr;
   return static_cast<WindowObject*>(HandleTable::Get().FindAnyRaw(hwnd.raw));

@@ -9,11 +9,11 @@
 
 namespace win {
 
-using internal::Find;
-using internal::Get;
-using internal::Peek;
+using internal::HeldWindow;
 using internal::State;
+using internal::WindowIfAlive;
 using internal::WindowObject;
+using internal::WindowOrMisuse;
 
 namespace {
 
@@ -30,7 +30,7 @@ void Notify() {
 
 std::vector<HWND>& SiblingList(WindowObject& w) {
   if (w.topLevel()) return State().topLevel;
-  return Get(w.parent).children;
+  return HeldWindow(w.parent).children;
 }
 
 // Puts a window into its sibling list: at the front of its band (among top-level windows the
@@ -42,7 +42,7 @@ void Restack(WindowObject& w, HWND insertAfter) {
   auto bandEnd = static_cast<std::ptrdiff_t>(list.size());
   if (w.topLevel()) {
     auto firstPlain =
-        std::find_if(list.begin(), list.end(), [](HWND h) { return !Get(h).topmost(); });
+        std::find_if(list.begin(), list.end(), [](HWND h) { return !HeldWindow(h).topmost(); });
     (w.topmost() ? bandEnd : bandBegin) = firstPlain - list.begin();
   }
   std::ptrdiff_t at = bandBegin;
@@ -117,8 +117,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
                     void* param) {
   auto cls = State().classes.find(Lower(className));
   if (cls == State().classes.end()) return HWND{};
-  if ((style & WS_CHILD) && !Find(parent)) return HWND{};
-  if (!(style & WS_CHILD) && parent && !Find(parent)) return HWND{};
+  if ((style & WS_CHILD) && !WindowOrMisuse(parent)) return HWND{};
+  if (!(style & WS_CHILD) && parent && !WindowOrMisuse(parent)) return HWND{};
 
   auto object = std::make_unique<WindowObject>();
   WindowObject& w = *object;
@@ -148,7 +148,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   w.rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   HWND hwnd = HandleTable::Get().Add<HandleKind::Window>(std::move(object));
   if (!hwnd) return HWND{};
-  WindowObject& created = Get(hwnd);
+  WindowObject& created = HeldWindow(hwnd);
   created.self = hwnd;
   internal::SizeSurface(created);
   // A new top-level window comes in front; a new child goes behind its siblings, so a dialog's
@@ -175,34 +175,34 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return HWND{};
   }
   if (!IsWindow(hwnd)) return HWND{};
-  SendSizeAndMove(Get(hwnd), true, true);
+  SendSizeAndMove(HeldWindow(hwnd), true, true);
   Notify();
   if ((style & WS_VISIBLE) && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : HWND{};
 }
 
 BOOL DestroyWindow(HWND hwnd) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || hwnd == State().desktop) return FALSE;
   if (w->destroying) return TRUE;
   w->destroying = true;
   if (w->visible) ShowWindow(hwnd, SW_HIDE);
   SendMessage(hwnd, WM_DESTROY, 0, 0);
   // Children go after their parent has been told, front to back.
-  std::vector<HWND> children = Get(hwnd).children;
+  std::vector<HWND> children = HeldWindow(hwnd).children;
   for (HWND child : children) {
-    if (Peek(child)) DestroyWindow(child);
+    if (WindowIfAlive(child)) DestroyWindow(child);
   }
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
   internal::PurgeWindow(hwnd);
-  std::erase(SiblingList(Get(hwnd)), hwnd);
+  std::erase(SiblingList(HeldWindow(hwnd)), hwnd);
   HandleTable::Get().Remove(hwnd);
   Notify();
   return TRUE;
 }
 
 BOOL IsWindow(HWND hwnd) {
-  return Peek(hwnd) != nullptr;
+  return WindowIfAlive(hwnd) != nullptr;
 }
 
 HWND GetDesktopWindow() {
@@ -210,13 +210,13 @@ HWND GetDesktopWindow() {
 }
 
 HWND GetParent(HWND hwnd) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || w->topLevel()) return HWND{};
   return w->parent;
 }
 
 HWND GetWindow(HWND hwnd, UINT cmd) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return HWND{};
   if (cmd == GW_CHILD) return w->children.empty() ? HWND{} : w->children.front();
   if (cmd != GW_HWNDNEXT) return HWND{};
@@ -226,15 +226,15 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   return w ? w->id : 0;
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-  WindowObject* w = Find(dialog);
+  WindowObject* w = WindowOrMisuse(dialog);
   if (!w) return HWND{};
   for (HWND child : w->children) {
-    if (Get(child).id == id) return child;
+    if (HeldWindow(child).id == id) return child;
   }
   return HWND{};
 }
@@ -242,13 +242,13 @@ HWND GetDlgItem(HWND dialog, int id) {
 // ---- Visibility and state ---------------------------------------------------------------------
 
 BOOL ShowWindow(HWND hwnd, int command) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return FALSE;
   bool wasVisible = w->visible;
   bool show = command != SW_HIDE;
   if (show != wasVisible) {
     SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    w = Find(hwnd);
+    w = WindowOrMisuse(hwnd);
     if (!w) return wasVisible;
     w->visible = show;
     if (show) {
@@ -272,7 +272,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (!show) {
     // Focus and capture do not stay in a hidden window.
     HWND focus = State().focus;
-    for (HWND h = focus; h && h != State().desktop; h = Get(h).parent) {
+    for (HWND h = focus; h && h != State().desktop; h = HeldWindow(h).parent) {
       if (h == hwnd) {
         SetFocus(HWND{});
         break;
@@ -284,7 +284,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-  for (WindowObject* w = Peek(hwnd); w; w = Peek(w->parent)) {
+  for (WindowObject* w = WindowIfAlive(hwnd); w; w = WindowIfAlive(w->parent)) {
     if (w->self == State().desktop) return TRUE;
     if (!w->visible) return FALSE;
   }
@@ -292,7 +292,7 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return FALSE;
   bool wasDisabled = (w->style & WS_DISABLED) != 0;
   if (wasDisabled == !enable) return wasDisabled ? TRUE : FALSE;
@@ -308,7 +308,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
@@ -320,7 +320,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || hwnd == State().desktop) return FALSE;
   RECT old = w->rect;
   RECT next = old;
@@ -356,7 +356,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   } else if (flags & SWP_HIDEWINDOW) {
     ShowWindow(hwnd, SW_HIDE);
-  } else if (!(flags & SWP_NOACTIVATE) && Get(hwnd).topLevel() && Get(hwnd).visible) {
+  } else if (!(flags & SWP_NOACTIVATE) && HeldWindow(hwnd).topLevel() && HeldWindow(hwnd).visible) {
     internal::ActivateWindow(hwnd, WA_ACTIVE);
   }
   return TRUE;
@@ -369,14 +369,14 @@ BOOL BringWindowToTop(HWND hwnd) {
 // ---- Geometry -------------------------------------------------------------------------------
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || !rect) return FALSE;
   *rect = internal::ScreenRect(*w);
   return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || !rect) return FALSE;
   RECT insets = internal::ClientInsets(*w);
   LONG width = (w->rect.right - w->rect.left) - insets.left - insets.right;
@@ -386,7 +386,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL ClientToScreen(HWND hwnd, POINT* point) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || !point) return FALSE;
   POINT origin = internal::ClientOrigin(*w);
   point->x += origin.x;
@@ -395,7 +395,7 @@ BOOL ClientToScreen(HWND hwnd, POINT* point) {
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* point) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || !point) return FALSE;
   POINT origin = internal::ClientOrigin(*w);
   point->x -= origin.x;
@@ -411,7 +411,7 @@ HWND WindowAt(POINT p, const std::vector<HWND>& passOver) {
   };
   // As in Windows, hidden and disabled windows are never the window at a point.
   auto candidate = [&](HWND h, POINT q) {
-    WindowObject& w = Get(h);
+    WindowObject& w = HeldWindow(h);
     return w.visible && !(w.style & WS_DISABLED) && contains(w.rect, q) &&
            std::find(passOver.begin(), passOver.end(), h) == passOver.end();
   };
@@ -421,9 +421,9 @@ HWND WindowAt(POINT p, const std::vector<HWND>& passOver) {
     // Descend into the front-most child under the point.
     for (bool descended = true; descended;) {
       descended = false;
-      POINT origin = ClientOrigin(Get(found));
+      POINT origin = ClientOrigin(HeldWindow(found));
       POINT local{p.x - origin.x, p.y - origin.y};
-      for (HWND child : Get(found).children) {
+      for (HWND child : HeldWindow(found).children) {
         if (candidate(child, local)) {
           found = child;
           descended = true;
@@ -459,7 +459,7 @@ BOOL SetWindowText(HWND hwnd, const char* text) {
 }
 
 int GetClassName(HWND hwnd, char* buffer, int size) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || !buffer || size <= 0) return 0;
   std::size_t n = std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(size - 1));
   std::memcpy(buffer, w->className.data(), n);
@@ -468,7 +468,7 @@ int GetClassName(HWND hwnd, char* buffer, int size) {
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return 0;
   switch (index) {
     case GWL_STYLE:
@@ -487,7 +487,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 }
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w) return 0;
   LONG_PTR old = GetWindowLongPtr(hwnd, index);
   switch (index) {

@@ -9,9 +9,9 @@
 
 namespace win {
 
-using internal::Find;
-using internal::Peek;
+using internal::WindowIfAlive;
 using internal::WindowObject;
+using internal::WindowOrMisuse;
 
 namespace {
 
@@ -25,12 +25,12 @@ class WindowTarget final : public internal::DrawTarget {
       : hwnd_(hwnd), area_(area), limit_(limit) {}
 
   Surface* surface() override {
-    WindowObject* top = Peek(TopLevel());
+    WindowObject* top = WindowIfAlive(TopLevel());
     return top ? top->surface.get() : nullptr;
   }
   POINT origin() override {
-    WindowObject* w = Peek(hwnd_);
-    WindowObject* top = Peek(TopLevel());
+    WindowObject* w = WindowIfAlive(hwnd_);
+    WindowObject* top = WindowIfAlive(TopLevel());
     if (!w || !top) return {};
     POINT p = area_ == Area::Client
                   ? internal::ClientOrigin(*w)
@@ -39,8 +39,8 @@ class WindowTarget final : public internal::DrawTarget {
     return {p.x - topRect.left, p.y - topRect.top};
   }
   RECT clip() override {
-    WindowObject* w = Peek(hwnd_);
-    WindowObject* top = Peek(TopLevel());
+    WindowObject* w = WindowIfAlive(hwnd_);
+    WindowObject* top = WindowIfAlive(TopLevel());
     if (!w || !top) return {};
     RECT topRect = internal::ScreenRect(*top);
     auto toSurface = [&](RECT r) {
@@ -55,9 +55,9 @@ class WindowTarget final : public internal::DrawTarget {
       return toSurface(c);
     };
     RECT r = area_ == Area::Client ? clientOf(*w) : toSurface(internal::ScreenRect(*w));
-    for (WindowObject* x = w; !x->topLevel(); x = Peek(x->parent)) {
+    for (WindowObject* x = w; !x->topLevel(); x = WindowIfAlive(x->parent)) {
       if (!x->visible) return {};
-      WindowObject* parent = Peek(x->parent);
+      WindowObject* parent = WindowIfAlive(x->parent);
       if (!parent) return {};
       r = Intersection(r, clientOf(*parent));
     }
@@ -80,7 +80,7 @@ class WindowTarget final : public internal::DrawTarget {
 };
 
 HDC MakeDC(HWND hwnd, Area area, std::optional<RECT> limit = std::nullopt) {
-  if (!Find(hwnd)) return HDC{};
+  if (!WindowOrMisuse(hwnd)) return HDC{};
   return internal::CreateWindowDC(hwnd, std::make_unique<WindowTarget>(hwnd, area, limit));
 }
 
@@ -121,7 +121,7 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-  WindowObject* w = Find(hwnd);
+  WindowObject* w = WindowOrMisuse(hwnd);
   if (!w || !paint) return HDC{};
   RECT client;
   GetClientRect(hwnd, &client);

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-using win::internal::Get;
+using win::internal::HeldWindow;
 using win::internal::State;
 
 void AppendString(std::string& out, const std::string& s) {
@@ -58,7 +58,7 @@ bool IsClass(const win::internal::WindowObject& w, std::string_view name) {
 // What a control shows, asked through its messages so that any implementation of the classes
 // answers: its text, a button's check state, a list box's rows and selection.
 void AppendControl(std::string& out, win::HWND hwnd) {
-  bool button = IsClass(Get(hwnd), "Button"), list = IsClass(Get(hwnd), "ListBox");
+  bool button = IsClass(HeldWindow(hwnd), "Button"), list = IsClass(HeldWindow(hwnd), "ListBox");
   out += ", \"text\": ";
   AppendString(out, win::internal::WindowText(hwnd));
   if (button) {
@@ -75,7 +75,7 @@ void AppendControl(std::string& out, win::HWND hwnd) {
 }
 
 void AppendWindow(std::string& out, win::HWND hwnd, int depth) {
-  win::internal::WindowObject& w = Get(hwnd);
+  win::internal::WindowObject& w = HeldWindow(hwnd);
   win::RECT r = win::internal::ScreenRect(w);
   std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
   out += indent + "{\"class\": ";

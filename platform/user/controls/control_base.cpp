@@ -9,12 +9,12 @@
 namespace win::internal {
 
 ClassRecord* ClassRecordOf(HWND hwnd) {
-  WindowObject* w = Peek(hwnd);
+  WindowObject* w = WindowIfAlive(hwnd);
   return w ? w->classRecord.get() : nullptr;
 }
 
 void SetClassRecord(HWND hwnd, std::unique_ptr<ClassRecord> record) {
-  if (WindowObject* w = Peek(hwnd)) w->classRecord = std::move(record);
+  if (WindowObject* w = WindowIfAlive(hwnd)) w->classRecord = std::move(record);
 }
 
 namespace {

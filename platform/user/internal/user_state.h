@@ -124,12 +124,13 @@ UserState& State();
 UserState* StateIfMade();
 // A window handle that came in through the interface: null, counted as a misuse, when it names
 // no window.
-WindowObject* Find(HWND hwnd);
-// Finds without counting a misuse: for handles that may legitimately be gone.
-WindowObject* Peek(HWND hwnd);
+WindowObject* WindowOrMisuse(HWND hwnd);
+// The window a handle names, or null without counting a misuse: for handles that may
+// legitimately be gone.
+WindowObject* WindowIfAlive(HWND hwnd);
 // A window that the window system's own records hold (the desktop, a parent, a child, a
 // sibling): it is live, or the records are broken and the process ends.
-WindowObject& Get(HWND hwnd);
+WindowObject& HeldWindow(HWND hwnd);
 
 // The client area's offset and size inside the window rectangle, from the window's styles.
 RECT ClientInsets(const WindowObject& w);

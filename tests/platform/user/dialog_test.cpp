@@ -199,7 +199,9 @@ class DialogTest : public vistrel_test::HeadlessScreenTest {
     return r;
   }
 
-  static std::vector<HWND> Children(HWND dialog) { return internal::Find(dialog)->children; }
+  static std::vector<HWND> Children(HWND dialog) {
+    return internal::WindowOrMisuse(dialog)->children;
+  }
 
   static HWND Keys() {
     HWND dialog = CreateDialog(0, "Keys", HWND{}, TestProc);
