@@ -6,10 +6,11 @@ namespace win {
 
 namespace {
 
-// The surfaces that hold put-off copies.
+// The surfaces that hold put-off copies. The list is never destroyed: surfaces that the handle
+// table still holds as the process ends go after every function's static, and leave it then.
 std::vector<Surface*>& Waiting() {
-  static std::vector<Surface*> waiting;
-  return waiting;
+  static auto* waiting = new std::vector<Surface*>;
+  return *waiting;
 }
 
 // A surface holds at most this many put-off copies; more are made at once.

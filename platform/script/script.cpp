@@ -201,8 +201,10 @@ std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_vi
         if (!StrokeForCharacter(c, &stroke)) return fail("cannot type this character");
         a.keys.push_back(stroke);
       }
-    } else if (verb == "screenshot" || verb == "screenshot-cursor" || verb == "dump") {
+    } else if (verb == "screenshot" || verb == "screenshot-cursor" || verb == "hash" ||
+               verb == "dump") {
       a.kind = verb == "dump"         ? ScriptAction::Kind::Dump
+               : verb == "hash"       ? ScriptAction::Kind::Hash
                : verb == "screenshot" ? ScriptAction::Kind::Screenshot
                                       : ScriptAction::Kind::ScreenshotWithCursor;
       a.path = std::string(argument());

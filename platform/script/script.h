@@ -26,6 +26,7 @@ struct ScriptAction {
     Type,
     Screenshot,
     ScreenshotWithCursor,
+    Hash,
     Dump,
     End
   };
@@ -45,7 +46,8 @@ struct ScriptAction {
 // (NAME a letter, digit, enter, escape, tab, space, backspace, delete, home, end, left, right,
 // up, down, pageup, pagedown, insert, f1..f12, with "alt+", "ctrl+", "shift+" before it),
 // "at MS type TEXT", "at MS screenshot PATH" (a PNG of the screen), "at MS screenshot-cursor
-// PATH" (the same with the mouse cursor drawn in), "at MS dump PATH", "at MS end". Blank lines and
+// PATH" (the same with the mouse cursor drawn in), "at MS hash PATH" (a line with the hash of the
+// screen, appended), "at MS dump PATH", "at MS end". Blank lines and
 // lines starting with "#" are ignored. Actions run in time order, lines of the same time in file
 // order. The error names the file and line and quotes at most the first 60 characters of it.
 std::expected<std::vector<ScriptAction>, std::string> ParseScript(std::string_view text,

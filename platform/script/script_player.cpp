@@ -1,5 +1,6 @@
 #include "platform/script/script_player.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -26,6 +27,28 @@ void Stroke(const KeyStroke& stroke, InputSink& sink) {
   for (auto m = stroke.modifiers.rbegin(); m != stroke.modifiers.rend(); ++m) {
     sink.Key(*m, Press::Up);
   }
+}
+
+// FNV-1a over the screen's width, its height and its pixels as 0x00RRGGBB, rows top-down, each
+// number as four bytes, least significant first: two runs that show the same screen, pixel for
+// pixel, give the same hash.
+std::uint64_t ScreenHash() {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  auto mix = [&hash](std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= (value >> (8 * i)) & 0xFF;
+      hash *= 0x100000001B3ull;
+    }
+  };
+  win::Surface screen = ComposeScreen(WithCursor::No);
+  mix(static_cast<std::uint32_t>(screen.width));
+  mix(static_cast<std::uint32_t>(screen.height));
+  for (int y = 0; y < screen.height; ++y) {
+    const std::uint32_t* row = screen.Row(y);
+    for (int x = 0; x < screen.width; ++x)
+      mix(row[x] & 0x00FFFFFF);
+  }
+  return hash;
 }
 
 }  // namespace
@@ -89,6 +112,14 @@ void ScriptPlayer::Perform(const ScriptAction& a, InputSink& sink) {
       bool cursor = a.kind == ScriptAction::Kind::ScreenshotWithCursor;
       auto written = Screenshot(a.path, cursor ? WithCursor::Yes : WithCursor::No);
       if (!written) CutOff(2, line + written.error());
+      break;
+    }
+    case ScriptAction::Kind::Hash: {
+      char text[20];
+      std::snprintf(text, sizeof text, "%016llx\n", static_cast<unsigned long long>(ScreenHash()));
+      std::ofstream out(a.path, std::ios::binary | std::ios::app);
+      out << text;
+      if (!out.flush()) CutOff(2, line + "cannot write " + a.path);
       break;
     }
     case ScriptAction::Kind::Dump: {

@@ -128,7 +128,7 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
   ASSERT_TRUE(ClickAt(*files, layout.firstFile));
   ASSERT_TRUE(ClickAt(*files, layout.fileOk));
   ASSERT_TRUE(WaitForWindow("Color")) << "no colour dialog after the file";
-  ASSERT_TRUE(Output("xdotool key Right Return"));
+  ASSERT_TRUE(SendKeys("Color", "key Right Return"));
   std::optional<Geometry> options = Poll([] {},
                                          [] -> std::optional<Geometry> {
                                            if (ShownWindow("Color")) return std::nullopt;
@@ -142,7 +142,7 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
   ASSERT_TRUE(Output("xdotool mousemove 1 1"));
   EXPECT_TRUE(WaitForColour(*options, caption, kActiveCaption, probe)) << "active again";
   EXPECT_TRUE(TakeWindowPicture(*options, kOptionsPicture));
-  ASSERT_TRUE(Output("xdotool key alt+o"));
+  ASSERT_TRUE(SendKeys(kOptionsTitle, "key alt+o"));
   std::string added = "image2=" + scratch.Path("pics/sunrise.bmp") + ",128,128,0,10,10,,Floating";
   EXPECT_TRUE(
       Poll([] {}, [&] { return scratch.Read("CONTROL.INI").find(added) != std::string::npos; }))

@@ -76,7 +76,7 @@ TEST(MovieListTest, APictureAMovieAndAPicturePlayInOrder) {
   EXPECT_EQ(turns, (std::vector<std::uint32_t>{kOlive, kNavy, kPurple}));
   EXPECT_TRUE(movieSeen) << "no frame of the movie on the screen";
 
-  ASSERT_TRUE(Output("xdotool key space"));
+  ASSERT_TRUE(SendKeys("Vistrel", "key space"));
   std::optional<int> code = run.Exit(kPatience);
   ASSERT_TRUE(code) << "the saver still runs after a key press";
   EXPECT_EQ(*code, 0) << scratch.Read("errors.txt");

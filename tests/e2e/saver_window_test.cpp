@@ -72,7 +72,7 @@ TEST_F(RealWindowTest, TheSaverCoversTheScreenAndAKeyEndsIt) {
   Poll([] {}, [] { return TakeScreenshot(kScreenshot) && Colours(kScreenshot) > 1; });
   EXPECT_TRUE(Colours(kScreenshot) > 0) << "no screenshot";
 
-  ASSERT_TRUE(Output("xdotool key space"));
+  ASSERT_TRUE(SendKeys("Vistrel", "key space"));
   std::optional<int> code = run->Exit(kPatience);
   ASSERT_TRUE(code) << "the saver still runs after a key press";
   EXPECT_EQ(*code, 0) << scratch.Read("errors.txt");

@@ -204,7 +204,8 @@ TEST_F(SdlBackendTest, MouseAndKeysComeBackAsMessages) {
   Geometry at{100, 80, 200, 150};
   ASSERT_EQ(StandsAt(at), at);
   // Without a window manager the keyboard goes to the window under the pointer.
-  ASSERT_TRUE(Output("xdotool mousemove 130 100 click 1 key a F5 Escape"));
+  ASSERT_TRUE(Output("xdotool mousemove 130 100 click 1"));
+  ASSERT_TRUE(SendKeys(kTitle, "key a F5 Escape"));
   std::vector<Seen> seen = Hears(4);
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].message, WM_LBUTTONDOWN);

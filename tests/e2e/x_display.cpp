@@ -7,10 +7,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -165,25 +167,69 @@ std::ostream& operator<<(std::ostream& out, const Geometry& g) {
   return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
 }
 
-std::optional<Geometry> ShownWindow(const std::string& name) {
-  std::optional<std::string> ids = Output("xdotool search --onlyvisible --name '^" + name + "$'");
-  if (!ids || ids->empty()) return std::nullopt;
-  std::string id = ids->substr(0, ids->find('\n'));
-  std::optional<std::string> shell = Output("xdotool getwindowgeometry --shell " + id);
-  if (!shell) return std::nullopt;
-  Geometry g;
-  std::istringstream lines(*shell);
+namespace {
+
+// The ids of the shown windows whose title is exactly the name, in xdotool's order.
+std::vector<std::string> ShownWindowIds(const std::string& name) {
+  std::vector<std::string> ids;
+  std::optional<std::string> found = Output("xdotool search --onlyvisible --name '^" + name + "$'");
+  if (!found) return ids;
+  std::istringstream lines(*found);
+  for (std::string id; std::getline(lines, id);) {
+    if (!id.empty()) ids.push_back(id);
+  }
+  return ids;
+}
+
+// The values of xdotool's --shell output ("KEY=VALUE" lines) by key.
+std::map<std::string, std::string> ShellValues(const std::string& shell) {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(shell);
   for (std::string line; std::getline(lines, line);) {
     std::size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    int value = std::atoi(line.c_str() + eq + 1);
-    if (key == "X") g.x = value;
-    if (key == "Y") g.y = value;
-    if (key == "WIDTH") g.width = value;
-    if (key == "HEIGHT") g.height = value;
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
   }
-  return g;
+  return values;
+}
+
+// The window that keys go to now, as xdotool names windows; nothing when they go nowhere.
+std::optional<std::string> KeyboardWindow() {
+  std::optional<std::string> focus = Output("xdotool getwindowfocus -f");
+  if (!focus) return std::nullopt;
+  long held = std::strtol(focus->c_str(), nullptr, 10);
+  if (held == None) return std::nullopt;
+  if (held == PointerRoot) {
+    std::optional<std::string> pointer = Output("xdotool getmouselocation --shell");
+    if (!pointer) return std::nullopt;
+    return ShellValues(*pointer)["WINDOW"];
+  }
+  // The top-level window that holds the focus, should it be on a window inside it.
+  std::optional<std::string> client = Output("xdotool getwindowfocus");
+  if (!client) return std::nullopt;
+  return client->substr(0, client->find('\n'));
+}
+
+}  // namespace
+
+std::optional<Geometry> ShownWindow(const std::string& name) {
+  std::vector<std::string> ids = ShownWindowIds(name);
+  if (ids.empty()) return std::nullopt;
+  std::optional<std::string> shell = Output("xdotool getwindowgeometry --shell " + ids.front());
+  if (!shell) return std::nullopt;
+  std::map<std::string, std::string> values = ShellValues(*shell);
+  return Geometry{std::atoi(values["X"].c_str()), std::atoi(values["Y"].c_str()),
+                  std::atoi(values["WIDTH"].c_str()), std::atoi(values["HEIGHT"].c_str())};
+}
+
+bool HasKeyboard(const std::string& name) {
+  std::optional<std::string> keyboard = KeyboardWindow();
+  if (!keyboard) return false;
+  std::vector<std::string> ids = ShownWindowIds(name);
+  return std::find(ids.begin(), ids.end(), *keyboard) != ids.end();
+}
+
+bool SendKeys(const std::string& name, const std::string& keys) {
+  return Poll([] {}, [&] { return HasKeyboard(name); }) && Output("xdotool " + keys);
 }
 
 std::string Quoted(const std::string& text) {

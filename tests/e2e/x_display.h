@@ -20,8 +20,8 @@ namespace vistrel::testing {
 inline const std::string kLeakChecks = "LSAN_OPTIONS=suppressions=" VISTREL_SOURCE_DIR
                                        "/tests/e2e/leak_suppressions.txt:print_suppressions=0";
 
-// How long another process may take to do what a test waits for.
-inline constexpr std::chrono::seconds kPatience{5};
+// How long another process may take to do what a test waits for, also on a loaded machine.
+inline constexpr std::chrono::seconds kPatience{20};
 
 bool HaveDisplay();
 
@@ -115,6 +115,15 @@ auto Poll(Step step, Answer ask) -> decltype(ask()) {
 std::optional<Geometry> ShownWindow(const std::string& name);
 // The same, once it is shown, for the patience at most.
 std::optional<Geometry> WaitForWindow(const std::string& name);
+
+// Whether what is typed now goes to a shown window whose title is exactly the name: it has the
+// keyboard focus, or the focus follows the pointer (as on a display without a window manager
+// before a window takes the focus) and the pointer is over it.
+bool HasKeyboard(const std::string& name);
+// Sends xdotool's key and type commands ("key End type ' over the sea'") once such a window has
+// the keyboard, waiting for that for the patience at most: keys sent before would go to another
+// window. False when it never gets the keyboard or xdotool fails.
+bool SendKeys(const std::string& name, const std::string& keys);
 
 // A point inside a window, from its top left corner.
 struct Offset {

@@ -93,18 +93,18 @@ TEST(SaveRealWindowTest, ClicksSaveANewSaverThroughTheFileAndDescriptionDialogs)
   ASSERT_TRUE(ClickAt(*config, layout.save));
   ASSERT_TRUE(WaitForWindow(kSaveTitle)) << "no file dialog after a click on Save";
   // The dialog starts on vstest.scr in the folder last saved to; Return takes it.
-  ASSERT_TRUE(Output("xdotool key Return"));
+  ASSERT_TRUE(SendKeys(kSaveTitle, "key Return"));
   std::optional<Geometry> name = WaitForWindow(kNameTitle);
   ASSERT_TRUE(name) << "no description dialog after the file";
   // The field starts with the description last given; the typed text goes behind it.
-  ASSERT_TRUE(Output("xdotool key End type ' over the sea'"));
+  ASSERT_TRUE(SendKeys(kNameTitle, "key End type ' over the sea'"));
   EXPECT_TRUE(SettledPicture(*name, kNamePicture));
-  ASSERT_TRUE(Output("xdotool key Return"));
+  ASSERT_TRUE(SendKeys(kNameTitle, "key Return"));
   std::optional<Geometry> saved = WaitForWindow(kSavedTitle);
   ASSERT_TRUE(saved) << "no report after the description; the program said: "
                      << scratch.Read("errors.txt");
   EXPECT_TRUE(SettledPicture(*saved, kSavedPicture));
-  ASSERT_TRUE(Output("xdotool key Return"));
+  ASSERT_TRUE(SendKeys(kSavedTitle, "key Return"));
 
   ToolRun inspected = RunTool(scratch, {"inspect", scratch.Path("savers/vstest.scr")});
   EXPECT_EQ(inspected.exitCode, 0) << inspected.err;

@@ -63,7 +63,7 @@ TEST(PasswordRealWindowTest, AProtectedSaverRefusesToCloseAndEndsOnThePassword) 
   // The close is asked for before the key: a saver that took it would be gone before the key
   // could bring the prompt.
   ASSERT_TRUE(display.AskToClose("Vistrel"));
-  ASSERT_TRUE(Output("xdotool key space"));
+  ASSERT_TRUE(SendKeys("Vistrel", "key space"));
   std::optional<Geometry> prompt = Poll([] {}, [] { return ShownWindow(kDescription); });
   ASSERT_TRUE(prompt) << "no prompt after a key; the program said: " << scratch.Read("errors.txt");
   EXPECT_FALSE(run.Exit(std::chrono::milliseconds(0))) << "the saver took the close";
@@ -81,8 +81,8 @@ TEST(PasswordRealWindowTest, AProtectedSaverRefusesToCloseAndEndsOnThePassword) 
   EXPECT_EQ(PixelAt(shot, prompt->x - 5, prompt->y + prompt->height + 5), kSaverBackground);
   EXPECT_TRUE(ConvertPicture(shot, kPromptPicture));
 
-  ASSERT_TRUE(Output("xdotool type zywyeg"));
-  ASSERT_TRUE(Output("xdotool key Return"));
+  ASSERT_TRUE(SendKeys(kDescription, "type zywyeg"));
+  ASSERT_TRUE(SendKeys(kDescription, "key Return"));
   std::optional<int> code = run.Exit(kPatience);
   ASSERT_TRUE(code) << "the saver still runs after the password";
   EXPECT_EQ(*code, 0) << scratch.Read("errors.txt");

@@ -1,23 +1,21 @@
-// What a saver shows, tick after tick, kept as hashes of its screenshots: the drawing may be
-// carried out in any way, but every screenshot of these runs must stay the same, pixel for pixel.
-// A hash that changes means the screen changed; the hashes of the single shots are printed so
-// that a run before the change can show the first one that differs.
+// What a saver shows, tick after tick, kept as hashes of its screen (the script's "hash" action):
+// the drawing may be carried out in any way, but every screen of these runs must stay the same,
+// pixel for pixel. A hash that changes means the screen changed; the hashes of the single moments
+// are printed so that a run before the change can show the first one that differs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/data/scratch_directory.h"
 #include "tests/saver/program_run.h"
-#include "tests/saver/screenshot.h"
 
 namespace {
 
 using vistrel::testing::MakeSaver;
-using vistrel::testing::ReadScreenshot;
 using vistrel::testing::RunProgram;
 
 const std::string kPictures = VISTREL_CORPUS_DIR "/im/";
@@ -27,10 +25,10 @@ struct HistoryCase {
   const char* name;
   const char* screen;  // VISTREL_SCREEN
   std::vector<std::string> entries;
-  std::uint64_t hash;  // of every screenshot in turn
+  std::uint64_t hash;  // of every moment's hash in turn
 };
 
-// FNV-1a over the pixels.
+// FNV-1a, as the hash action uses it, here over the hashes of the single moments.
 std::uint64_t Mix(std::uint64_t hash, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) {
     hash ^= (value >> (8 * i)) & 0xFF;
@@ -39,7 +37,7 @@ std::uint64_t Mix(std::uint64_t hash, std::uint32_t value) {
   return hash;
 }
 
-// The moments of the screenshots: every millisecond of the first ticks (the first drawing and
+// The moments of the hashes: every millisecond of the first ticks (the first drawing and
 // the building), then through the animation, its holds, effect switches and bounces.
 std::vector<int> ShotTimes() {
   std::vector<int> times;
@@ -65,29 +63,22 @@ TEST_P(ScreenHistoryTest, EveryScreenshotStaysTheSame) {
   ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
   std::vector<int> times = ShotTimes();
   std::string script;
-  for (int t : times) {
-    script += "at " + std::to_string(t) + " screenshot " +
-              scratch.Path("shot-" + std::to_string(t) + ".png") + "\n";
-  }
+  for (int t : times)
+    script += "at " + std::to_string(t) + " hash " + scratch.Path("hashes.txt") + "\n";
   script += "at " + std::to_string(times.back() + 1) + " end\n";
   vistrel::testing::RunOutcome run =
       RunProgram(scratch, saver, {"/s"}, script, {std::string("VISTREL_SCREEN=") + c.screen});
   ASSERT_EQ(run.exitCode, 3) << run.errors;
 
+  std::istringstream hashes(scratch.Read("hashes.txt"));
   std::uint64_t all = 0xCBF29CE484222325ull;
   std::string each;
   for (int t : times) {
-    auto shot = ReadScreenshot(scratch.Path("shot-" + std::to_string(t) + ".png"));
-    ASSERT_TRUE(shot) << t << ": " << shot.error();
-    std::uint64_t one = 0xCBF29CE484222325ull;
-    one = Mix(Mix(one, static_cast<std::uint32_t>(shot->width)),
-              static_cast<std::uint32_t>(shot->height));
-    for (std::uint32_t pixel : shot->pixels)
-      one = Mix(one, pixel);
+    std::string hex;
+    ASSERT_TRUE(hashes >> hex) << "no hash of the screen at " << t;
+    std::uint64_t one = std::stoull(hex, nullptr, 16);
     all = Mix(Mix(all, static_cast<std::uint32_t>(one)), static_cast<std::uint32_t>(one >> 32));
-    char line[64];
-    std::snprintf(line, sizeof line, "%d %016llx\n", t, static_cast<unsigned long long>(one));
-    each += line;
+    each += std::to_string(t) + " " + hex + "\n";
   }
   EXPECT_EQ(all, c.hash) << "0x" << std::hex << all << " the shots:\n" << each;
 }
