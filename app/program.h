@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/saver_file_layout.h"
 #include "platform/host/given_window.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "config/config_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 

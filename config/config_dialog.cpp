@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "config/centered_dialogs.h"
-#include "config/config_state.h"
+#include "state/config_state.h"
 #include "config/image_options_dialog.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/config_state.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
 #include "engine/random.h"

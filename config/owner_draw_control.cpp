@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/config_state.h"
+#include "state/config_state.h"
 #include "platform/user/controls.h"
 
 namespace vistrel {

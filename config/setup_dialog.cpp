@@ -1,6 +1,6 @@
 #include "config/setup_dialog.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "config/centered_dialogs.h"
 #include "data/settings_store.h"
 #include "password/change_password_dialog.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/user.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "engine/frame_building.h"

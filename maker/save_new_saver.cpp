@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "config/centered_dialogs.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"

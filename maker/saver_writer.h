@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/saver_file_layout.h"
 
 namespace vistrel {

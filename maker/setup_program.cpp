@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/executable_image.h"
 #include "maker/saver_writer.h"
 #include "platform/kernel/atomic_file.h"

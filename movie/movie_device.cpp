@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/user/dialogs.h"
 
 namespace vistrel {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/config_state.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"

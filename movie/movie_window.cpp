@@ -1,6 +1,6 @@
 #include "movie/movie_window.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "engine/display_state.h"
 #include "movie/movie_device.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/settings_store.h"
 #include "password/password_code.h"
 #include "platform/user/controls.h"

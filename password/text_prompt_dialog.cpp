@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/settings_store.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"

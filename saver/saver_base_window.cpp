@@ -1,6 +1,6 @@
 #include "saver/saver_base_window.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "platform/gdi/gdi.h"
 
 namespace vistrel {

@@ -1,6 +1,6 @@
 #include "saver/saver_window.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
 #include "engine/animation.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"

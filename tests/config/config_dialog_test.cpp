@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "config/centered_dialogs.h"
 #include "config/config_dialog.h"
-#include "config/config_state.h"
+#include "state/config_state.h"
 #include "config/image_options_dialog.h"
 #include "config/setup_dialog.h"
 #include "data/image_entry.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "config/config_dialog.h"
-#include "config/config_state.h"
+#include "state/config_state.h"
 #include "data/image_entry.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"

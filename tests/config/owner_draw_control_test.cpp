@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/config_state.h"
+#include "state/config_state.h"
 #include "config/owner_draw_control.h"
 #include "platform/user/controls.h"
 #include "resources/program_resources.h"

@@ -1,6 +1,6 @@
 #include "tests/engine/engine_fixture.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "engine/frame_building.h"
 #include "engine/notices.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"
 #include "engine/animation.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 
 namespace {

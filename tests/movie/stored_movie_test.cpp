@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "movie/movie_run.h"
 #include "tests/data/scratch_directory.h"

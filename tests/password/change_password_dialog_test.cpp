@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/settings_store.h"
 #include "password/password_code.h"
 #include "platform/user/dialogs.h"

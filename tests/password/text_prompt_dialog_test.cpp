@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "config/centered_dialogs.h"
-#include "config/config_state.h"
+#include "state/config_state.h"
 #include "platform/user/dialogs.h"
 #include "resources/program_resources.h"
 #include "tests/platform/user/headless_screen.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "platform/kernel/clock.h"

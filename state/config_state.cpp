@@ -1,4 +1,4 @@
-#include "config/config_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 
