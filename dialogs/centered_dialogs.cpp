@@ -1,4 +1,4 @@
-#include "config/centered_dialogs.h"
+#include "dialogs/centered_dialogs.h"
 
 #include <cmath>
 #include <cstdint>
