@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "state/app_state.h"
-#include "state/config_state.h"
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
 #include "movie/movie_device.h"
 #include "movie/movie_window.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "state/app_state.h"
 #include "data/image_entry.h"
 #include "movie/movie_run.h"
+#include "state/app_state.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/platform/kernel/scoped_environment.h"
 
