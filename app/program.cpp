@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/host/host.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/process.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/user.h"
 #include "saver/saver_window.h"
 
 namespace vistrel {
@@ -49,6 +52,18 @@ std::string ProgramFile() {
   std::vector<char> buffer(4096);
   win::GetModuleFileName(0, buffer.data(), static_cast<int>(buffer.size()));
   return buffer.data();
+}
+
+constexpr char kWriteFailedCaption[] = "Settings Not Saved";
+
+// The first settings write of a run that fails is told, in a message box and on standard error,
+// naming the file and the reason.
+void TellSettingsFailure(const FileError& failure) {
+  std::string text = "The settings could not be saved in " + failure.file + ": " + Reason(failure) +
+                     ". Changes made now are kept only until the program ends.";
+  std::fprintf(stderr, "vistrel: %s\n", text.c_str());
+  win::MessageBox(win::GetActiveWindow(), text.c_str(), kWriteFailedCaption,
+                  win::MB_OK | win::MB_ICONEXCLAMATION);
 }
 
 bool AnotherPassWanted(SaverMode mode) {
@@ -142,6 +157,7 @@ int ProgramStart(std::optional<std::string_view> firstParameter) {
   framework::Application::CmdShow() = win::SW_HIDE;
   ResetAppState();
   ResetCurrentEntry();
+  TellSettingsFailuresThrough(&TellSettingsFailure);
   AppStateRecord& app = AppState();
   app.windowsDirectory = WindowsDirectory();
   app.programFile = ProgramFile();

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "data/saver_file_layout.h"
 #include "platform/host/given_window.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/app_state.h"
-#include "config/centered_dialogs.h"
-#include "config/config_state.h"
 #include "config/image_options_dialog.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
+#include "dialogs/centered_dialogs.h"
 #include "maker/save_new_saver.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 

@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/config_state.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
 #include "engine/random.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 

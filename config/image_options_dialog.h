@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "config/centered_dialogs.h"
 #include "config/owner_draw_control.h"
+#include "dialogs/centered_dialogs.h"
 
 namespace vistrel {
 

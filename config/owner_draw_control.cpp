@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "config/config_state.h"
 #include "platform/user/controls.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 

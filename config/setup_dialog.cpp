@@ -1,11 +1,11 @@
 #include "config/setup_dialog.h"
 
-#include "app/app_state.h"
-#include "config/centered_dialogs.h"
 #include "data/settings_store.h"
+#include "dialogs/centered_dialogs.h"
 #include "password/change_password_dialog.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

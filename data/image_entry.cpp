@@ -13,11 +13,6 @@ namespace {
 constexpr char kFieldSeparator = ',';
 constexpr std::string_view kLocationPrefix = "Location=";
 
-CurrentEntryRecord& Instance() {
-  static CurrentEntryRecord entry;
-  return entry;
-}
-
 // The list entry at index, or the empty text for an index outside the list.
 const ImageEntry& EntryAt(const ImageList& list, int index) {
   static const ImageEntry kNoEntry;
@@ -44,14 +39,6 @@ std::optional<int> DigitValue(char c, int base) {
 }
 
 }  // namespace
-
-CurrentEntryRecord& CurrentEntry() {
-  return Instance();
-}
-
-void ResetCurrentEntry() {
-  Instance() = CurrentEntryRecord{};
-}
 
 std::optional<std::int32_t> EntryNumber(std::string_view text) {
   std::size_t i = text.find_first_not_of(' ');

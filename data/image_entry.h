@@ -12,35 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
+#include "state/current_entry.h"
 
 namespace vistrel {
-
-// The decoded entry being shown or edited; the member initialisers are the start values.
-struct CurrentEntryRecord {
-  std::string path;
-  std::int16_t backRed = 192;
-  std::int16_t backGreen = 192;
-  std::int16_t backBlue = 192;
-  std::int16_t secondsOnScreen = 0;
-  std::int16_t delayMs = 0;
-  bool flip = true;
-  bool twirl = true;
-  bool invert = true;
-  bool fadeOut = false;
-  bool wipe = false;
-  bool dropOut = false;
-  bool floating = false;
-  bool centered = false;
-  bool leftRight = false;
-  std::int32_t location = 0;  // offset of the stored copy in the running executable; 0: none
-  bool isMovie = false;
-};
-
-// The one CurrentEntry of the process.
-CurrentEntryRecord& CurrentEntry();
-// Back to the start values.
-void ResetCurrentEntry();
 
 // The number conversion of entry fields: leading blanks, then an optional sign and decimal
 // digits, or "$" and hexadecimal digits, as a 32-bit integer. Nothing for anything else.

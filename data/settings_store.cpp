@@ -1,16 +1,12 @@
 #include "data/settings_store.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "app/app_state.h"
 #include "platform/kernel/kernel.h"
-#include "platform/user/dialogs.h"
-#include "platform/user/user.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 
@@ -46,36 +42,40 @@ void TakeList(std::vector<ImageEntry> list) {
   app.entryCount = static_cast<std::int16_t>(list.size());
 }
 
-constexpr char kWriteFailedCaption[] = "Settings Not Saved";
+// Set once by the program; the store itself tells nothing.
+SettingsFailureTeller failureTeller = nullptr;
 
-// Every settings write of the program ends here. The first one that fails in a run is told, in
-// a message box and on standard error, naming the file and the reason; the run goes on with
+enum class Telling { FirstFailure, Never };
+
+// Every settings write of the program ends here: the result of writing file, with the first
+// failure of the run recorded and, as telling says, handed to the teller. The run goes on with
 // what it holds in memory.
-bool Written(const char* file, int error) {
-  if (error == 0) return true;
+SettingsWrite RecordFailure(const char* file, int error, Telling telling) {
+  if (error == 0) return {};
   AppStateRecord& app = AppState();
-  if (app.settingsWriteFailed) return false;
+  FileError failure{app.windowsDirectory + file, error};
+  bool first = !app.settingsWriteFailed;
   app.settingsWriteFailed = true;
-  std::string text = "The settings could not be saved in " + app.windowsDirectory + file + ": " +
-                     std::strerror(error) +
-                     ". Changes made now are kept only until the program ends.";
-  std::fprintf(stderr, "vistrel: %s\n", text.c_str());
-  win::MessageBox(win::GetActiveWindow(), text.c_str(), kWriteFailedCaption,
-                  win::MB_OK | win::MB_ICONEXCLAMATION);
-  return false;
+  if (first && telling == Telling::FirstFailure && failureTeller) failureTeller(failure);
+  return std::unexpected(std::move(failure));
 }
 
-bool WriteProfileKeys(const char* file, const std::string& section,
-                      std::span<const win::PROFILEKEY> keys) {
-  return Written(file, win::WritePrivateProfileKeys(section.c_str(), keys, file));
+SettingsWrite WriteProfileKeys(const char* file, const std::string& section,
+                               std::span<const win::PROFILEKEY> keys,
+                               Telling telling = Telling::FirstFailure) {
+  return RecordFailure(file, win::WritePrivateProfileKeys(section.c_str(), keys, file), telling);
 }
 
 // Several keys of the saver's section in one write: all of them or none.
-bool WriteSettingKeys(std::span<const win::PROFILEKEY> keys) {
+SettingsWrite WriteSettingKeys(std::span<const win::PROFILEKEY> keys) {
   return WriteProfileKeys(kControlIni, SaverSection(), keys);
 }
 
 }  // namespace
+
+void TellSettingsFailuresThrough(SettingsFailureTeller teller) {
+  failureTeller = teller;
+}
 
 std::string ReadProfileText(const char* file, const std::string& section, const std::string& key,
                             const std::string& defaultValue, int bufferSize) {
@@ -91,14 +91,9 @@ int ReadProfileInt(const char* file, const std::string& section, const std::stri
       win::GetPrivateProfileInt(section.c_str(), key.c_str(), defaultValue, file));
 }
 
-bool WriteProfileText(const char* file, const std::string& section, const std::string& key,
-                      const std::string& value) {
+SettingsWrite WriteProfileText(const char* file, const std::string& section, const std::string& key,
+                               const std::string& value) {
   win::PROFILEKEY change{key.c_str(), value.c_str()};
-  return WriteProfileKeys(file, section, {&change, 1});
-}
-
-bool DeleteProfileKey(const char* file, const std::string& section, const std::string& key) {
-  win::PROFILEKEY change{key.c_str(), nullptr};
   return WriteProfileKeys(file, section, {&change, 1});
 }
 
@@ -118,18 +113,18 @@ bool ReadSettingFlag(const std::string& key, bool defaultValue) {
   return ReadSettingInt(key, defaultValue ? 1 : 0) != 0;
 }
 
-bool WriteSettingText(const std::string& key, const std::string& value) {
+SettingsWrite WriteSettingText(const std::string& key, const std::string& value) {
   return WriteProfileText(kControlIni, SaverSection(), key, value);
 }
 
-bool WriteSettingFlag(const std::string& key, bool value) {
+SettingsWrite WriteSettingFlag(const std::string& key, bool value) {
   return WriteSettingText(key, value ? "1" : "0");
 }
 
 bool WriteSettingFolder(const std::string& key, const std::string& path) {
   std::size_t separator = path.rfind(kDirectorySeparator);
   if (separator == std::string::npos) return false;
-  return WriteSettingText(key, path.substr(0, separator + 1));
+  return WriteSettingText(key, path.substr(0, separator + 1)).has_value();
 }
 
 std::string ImageKey(int index) {
@@ -140,19 +135,14 @@ std::string ReadPasswordCode() {
   return ReadProfileText(kControlIni, kScreenSaverReadSection, kPassword, "", kPasswordBufferSize);
 }
 
-bool WritePasswordCode(const std::string& code) {
-  // The change-password dialog tells this failure itself, every time: the old password stays in
-  // force. The run still ends as one whose settings were not all saved.
+SettingsWrite WritePasswordCode(const std::string& code) {
+  // The old password stays in force; the run still ends as one whose settings were not all
+  // saved.
   win::PROFILEKEY change{kPassword, code.c_str()};
-  int error = win::WritePrivateProfileKeys(kScreenSaverWriteSection, {&change, 1}, kControlIni);
-  if (error != 0) AppState().settingsWriteFailed = true;
-  return FlushProfile(kControlIni) && error == 0;
-}
-
-bool ReadsBackWhole(std::string_view value) {
-  constexpr std::string_view kTrimmed = " \t";
-  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
-  return value.empty() || (!kTrimmed.contains(value.front()) && !kTrimmed.contains(value.back()));
+  SettingsWrite written =
+      WriteProfileKeys(kControlIni, kScreenSaverWriteSection, {&change, 1}, Telling::Never);
+  FlushProfile(kControlIni);
+  return written;
 }
 
 void LoadListFromSettings() {

@@ -2,8 +2,10 @@
 // the program's buffer sizes, and the image list kept in the saver's section of CONTROL.INI.
 #pragma once
 
+#include <expected>
 #include <string>
-#include <string_view>
+
+#include "data/file_error.h"
 
 namespace vistrel {
 
@@ -44,12 +46,17 @@ std::string ReadProfileText(const char* file, const std::string& section, const 
 // The leading decimal digits of the value (0 when there are none); the default when missing.
 int ReadProfileInt(const char* file, const std::string& section, const std::string& key,
                    int defaultValue);
-// Each write returns false when the file could not be written. The first failed write of a run
-// is told to the user (a message box and standard error, naming the file and the reason), and
-// the program then ends with exit code 1.
-bool WriteProfileText(const char* file, const std::string& section, const std::string& key,
-                      const std::string& value);
-bool DeleteProfileKey(const char* file, const std::string& section, const std::string& key);
+// Each write says what failed when the file could not be written: the file, in the Windows
+// directory, and the errno. The store records the first failed write of a run
+// (AppState().settingsWriteFailed: the program then ends with exit code 1) and hands it to the
+// teller the program gave, which tells the user; later failures are only returned.
+using SettingsWrite = std::expected<void, FileError>;
+using SettingsFailureTeller = void (*)(const FileError& failure);
+// The teller of the first failed write; none (nothing is told) until the program gives one.
+void TellSettingsFailuresThrough(SettingsFailureTeller teller);
+
+SettingsWrite WriteProfileText(const char* file, const std::string& section, const std::string& key,
+                               const std::string& value);
 bool FlushProfile(const char* file);
 
 // ---- The saver's section of CONTROL.INI (AppState().settingsSection) ---------------------------
@@ -58,10 +65,11 @@ std::string ReadSettingText(const std::string& key, const std::string& defaultVa
 int ReadSettingInt(const std::string& key, int defaultValue);
 // True/false keys are written as "1" and "0" and read as integers, anything but 0 being true.
 bool ReadSettingFlag(const std::string& key, bool defaultValue);
-bool WriteSettingText(const std::string& key, const std::string& value);
-bool WriteSettingFlag(const std::string& key, bool value);
+SettingsWrite WriteSettingText(const std::string& key, const std::string& value);
+SettingsWrite WriteSettingFlag(const std::string& key, bool value);
 // Writes the folder of path (up to and including its last separator) under a folder key
-// ("FileSave", "FileOpen"); a path without a separator writes nothing.
+// ("FileSave", "FileOpen"); true when it was written. A path without a separator writes
+// nothing; a failed write is recorded and told as every other.
 bool WriteSettingFolder(const std::string& key, const std::string& path);
 
 // "image" followed by index in decimal.
@@ -71,11 +79,9 @@ std::string ImageKey(int index);
 
 // The password code as CONTROL.INI holds it, at most 40 characters; empty when there is none.
 std::string ReadPasswordCode();
-// Writes the code and flushes the profile at once.
-bool WritePasswordCode(const std::string& code);
-// Whether a value reads back from a profile file exactly as it was written: the profile functions
-// trim blanks and tabs around a value, and a line break or a zero byte would end it.
-bool ReadsBackWhole(std::string_view value);
+// Writes the code and flushes the profile at once. Its failure is recorded but not handed to the
+// teller: the change-password dialog tells it itself, every time.
+SettingsWrite WritePasswordCode(const std::string& code);
 
 // ---- The image list --------------------------------------------------------------------------
 

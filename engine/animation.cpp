@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "engine/notices.h"
 #include "engine/picture_loading.h"
 #include "engine/random.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

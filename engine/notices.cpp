@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "engine/frame_building.h"
 #include "engine/picture_loading.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"
 #include "engine/display_state.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/centered_dialogs.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"
 #include "data/settings_store.h"
+#include "data/setup_fields.h"
+#include "dialogs/centered_dialogs.h"
+#include "dialogs/text_prompt_dialog.h"
 #include "maker/saver_writer.h"
 #include "maker/setup_program.h"
-#include "password/text_prompt_dialog.h"
 #include "platform/user/dialogs.h"
-#include "setup/setup_fields.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

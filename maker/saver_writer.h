@@ -5,8 +5,8 @@
 #include <expected>
 #include <string>
 
-#include "app/app_state.h"
 #include "data/saver_file_layout.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

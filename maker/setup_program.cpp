@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/app_state.h"
 #include "data/executable_image.h"
+#include "data/setup_fields.h"
 #include "maker/saver_writer.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/file_copy.h"
 #include "platform/user/dialogs.h"
-#include "setup/setup_fields.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "app/app_state.h"
 #include "platform/user/dialogs.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

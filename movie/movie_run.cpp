@@ -2,26 +2,27 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
-#include "app/app_state.h"
-#include "config/config_state.h"
+#include "data/file_error.h"
 #include "data/image_entry.h"
+#include "data/settings_store.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
 #include "movie/movie_device.h"
 #include "movie/movie_window.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 
 namespace {
 
-constexpr char kMciSection[] = "MCIAVI";
-constexpr char kWinIni[] = "WIN.INI";
 constexpr win::UINT kCopyBlock = 4096;
 constexpr int kTempNameSize = 144;
 // A playback counts as lasting at least this long, the longest tick of a picture's animation at
@@ -40,12 +41,6 @@ MovieTurn& CurrentTurn() {
   return turn;
 }
 
-// The movies of this saver run that could not be opened; each has had its message box.
-std::set<std::string>& RefusedMovies() {
-  static std::set<std::string> paths;
-  return paths;
-}
-
 void Play(win::HWND saver) {
   CurrentTurn().playStart = win::GetTickCount();
   PlayMovie(saver);
@@ -56,23 +51,31 @@ void Play(win::HWND saver) {
 void HandleMciIni() {
   AppStateRecord& app = AppState();
   if (app.mciIniDone) return;
-  win::WritePrivateProfileString(kMciSection, "DefaultVideo", "WIndow", kWinIni);
-  app.zoomFactor = win::GetPrivateProfileInt(kMciSection, "ZoomBy2", 0, kWinIni) == 1
-                       ? std::int16_t{2}
-                       : std::int16_t{1};
+  // A failed write is the settings store's to record and tell; the movie plays all the same.
+  static_cast<void>(WriteProfileText(kWinIni, kMciAvi, kDefaultVideo, "WIndow"));
+  app.zoomFactor =
+      ReadProfileInt(kWinIni, kMciAvi, kZoomBy2, 0) == 1 ? std::int16_t{2} : std::int16_t{1};
   app.mciIniDone = true;
 }
 
-// Copies count bytes (fewer at the end of from) in blocks.
-void CopyBytes(win::HFILE from, win::HFILE to, std::int64_t count) {
+// Copies count bytes (fewer at the end of from) in blocks, from the file named fromName to the
+// one named toName; the error names the file that could not be read or written.
+std::expected<void, FileError> CopyBytes(win::HFILE from, const std::string& fromName,
+                                         win::HFILE to, const std::string& toName,
+                                         std::int64_t count) {
   std::array<char, kCopyBlock> block;
   while (count > 0) {
     auto want = static_cast<win::UINT>(std::min<std::int64_t>(count, kCopyBlock));
+    errno = 0;
     win::UINT got = win::_lread(from, block.data(), want);
-    if (got == 0 || got == win::kFileIoError) return;
-    if (win::_lwrite(to, block.data(), got) != got) return;
+    if (got == 0) return {};
+    if (got == win::kFileIoError) return std::unexpected(FileError{fromName, errno ? errno : EIO});
+    errno = 0;
+    if (win::_lwrite(to, block.data(), got) != got)
+      return std::unexpected(FileError{toName, errno ? errno : EIO});
     count -= got;
   }
+  return {};
 }
 
 // The bytes of the current entry's stored movie in the own file: from its location up to where
@@ -114,7 +117,7 @@ void StartMovie(framework::Window& saverWindow) {
   movieWindow = std::make_unique<MovieWindow>(&saverWindow);
   movieWindow->Create();
   if (entry.location > 0) ExtractStoredMovie();
-  std::set<std::string>& refused = RefusedMovies();
+  std::set<std::string>& refused = app.refusedMovies;
   OpenError told = refused.contains(entry.path) ? OpenError::Quiet : OpenError::Shown;
   if (OpenMovie(movieWindow->hwnd(), entry.path, told) != 0) {
     // The entry keeps its background for its seconds on screen, then the list goes on.
@@ -160,9 +163,14 @@ void ExtractStoredMovie() {
     win::_lclose(own);
     return;
   }
-  CopyBytes(own, copy, *length);
+  auto copied = CopyBytes(own, app.programFile, copy, name.data(), *length);
   win::_lclose(own);
   win::_lclose(copy);
+  if (!copied) {
+    // A part of the movie is no movie: the entry keeps its own path.
+    win::OpenFile(name.data(), &info, win::OF_DELETE);
+    return;
+  }
   entry.path = name.data();
   slot = name.data();
 }
@@ -184,7 +192,7 @@ bool MovieRefused() {
 }
 
 void ForgetRefusedMovies() {
-  RefusedMovies().clear();
+  AppState().refusedMovies.clear();
 }
 
 bool ReplayMovie() {

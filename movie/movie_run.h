@@ -9,7 +9,8 @@ namespace vistrel {
 // Starts the current entry's movie, centred in the saver window, and plays it.
 void StartMovie(framework::Window& saverWindow);
 // Points the current entry's path at a temporary copy of its stored movie, copying it out of
-// the running saver the first time in the run; keeps the path when the copy cannot be made.
+// the running saver the first time in the run; keeps the path when the copy cannot be made or
+// cannot be copied whole (no part of a copy is left behind).
 void ExtractStoredMovie();
 // Ends the movie's turn: hides and destroys its window and closes the device.
 void StopMovie();

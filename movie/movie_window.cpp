@@ -1,8 +1,8 @@
 #include "movie/movie_window.h"
 
-#include "app/app_state.h"
 #include "engine/display_state.h"
 #include "movie/movie_device.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

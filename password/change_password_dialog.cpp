@@ -3,11 +3,12 @@
 #include <array>
 #include <string>
 
-#include "app/app_state.h"
 #include "data/settings_store.h"
 #include "password/password_code.h"
+#include "platform/kernel/kernel.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 
@@ -105,7 +106,7 @@ void ChangePasswordDialog::Ok(framework::Message& msg) {
     return;
   }
   PasswordCode code = EncodePassword(newText);
-  if (!ReadsBackWhole(code)) {
+  if (!win::ProfileValueReadsBack(code)) {
     Refuse(kNotStorable);
     return;
   }

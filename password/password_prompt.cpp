@@ -1,10 +1,10 @@
 #include "password/password_prompt.h"
 
-#include "app/app_state.h"
-#include "config/centered_dialogs.h"
-#include "config/config_state.h"
+#include "dialogs/centered_dialogs.h"
+#include "dialogs/text_prompt_dialog.h"
 #include "password/password_code.h"
-#include "password/text_prompt_dialog.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 

@@ -1,7 +1,7 @@
 #include "saver/saver_base_window.h"
 
-#include "app/app_state.h"
 #include "platform/gdi/gdi.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

@@ -1,6 +1,5 @@
 #include "saver/saver_window.h"
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
 #include "engine/animation.h"
@@ -11,6 +10,7 @@
 #include "movie/movie_run.h"
 #include "password/password_prompt.h"
 #include "platform/gdi/gdi.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

@@ -17,9 +17,9 @@
 
 #include "data/executable_image.h"
 #include "data/saver_file_layout.h"
+#include "data/setup_fields.h"
 #include "platform/kernel/atomic_file.h"
 #include "platform/kernel/file_copy.h"
-#include "setup/setup_fields.h"
 
 namespace vistrel {
 namespace {

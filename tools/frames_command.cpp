@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
@@ -22,6 +21,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/host_input.h"
 #include "platform/user/user.h"
+#include "state/app_state.h"
 #include "tools/commands.h"
 
 namespace vistrel::tool {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/xscreensaver_list.h"
 #include "tools/commands.h"
-#include "tools/xscreensaver_list.h"
 
 namespace vistrel::tool {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/kernel/basic_types.h"
 #include "platform/kernel/handles.h"
@@ -29,11 +30,14 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 // default when the key is missing.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
+// Whether a value reads back from a profile file exactly as it is written: a read trims blanks
+// and tabs around a value, and a line break or a zero byte would end it. Our own addition.
+bool ProfileValueReadsBack(std::string_view value);
 // Writes key=value into section, creating both when needed. A null value deletes the key, a null
 // key deletes the whole section, and all three null flushes (a no-op here: writes are never held
 // back). Returns FALSE when the file cannot be written, and refuses (FALSE, file unchanged) what
-// would not read back as written: a line break anywhere, ']' in the section, an empty key or one
-// with '=' or starting with '[' or ';'.
+// would not read back as written: a value that ProfileValueReadsBack refuses, a line break in the
+// section or key, ']' in the section, an empty key or one with '=' or starting with '[' or ';'.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 

@@ -173,13 +173,19 @@ std::optional<std::vector<KeyChange>> Changes(std::span<const PROFILEKEY> keys) 
   std::vector<KeyChange> changes;
   for (const PROFILEKEY& k : keys) {
     std::string_view key = k.key ? Trim(k.key) : std::string_view();
-    if (!IsWritableKey(key) || (k.value && HasLineBreak(k.value))) return std::nullopt;
+    if (!IsWritableKey(key) || (k.value && !ProfileValueReadsBack(k.value))) return std::nullopt;
     changes.push_back({key, k.value ? std::optional<std::string_view>(k.value) : std::nullopt});
   }
   return changes;
 }
 
 }  // namespace
+
+bool ProfileValueReadsBack(std::string_view value) {
+  // A read trims a value as Trim does.
+  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
+         Trim(value).size() == value.size();
+}
 
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                               char* buffer, int size, const char* fileName) {

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "config/centered_dialogs.h"
 #include "config/config_dialog.h"
-#include "config/config_state.h"
 #include "config/image_options_dialog.h"
 #include "config/setup_dialog.h"
 #include "data/image_entry.h"
 #include "data/settings_store.h"
+#include "dialogs/centered_dialogs.h"
 #include "platform/framework/framework.h"
 #include "platform/user/dialogs.h"
 #include "platform/user/host_input.h"
 #include "platform/user/resource_script.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 #include "tests/config/config_fixture.h"
 #include "tests/config/window_dump.h"
 

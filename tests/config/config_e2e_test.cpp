@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "config/centered_dialogs.h"
 #include "config/config_dialog.h"
 #include "config/image_options_dialog.h"
+#include "dialogs/centered_dialogs.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "tests/config/config_fixture.h"

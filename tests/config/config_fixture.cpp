@@ -6,14 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "config/config_dialog.h"
-#include "config/config_state.h"
 #include "data/image_entry.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/controls.h"
 #include "platform/user/host_input.h"
 #include "resources/program_resources.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 #include "tests/platform/host/fresh_platform.h"
 
 namespace vistrel::testing {

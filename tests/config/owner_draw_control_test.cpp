@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "config/config_state.h"
 #include "config/owner_draw_control.h"
 #include "platform/user/controls.h"
 #include "resources/program_resources.h"
+#include "state/config_state.h"
 #include "tests/platform/user/headless_screen.h"
 
 namespace {

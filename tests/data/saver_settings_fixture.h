@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
+#include "state/app_state.h"
 #include "tests/data/scratch_directory.h"
 
 namespace vistrel::testing {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/kernel.h"
 #include "tests/data/saver_settings_fixture.h"
 
 namespace vistrel {
@@ -225,7 +228,8 @@ TEST_F(SettingsStoreTest, PasswordCodeIsCutToForty) {
 }
 
 // A code must read back exactly as written, or its password can never be typed right again.
-// ReadsBackWhole says which values do; here they are written and read back to prove it.
+// The profile's ProfileValueReadsBack says which values do; here they are written and read back
+// to prove it, and a value that would not read back whole is refused, the old code kept.
 TEST_F(SettingsStoreTest, APasswordCodeReadsBackWholeUnlessTheProfileWouldTrimIt) {
   struct Case {
     std::string code;
@@ -238,12 +242,57 @@ TEST_F(SettingsStoreTest, APasswordCodeReadsBackWholeUnlessTheProfileWouldTrimIt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(ReadsBackWhole(c.code), c.whole);
-    ASSERT_TRUE(WritePasswordCode(c.code));
+    EXPECT_EQ(win::ProfileValueReadsBack(c.code), c.whole);
+    SettingsWrite written = WritePasswordCode(c.code);
+    EXPECT_EQ(written.has_value(), c.whole);
+    if (!written) {
+      EXPECT_EQ(written.error().error, EINVAL);
+    }
     EXPECT_EQ(ReadPasswordCode() == c.code, c.whole) << ReadPasswordCode();
   }
-  EXPECT_FALSE(ReadsBackWhole("a\nb"));
-  EXPECT_FALSE(ReadsBackWhole(std::string("a\0b", 3)));
+  EXPECT_FALSE(win::ProfileValueReadsBack("a\nb"));
+  EXPECT_FALSE(win::ProfileValueReadsBack(std::string("a\0b", 3)));
+}
+
+// A write that fails says which file and why. The first failure of a run is recorded and handed
+// to the program's teller; later ones, and a failed password write, are only returned.
+TEST_F(SettingsStoreTest, AFailedWriteSaysWhichFileAndWhyAndTheFirstIsHandedOn) {
+  static std::vector<FileError> told;
+  told.clear();
+  TellSettingsFailuresThrough([](const FileError& failure) { told.push_back(failure); });
+  AppState().windowsDirectory = scratch.Root() + "/";
+  WriteControlIni("[Screen Saver.Test]\n");
+  ::chmod(scratch.Path("CONTROL.INI").c_str(), 0444);
+  SettingsWrite first = WriteSettingText(kSaverDesc, "Cats");
+  SettingsWrite second = WriteSettingFlag(kStoreBitmaps, false);
+  SettingsWrite password = WritePasswordCode("kiC");
+  ::chmod(scratch.Path("CONTROL.INI").c_str(), 0600);
+  TellSettingsFailuresThrough(nullptr);
+  for (const SettingsWrite* write : {&first, &second, &password}) {
+    ASSERT_FALSE(*write);
+    EXPECT_EQ(write->error().file, scratch.Root() + "/CONTROL.INI");
+    EXPECT_EQ(write->error().error, EACCES);
+  }
+  EXPECT_EQ(Reason(first.error()), "Permission denied");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].file, scratch.Root() + "/CONTROL.INI");
+  EXPECT_TRUE(AppState().settingsWriteFailed);
+  EXPECT_EQ(ControlIni(), "[Screen Saver.Test]\n");
+}
+
+// A failed password write is recorded but told by the change-password dialog, not handed on.
+TEST_F(SettingsStoreTest, AFailedPasswordWriteIsRecordedButNotHandedOn) {
+  static int told = 0;
+  told = 0;
+  TellSettingsFailuresThrough([](const FileError&) { ++told; });
+  WriteControlIni("");
+  ::chmod(scratch.Path("CONTROL.INI").c_str(), 0444);
+  EXPECT_FALSE(WritePasswordCode("kiC"));
+  EXPECT_FALSE(WriteSettingText(kSaverDesc, "Cats"));
+  ::chmod(scratch.Path("CONTROL.INI").c_str(), 0600);
+  TellSettingsFailuresThrough(nullptr);
+  EXPECT_TRUE(AppState().settingsWriteFailed);
+  EXPECT_EQ(told, 0) << "the password failure came first: the run's failure was already told";
 }
 
 TEST_F(SettingsStoreTest, FolderKeysHoldThePathUpToItsLastSeparator) {

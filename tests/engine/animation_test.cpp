@@ -2,11 +2,11 @@
 // changes, a compressed picture's one frame, and tiles as wide as the screen or wider.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
 #include "engine/notices.h"
+#include "state/app_state.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "tests/engine/engine_fixture.h"
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
 #include "engine/frame_building.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/host_input.h"
+#include "state/app_state.h"
 #include "tests/platform/host/fresh_platform.h"
 
 namespace vistrel::testing {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/frame_building.h"
 #include "engine/notices.h"
@@ -14,6 +13,7 @@
 #include "platform/kernel/process.h"
 #include "platform/user/host_input.h"
 #include "platform/user/user.h"
+#include "state/app_state.h"
 #include "tests/platform/host/fresh_platform.h"
 
 namespace vistrel::testing {

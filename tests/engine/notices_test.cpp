@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"
 #include "engine/animation.h"
 #include "engine/display_state.h"
 #include "engine/notices.h"
+#include "state/app_state.h"
 #include "tests/engine/case_name.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/notice_band.h"

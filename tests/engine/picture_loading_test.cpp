@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "data/saver_file_layout.h"
 #include "engine/animation.h"
@@ -16,6 +15,7 @@
 #include "engine/notices.h"
 #include "engine/picture_loading.h"
 #include "platform/kernel/process.h"
+#include "state/app_state.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

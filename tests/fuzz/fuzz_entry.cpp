@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -5,15 +5,11 @@
 // window, its start, replays and end notifications, the error boxes and the turn to the next entry
 // all run on the mutated bytes. Nothing is read or written out of bounds, and the run never stands
 // still: a program that goes on working while the virtual clock cannot move has hung.
-//
-// Started without inputs of its own, it is seeded from the corpus movies and from the inputs kept
-// in tests/fuzz/failed_inputs/movie_turn, each of which once failed here.
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,10 +18,8 @@
 #include "app/program.h"
 #include "data/image_entry.h"
 #include "maker/saver_writer.h"
-#include "movie/movie_device.h"
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/mci/mci.h"
-#include "platform/user/host_input.h"
+#include "platform/host/host.h"
 #include "platform/user/user.h"
 #include "resources/program_resources.h"
 
@@ -109,7 +103,6 @@ Places Setup() {
     std::abort();
   }
   vistrel::SetProgramLayout(kLayout);
-  vistrel::RegisterProgramResources();
   return places;
 }
 
@@ -129,6 +122,8 @@ void WriteSaver(const Places& places, int seconds, vistrel::StoreFiles store) {
 // The program's start on the saver, as its entry starts it on its own file; then back to a
 // platform without windows, and without the temporary files that a run cut off leaves.
 void RunSaver(const Places& places) {
+  // A fresh platform forgets the resources: each run registers them again, as the program does.
+  vistrel::RegisterProgramResources();
   platform::UseBackend(std::make_unique<BoundedRun>());
   vistrel::ResetAppState();
   vistrel::ResetCurrentEntry();
@@ -139,31 +134,9 @@ void RunSaver(const Places& places) {
   app.mode = vistrel::ModeFromCommandLine("/s");
   if (!vistrel::ReadStartupData()) std::abort();
   vistrel::RunLoop();
-  platform::ResetMci();
-  vistrel::ResetMovieDevice();
-  platform::ResetUser();
-  platform::UseBackend(nullptr);
+  platform::ResetPlatform();
   for (const auto& file : std::filesystem::directory_iterator(places.temporary))
     std::filesystem::remove(file.path());
-}
-
-// The corpus movies and every input that once failed here, unless inputs to start from are
-// given.
-std::vector<char*> WithSeeds(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] != '-' || std::strncmp(argv[i], "-seed_inputs=", 13) == 0) return args;
-  }
-  static std::string seeds = "-seed_inputs=";
-  for (const char* folder : {VISTREL_CORPUS_DIR "/avi", VISTREL_FAILED_INPUTS_DIR}) {
-    for (const auto& file : std::filesystem::directory_iterator(folder)) {
-      if (file.path().extension() != ".avi") continue;
-      if (seeds.back() != '=') seeds += ',';
-      seeds += file.path().string();
-    }
-  }
-  args.push_back(seeds.data());
-  return args;
 }
 
 const Places& ThePlaces() {
@@ -190,11 +163,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // Before the first input, a run whose movie cannot be opened: what the platform makes once for
 // the process (the font library's own state for the error box's text) is made then.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> args = WithSeeds(*argc, *argv);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size()) - 1;
-  *argv = args.data();
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RunOn(nullptr, 0, 0);
   return 0;
 }

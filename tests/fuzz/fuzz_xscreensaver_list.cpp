@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/xscreensaver_list.h"
+#include "data/xscreensaver_list.h"
 
 namespace {
 

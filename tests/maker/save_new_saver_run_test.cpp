@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/executable_image.h"
-#include "setup/setup_fields.h"
+#include "data/setup_fields.h"
 #include "tests/config/window_dump.h"
 #include "tests/engine/test_picture.h"
 #include "tests/saver/program_run.h"

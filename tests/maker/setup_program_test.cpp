@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/executable_image.h"
-#include "setup/setup_fields.h"
+#include "data/setup_fields.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/saver/program_run.h"
 

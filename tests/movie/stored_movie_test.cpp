@@ -1,15 +1,18 @@
 // The copying of a movie stored inside a generated saver to a temporary file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <limits>
 #include <string>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "movie/movie_run.h"
+#include "state/app_state.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/platform/kernel/scoped_environment.h"
 
@@ -114,6 +117,20 @@ TEST_F(StoredMovieTest, LocationsOutsideTheFileReadNothing) {
     AppState().imageList[2] = "picture.bmp,0,0,0,0,0,Location=" + std::to_string(c.nextAt);
     ExpectNotCopied();
   }
+}
+
+// A copy that cannot be written whole (here: beyond the largest file size the process may write)
+// is deleted, and the entry keeps its own path.
+TEST_F(StoredMovieTest, ACopyThatCannotBeWrittenWholeLeavesNothing) {
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit small = before;
+  small.rlim_cur = 10;
+  auto* signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  ExpectNotCopied();
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, signalBefore);
 }
 
 // A next location beyond the file's end: the copy stops at the end of the file.

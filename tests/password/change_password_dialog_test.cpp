@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "data/settings_store.h"
 #include "password/password_code.h"
 #include "platform/user/dialogs.h"
 #include "resources/program_resources.h"
+#include "state/app_state.h"
 #include "tests/config/window_dump.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/platform/user/headless_screen.h"

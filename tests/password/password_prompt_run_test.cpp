@@ -9,6 +9,7 @@
 
 #include "data/settings_store.h"
 #include "password/password_code.h"
+#include "platform/kernel/kernel.h"
 #include "tests/config/window_dump.h"
 #include "tests/engine/test_picture.h"
 #include "tests/saver/program_run.h"
@@ -194,7 +195,7 @@ TEST_F(PasswordPromptRunTest, AnOldPasswordOf38CharactersCanBeTypedAndChanged) {
   const std::string old = "WMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWMWM";
   ASSERT_EQ(old.size(), 38u);
   vistrel::PasswordCode code = vistrel::EncodePassword(old);
-  ASSERT_TRUE(vistrel::ReadsBackWhole(code));
+  ASSERT_TRUE(win::ProfileValueReadsBack(code));
   ASSERT_NE(code.front(), '"');
   scratch.Write("CONTROL.INI",
                 std::string(kSection) + "PWProtected=1\n[ScreenSaver]\nPassword=" + code + "\n");

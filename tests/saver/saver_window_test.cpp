@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/app_state.h"
 #include "data/image_entry.h"
 #include "engine/display_state.h"
 #include "platform/kernel/clock.h"
@@ -15,6 +14,7 @@
 #include "platform/user/screen.h"
 #include "resources/program_resources.h"
 #include "saver/saver_window.h"
+#include "state/app_state.h"
 #include "tests/config/window_dump.h"
 #include "tests/engine/engine_fixture.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "data/saver_file_layout.h"
+#include "data/xscreensaver_list.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/saver/program_run.h"
-#include "tools/xscreensaver_list.h"
 
 namespace vistrel {
 namespace {

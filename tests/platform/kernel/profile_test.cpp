@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -466,6 +467,31 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
       std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
       EXPECT_EQ(Get("Shared", key.c_str()), key);
     }
+  }
+}
+
+// One predicate says which values read back whole; a write refuses with EINVAL exactly those it
+// refuses, and every value it accepts reads back as written.
+TEST_F(ProfileTest, AWriteRefusesExactlyTheValuesThatWouldNotReadBackWhole) {
+  Put("[S]\nk=v\n");
+  struct Case {
+    std::string value;
+    bool whole;
+  } cases[] = {
+      {"v", true},           {"", true},      {"a b", true},
+      {"a\tb", true},        {" v", false},   {"v ", false},
+      {"\tv", false},        {"v\t", false},  {"  ", false},
+      {"two\nlines", false}, {"cr\r", false}, {std::string("a\0b", 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("\"" + c.value + "\"");
+    EXPECT_EQ(ProfileValueReadsBack(c.value), c.whole);
+    // A zero byte ends the value as the write sees it: what is written is "a".
+    if (c.value.find('\0') != std::string::npos) continue;
+    PROFILEKEY change{"k", c.value.c_str()};
+    EXPECT_EQ(WritePrivateProfileKeys("S", {&change, 1}, "CONTROL.INI"), c.whole ? 0 : EINVAL);
+    EXPECT_EQ(Get("S", "k"), c.whole ? c.value : std::string("v"));
+    Put("[S]\nk=v\n");
   }
 }
 

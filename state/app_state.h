@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "platform/kernel/handles.h"
@@ -61,6 +62,8 @@ struct AppStateRecord {
   bool settingsWriteFailed = false;  // told once per run; the program then ends with 1
   std::int16_t zoomFactor = 1;       // 2 when WIN.INI [MCIAVI] ZoomBy2 is 1
   bool mciIniDone = false;           // WIN.INI's movie settings were handled in this run
+  // The movies of this saver run that could not be opened; each has had its message box.
+  std::set<std::string> refusedMovies;
   // The saver draws into a window a screen-saver host gave (hack mode): input and locking are the
   // host's, the run ends only when the host ends it, and copies run side by side.
   bool givenWindow = false;

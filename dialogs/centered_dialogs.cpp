@@ -1,10 +1,10 @@
-#include "config/centered_dialogs.h"
+#include "dialogs/centered_dialogs.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
-#include "config/config_state.h"
+#include "state/config_state.h"
 
 namespace vistrel {
 

@@ -1,4 +1,4 @@
-#include "tools/xscreensaver_list.h"
+#include "data/xscreensaver_list.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

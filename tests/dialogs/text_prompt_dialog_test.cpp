@@ -1,18 +1,18 @@
 // The dialog with one text field, run modally on a headless screen as the password prompt and as
 // the description dialog use it: its title, place and z-order while it is up, the window it
 // leaves in AppState, and the text it hands back.
-#include "password/text_prompt_dialog.h"
+#include "dialogs/text_prompt_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "config/centered_dialogs.h"
-#include "config/config_state.h"
+#include "dialogs/centered_dialogs.h"
 #include "platform/user/dialogs.h"
 #include "resources/program_resources.h"
+#include "state/app_state.h"
+#include "state/config_state.h"
 #include "tests/platform/user/headless_screen.h"
 
 namespace vistrel {

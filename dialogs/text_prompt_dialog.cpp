@@ -1,12 +1,12 @@
-#include "password/text_prompt_dialog.h"
+#include "dialogs/text_prompt_dialog.h"
 
 #include <array>
 #include <utility>
 
-#include "app/app_state.h"
 #include "data/settings_store.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
+#include "state/app_state.h"
 
 namespace vistrel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gdi/gdi.h"
+#include "platform/kernel/handles.h"
 
 namespace vistrel {
 

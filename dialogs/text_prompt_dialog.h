@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "config/centered_dialogs.h"
+#include "dialogs/centered_dialogs.h"
 
 namespace vistrel {
 
