@@ -20,8 +20,11 @@
 #include "maker/saver_writer.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/host/host.h"
+#include "platform/user/host_input.h"
 #include "platform/user/user.h"
 #include "resources/program_resources.h"
+#include "state/app_state.h"
+#include "state/current_entry.h"
 
 namespace {
 
