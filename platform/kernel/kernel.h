@@ -31,13 +31,15 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* fileName);
 // Whether a value reads back from a profile file exactly as it is written: a read trims blanks
-// and tabs around a value, and a line break or a zero byte would end it. Our own addition.
+// and tabs around a value, as Windows does, and a line break or a zero byte would end it. Our own
+// addition, for values that must come back whole (a password code).
 bool ProfileValueReadsBack(std::string_view value);
 // Writes key=value into section, creating both when needed. A null value deletes the key, a null
 // key deletes the whole section, and all three null flushes (a no-op here: writes are never held
 // back). Returns FALSE when the file cannot be written, and refuses (FALSE, file unchanged) what
-// would not read back as written: a value that ProfileValueReadsBack refuses, a line break in the
-// section or key, ']' in the section, an empty key or one with '=' or starting with '[' or ';'.
+// cannot be written as one line of its kind: a line break anywhere, ']' in the section, an empty
+// key or one with '=' or starting with '[' or ';'. Blanks around a value are written; a read
+// trims them, as in Windows.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName);
 
@@ -49,7 +51,7 @@ struct PROFILEKEY {
 // Our own addition: writes several keys of one section in one atomic rewrite of the file, all or
 // nothing, with the rules of WritePrivateProfileString for each key; a key changed twice ends as
 // its last change says. 0 when written (or when nothing needed to change), else errno: EINVAL for
-// a null section or what would not read back as written (nothing is written), EACCES for a file
+// a null section or what WritePrivateProfileString refuses (nothing is written), EACCES for a file
 // without its owner's write permission, EISDIR for a folder, and whatever the file system says.
 int WritePrivateProfileKeys(const char* section, std::span<const PROFILEKEY> changes,
                             const char* fileName);

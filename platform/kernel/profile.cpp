@@ -173,7 +173,7 @@ std::optional<std::vector<KeyChange>> Changes(std::span<const PROFILEKEY> keys) 
   std::vector<KeyChange> changes;
   for (const PROFILEKEY& k : keys) {
     std::string_view key = k.key ? Trim(k.key) : std::string_view();
-    if (!IsWritableKey(key) || (k.value && !ProfileValueReadsBack(k.value))) return std::nullopt;
+    if (!IsWritableKey(key) || (k.value && HasLineBreak(k.value))) return std::nullopt;
     changes.push_back({key, k.value ? std::optional<std::string_view>(k.value) : std::nullopt});
   }
   return changes;

@@ -472,27 +472,33 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
 
 // One predicate says which values read back whole; a write refuses with EINVAL exactly those it
 // refuses, and every value it accepts reads back as written.
-TEST_F(ProfileTest, AWriteRefusesExactlyTheValuesThatWouldNotReadBackWhole) {
+// Values with blanks around them are written and read back trimmed, as in Windows; only a line
+// break cannot be written. ProfileValueReadsBack tells the values that come back whole.
+TEST_F(ProfileTest, AValueReadsBackWholeUnlessAReadTrimsOrEndsIt) {
   Put("[S]\nk=v\n");
   struct Case {
     std::string value;
     bool whole;
+    int written;           // what the write answers
+    std::string readBack;  // what a read then gives
   } cases[] = {
-      {"v", true},           {"", true},      {"a b", true},
-      {"a\tb", true},        {" v", false},   {"v ", false},
-      {"\tv", false},        {"v\t", false},  {"  ", false},
-      {"two\nlines", false}, {"cr\r", false}, {std::string("a\0b", 3), false},
+      {"v", true, 0, "v"},          {"", true, 0, ""},
+      {"a b", true, 0, "a b"},      {"a\tb", true, 0, "a\tb"},
+      {" v", false, 0, "v"},        {"v ", false, 0, "v"},
+      {"\tv", false, 0, "v"},       {"v\t", false, 0, "v"},
+      {"  ", false, 0, ""},         {"two\nlines", false, EINVAL, "v"},
+      {"cr\r", false, EINVAL, "v"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.value + "\"");
     EXPECT_EQ(ProfileValueReadsBack(c.value), c.whole);
-    // A zero byte ends the value as the write sees it: what is written is "a".
-    if (c.value.find('\0') != std::string::npos) continue;
     PROFILEKEY change{"k", c.value.c_str()};
-    EXPECT_EQ(WritePrivateProfileKeys("S", {&change, 1}, "CONTROL.INI"), c.whole ? 0 : EINVAL);
-    EXPECT_EQ(Get("S", "k"), c.whole ? c.value : std::string("v"));
+    EXPECT_EQ(WritePrivateProfileKeys("S", {&change, 1}, "CONTROL.INI"), c.written);
+    EXPECT_EQ(Get("S", "k"), c.readBack);
     Put("[S]\nk=v\n");
   }
+  // A zero byte would end the value as a write sees it.
+  EXPECT_FALSE(ProfileValueReadsBack(std::string("a\0b", 3)));
 }
 
 // The inputs that the profile fuzzer once failed on.
