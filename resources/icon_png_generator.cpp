@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,16 +13,6 @@
 #include "platform/user/resources.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-struct WriteState {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~WriteState() { png_destroy_write_struct(&png, &info); }
-};
 
 // The RGBA rows of the art scaled to size x size.
 std::vector<png_byte> Scaled(const platform::ArtImage& art, int size) {
@@ -46,24 +35,12 @@ std::vector<png_byte> Scaled(const platform::ArtImage& art, int size) {
 }
 
 bool WritePng(const std::vector<png_byte>& rgba, int size, const char* path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "wb"));
-  if (!file) return false;
-  WriteState state;
-  state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!state.png) return false;
-  state.info = png_create_info_struct(state.png);
-  if (!state.info) return false;
-  // libpng reports errors by jumping back here; nothing with a destructor lives between.
-  if (setjmp(png_jmpbuf(state.png))) return false;
-  png_init_io(state.png, file.get());
-  png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(size),
-               static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(state.png, state.info);
-  for (int y = 0; y < size; ++y)
-    png_write_row(state.png, &rgba[static_cast<std::size_t>(y) * size * 4]);
-  png_write_end(state.png, nullptr);
-  return std::fflush(file.get()) == 0;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) != 0;
 }
 
 }  // namespace
