@@ -72,7 +72,12 @@ std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& p
     return NotVistrel(path, "description section of odd size");
   if (records->size != static_cast<std::int32_t>(sizeof(HeaderRecords)) || records->offset % 4 != 0)
     return NotVistrel(path, "header records section of odd size or place");
-  return LayoutOffsets{image->length, description->offset, records->offset};
+  LayoutOffsets layout{image->length, description->offset, records->offset};
+  if (const ExecutableSection* picture = image->Find(internal::kPictureSection)) {
+    layout.builtInPicture = picture->offset;
+    layout.builtInPictureLength = picture->size;
+  }
+  return layout;
 }
 
 const LayoutOffsets& ProgramLayout() {

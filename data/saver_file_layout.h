@@ -3,8 +3,8 @@
 // In file order: the executable image (the ELF file as its headers describe it), holding the
 // description field and the header records; in a generated saver then the stored files of the
 // entries, one after the other, and the appended list ("\r\n", then one line per entry: its text,
-// ",Location=", its location in decimal, "\r\n"). The maker's own file carries its built-in
-// picture behind the image instead.
+// ",Location=", its location in decimal, "\r\n"). The maker's built-in picture lies inside
+// the image, in a section that strip keeps; a generated saver copies it with the image.
 #pragma once
 
 #include <algorithm>
@@ -22,14 +22,17 @@ namespace vistrel {
 
 // Where an executable keeps its regions; each build fixes its own values.
 struct LayoutOffsets {
-  std::int32_t imageLength = 0;       // length of the executable image
-  std::int32_t descriptionField = 0;  // file offset of the description field
-  std::int32_t headerRecords = 0;     // file offset of the header records, a multiple of 4
+  std::int32_t imageLength = 0;           // length of the executable image
+  std::int32_t descriptionField = 0;      // file offset of the description field
+  std::int32_t headerRecords = 0;         // file offset of the header records, a multiple of 4
+  std::int32_t builtInPicture = 0;        // file offset of the built-in picture
+  std::int32_t builtInPictureLength = 0;  // 0 in an executable that carries none
 };
 
 // Reads the offsets from the ELF headers of path (data/executable_image.h): the image is the
 // executable as its headers describe it; the two regions are the sections ".vistrel_description"
-// (56 bytes) and ".vistrel_records" (16 bytes). Nothing outside the file is read.
+// (56 bytes) and ".vistrel_records" (16 bytes); the built-in picture is the section
+// ".vistrel_picture", which only the maker links. Nothing outside the file is read.
 std::expected<LayoutOffsets, std::string> ReadLayoutOffsets(const std::string& path);
 
 // The layout of the running executable, read at start by ReadHeaderRecords (or from

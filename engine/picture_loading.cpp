@@ -113,8 +113,8 @@ std::optional<PictureSpan> FindPicture(win::HFILE file, std::int32_t location) {
     return PictureSpan{location, std::min(end, fileSize) - location};
   }
   if (AppState().builtInPicture) {
-    std::int64_t start = ProgramLayout().imageLength;
-    return PictureSpan{start, fileSize - start};
+    const LayoutOffsets& layout = ProgramLayout();
+    return PictureSpan{layout.builtInPicture, layout.builtInPictureLength};
   }
   return PictureSpan{0, fileSize};
 }

@@ -266,8 +266,9 @@ TEST_F(ElfLayoutTest, ReadsTheRegionsOfABuiltExecutable) {
   EXPECT_EQ(self.substr(layout->descriptionField, kDescriptionFieldSize),
             std::string("\x10SCRNSAVE Vistrel") + std::string(39, '\0'));
   EXPECT_EQ(ReadDescription("/proc/self/exe", *layout), "Vistrel");
+  EXPECT_EQ(layout->builtInPictureLength, 0) << "only the maker links the built-in picture";
 
-  // Bytes appended behind the image, like the built-in picture, are not part of it.
+  // Bytes appended behind the image are not part of it.
   auto withPicture =
       ReadLayoutOffsets(scratch.Write("MAKER.SCR", self + std::string(testing::kBuiltInPicture)));
   ASSERT_TRUE(withPicture);

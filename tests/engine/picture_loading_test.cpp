@@ -248,13 +248,19 @@ TEST_F(StoredPictureTest, TheMakerReadsEveryEntryFromItsPath) {
   ExpectQuarters(Start(), own);
 }
 
-TEST_F(PictureLoadingTest, TheBuiltInPictureFollowsTheImage) {
+// The built-in picture is read from the section the layout names, inside the image: not from
+// the bytes behind the image.
+TEST_F(PictureLoadingTest, TheBuiltInPictureIsReadFromItsSection) {
   TestPicture p = QuarteredPicture(8, 8, 4, kQuarters);
   std::string bytes = BmpBytes(p);
-  constexpr std::int32_t kImageLength = 777;
-  AppState().programFile = scratch.Write("maker.scr", std::string(kImageLength, 'x') + bytes);
+  constexpr std::int32_t kPictureAt = 777;
+  std::string image = std::string(kPictureAt, 'x') + bytes + std::string(300, 'y');
+  AppState().programFile =
+      scratch.Write("maker.scr", image + BmpBytes(QuarteredPicture(4, 4, 4, kQuarters)));
   AppState().builtInPicture = true;
-  SetProgramLayout(LayoutOffsets{.imageLength = kImageLength});
+  SetProgramLayout(LayoutOffsets{.imageLength = static_cast<std::int32_t>(image.size()),
+                                 .builtInPicture = kPictureAt,
+                                 .builtInPictureLength = static_cast<std::int32_t>(bytes.size())});
   ExpectQuarters(Start(), p);
   EXPECT_EQ(Picture().dataSize, static_cast<std::int32_t>(bytes.size()) - 14);
   SetProgramLayout(std::nullopt);

@@ -400,6 +400,9 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   // would not know SIGHUP, and SDL_Quit would put back the default ones, under which a signal
   // during the run's clean-up ends the process on the spot.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The windows' class (WM_CLASS) is the desktop entry's name, so that a task bar joins them;
+  // SDL 2 reads it from the environment only, where a user's own choice stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", "vistrel-maker", 0);
   if (auto started = StartVideo(); !started) return std::unexpected(started.error());
   auto c = std::make_unique<Context>();
   c->library = sdl::Library::Adopt();
