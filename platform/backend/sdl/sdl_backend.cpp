@@ -201,15 +201,7 @@ struct SdlBackend::Context {
 
 void SdlBackend::Context::Follow() {
   windowsStale = false;
-  std::vector<SceneWindow> visible = scene.shown;
-  // The host's fullscreen puts a window on one monitor: a window that covers the screen and
-  // reaches beyond it, onto the other monitors, is placed over them as any other window is.
-  for (SceneWindow& v : visible) {
-    v.coversScreen =
-        v.coversScreen && std::none_of(monitors.begin() + 1, monitors.end(), [&](const Monitor& m) {
-          return !win::IsEmpty(win::Intersection(v.rect, m.rect));
-        });
-  }
+  const std::vector<SceneWindow> visible = sdl::OnHostMonitors(scene.shown, monitors);
   if (given) {
     // Front first: the first window that covers the screen is what the given window shows.
     auto front = std::find_if(visible.begin(), visible.end(),
