@@ -17,7 +17,7 @@ TEST(DisplayScale, VistrelScaleIsAWholeNumberFromOneToEight) {
   const struct {
     const char* text;
     std::optional<int> scale;
-  } rows[] = {{"1", 1}, {"2", 2}, {"8", 8},          {"0", {}},   {"9", {}},
+  } rows[] = {{"1", 1},   {"2", 2},   {"8", 8},   {"0", {}},   {"9", {}},
               {"-2", {}}, {"2x", {}}, {" 2", {}}, {"1.5", {}}, {"", {}}};
   for (const auto& r : rows) {
     auto parsed = platform::ParseScale(r.text);
@@ -37,9 +37,9 @@ TEST(DisplayScale, WideOrDenseScreensAreScaled) {
     std::optional<int> dpi;
     int scale;
   } rows[] = {
-      {1280, {}, 1},  {1920, {}, 1},  {2560, {}, 1},  {2561, {}, 2},   {3840, {}, 2},
-      {5120, {}, 2},  {7680, {}, 3},  {1920, 96, 1},  {1920, 191, 1},  {1920, 192, 2},
-      {2560, 240, 2}, {1920, 288, 3}, {3840, 96, 2},  {7680, 192, 3},  {100000, {}, 8},
+      {1280, {}, 1},  {1920, {}, 1},  {2560, {}, 1}, {2561, {}, 2},  {3840, {}, 2},
+      {5120, {}, 2},  {7680, {}, 3},  {1920, 96, 1}, {1920, 191, 1}, {1920, 192, 2},
+      {2560, 240, 2}, {1920, 288, 3}, {3840, 96, 2}, {7680, 192, 3}, {100000, {}, 8},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(platform::ChooseScale(r.width, r.dpi), r.scale)
