@@ -158,11 +158,14 @@ TEST(WindowFollower, AWindowOverEveryMonitorIsPlacedOverThemNotMadeFullscreenOnO
   };
   const Row rows[] = {
       {"one monitor: fullscreen", Covering(1), one, {"Create 1 -1,-1 642x482 fullscreen"}},
-      {"two, over the first only: fullscreen", Covering(1, kTheScreen), two,
+      {"two, over the first only: fullscreen",
+       Covering(1, kTheScreen),
+       two,
        {"Create 1 0,0 640x480 fullscreen"}},
-      {"two, over both: placed over both", Covering(1, overBoth), two,
-       {"Create 1 0,0 1440x600"}},
-      {"two, an ordinary window on the second", Plain(1, {700, 10, 800, 60}), two,
+      {"two, over both: placed over both", Covering(1, overBoth), two, {"Create 1 0,0 1440x600"}},
+      {"two, an ordinary window on the second",
+       Plain(1, {700, 10, 800, 60}),
+       two,
        {"Create 1 700,10 100x50"}},
   };
   for (const Row& r : rows) {
@@ -178,4 +181,3 @@ TEST(WindowFollower, AWindowOverEveryMonitorIsPlacedOverThemNotMadeFullscreenOnO
 }
 
 }  // namespace
-
