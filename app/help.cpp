@@ -42,6 +42,8 @@ std::string HelpText(std::string_view programName) {
          "  VISTREL_WINDOWS_DIR  the settings directory (default $XDG_CONFIG_HOME/vistrel,\n"
          "                       else ~/.config/vistrel)\n"
          "  VISTREL_BACKEND      sdl (real windows, the default) or headless (no display)\n"
+         "  VISTREL_SCALE        the display scale, 1 (off) to 8; chosen from the screen\n"
+         "                       when not set\n"
          "  VISTREL_SCREEN       headless only: WIDTHxHEIGHT or WIDTHxHEIGHTx8\n"
          "  VISTREL_SCRIPT       headless only: a script of timed actions that drives the run\n"
          "  XSCREENSAVER_WINDOW  the window xscreensaver gives the saver to draw into\n";

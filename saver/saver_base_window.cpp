@@ -52,10 +52,11 @@ void SaverBaseWindow::GetWindowClass(win::WNDCLASS& wndClass) {
 void SaverBaseWindow::SetupWindow() {
   framework::Window::SetupWindow();
   win::GetCursorPos(&startCursorPos);
-  win::RECT desktop;
-  win::GetWindowRect(win::GetDesktopWindow(), &desktop);
-  win::MoveWindow(hwnd(), desktop.left, desktop.top, desktop.right - desktop.left,
-                  desktop.bottom - desktop.top, win::TRUE);
+  // The saver covers every monitor.
+  win::MoveWindow(hwnd(), win::GetSystemMetrics(win::SM_XVIRTUALSCREEN),
+                  win::GetSystemMetrics(win::SM_YVIRTUALSCREEN),
+                  win::GetSystemMetrics(win::SM_CXVIRTUALSCREEN),
+                  win::GetSystemMetrics(win::SM_CYVIRTUALSCREEN), win::TRUE);
 }
 
 void SaverBaseWindow::WMSysCommand(framework::Message& msg) {

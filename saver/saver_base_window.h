@@ -18,7 +18,7 @@ class SaverBaseWindow : public framework::Window {
   // Input detection, then the framework's default processing.
   void DefWndProc(framework::Message& msg) override;
   void GetWindowClass(win::WNDCLASS& wndClass) override;
-  // Records the cursor position and covers the desktop.
+  // Records the cursor position and covers every monitor.
   void SetupWindow() override;
 
   // Index of the stock object used as the class's background brush; set before creation.

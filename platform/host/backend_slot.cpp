@@ -1,4 +1,6 @@
 // The one backend of the process, and what its monitors say of the screen.
+#include <algorithm>
+
 #include "platform/host/host.h"
 #include "platform/kernel/layer_state.h"
 #include "platform/kernel/verify.h"
@@ -41,6 +43,19 @@ ScreenFormat PrimaryScreen(const std::vector<Monitor>& monitors) {
   if (monitors.empty()) return {};
   const win::RECT& r = monitors.front().rect;
   return {r.right - r.left, r.bottom - r.top, monitors.front().bitsPerPixel};
+}
+
+win::RECT VirtualScreen(const std::vector<Monitor>& monitors) {
+  if (monitors.empty()) {
+    const ScreenFormat screen;
+    return {0, 0, screen.width, screen.height};
+  }
+  win::RECT all = monitors.front().rect;
+  for (const Monitor& m : monitors) {
+    all = {std::min(all.left, m.rect.left), std::min(all.top, m.rect.top),
+           std::max(all.right, m.rect.right), std::max(all.bottom, m.rect.bottom)};
+  }
+  return all;
 }
 
 }  // namespace platform

@@ -32,6 +32,8 @@ struct Monitor {
 };
 // The format of the first monitor, the primary one.
 ScreenFormat PrimaryScreen(const std::vector<Monitor>& monitors);
+// The smallest rectangle that holds every monitor; the primary screen's when there is none.
+win::RECT VirtualScreen(const std::vector<Monitor>& monitors);
 
 enum class MouseButton { Left, Right, Middle };
 enum class Press { Down, Up };
@@ -99,8 +101,12 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Every monitor of the host, the primary one first.
+  // Every monitor of the host, the primary one first, in the program's coordinates.
   virtual std::vector<Monitor> Monitors() const = 0;
+  // How many host pixels a side each of the program's pixels takes (platform/host/
+  // display_scale.h): the host shows the windows magnified by it, pixels kept sharp, and hands
+  // input on in the program's coordinates.
+  virtual int Scale() const { return 1; }
   // Hands every host event that has arrived to the sink. Never blocks.
   virtual void PumpEvents(InputSink& sink) = 0;
   // Blocks until a host event may have arrived or the clock reaches deadlineMs (none: no

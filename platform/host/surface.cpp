@@ -112,4 +112,26 @@ void Surface::SettleAll() {
     Waiting().back()->Settle();
 }
 
+void MagnifyInto(const Surface& from, const RECT& part, int n, std::uint32_t* to,
+                 std::size_t pitch) {
+  const auto width = static_cast<std::size_t>(part.right - part.left);
+  for (LONG y = part.top; y < part.bottom; ++y) {
+    const std::uint32_t* in = from.Row(y) + part.left;
+    std::uint32_t* first = to + static_cast<std::size_t>(y - part.top) * n * pitch;
+    for (std::size_t x = 0; x < width; ++x)
+      std::fill_n(first + x * n, n, in[x]);
+    // The other rows of the pixels' blocks are the same as the first.
+    for (int copy = 1; copy < n; ++copy) {
+      std::memcpy(first + copy * pitch, first, width * n * sizeof(std::uint32_t));
+    }
+  }
+}
+
+Surface Magnified(const Surface& from, int n) {
+  if (n == 1) return from;
+  Surface out(from.width * n, from.height * n);
+  MagnifyInto(from, from.Bounds(), n, out.Row(0), static_cast<std::size_t>(out.width));
+  return out;
+}
+
 }  // namespace win

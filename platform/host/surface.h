@@ -103,6 +103,13 @@ inline bool IsEmpty(const RECT& r) {
   return r.right <= r.left || r.bottom <= r.top;
 }
 
+// Copies the part of the surface magnified n times, each pixel as n x n: the part's top left pixel
+// goes to the block at to, in rows of pitch pixels.
+void MagnifyInto(const Surface& from, const RECT& part, int n, std::uint32_t* to,
+                 std::size_t pitch);
+// The whole surface magnified n times.
+Surface Magnified(const Surface& from, int n);
+
 // The common part of two rectangles; empty rectangles come back as {0, 0, 0, 0}.
 inline RECT Intersection(const RECT& a, const RECT& b) {
   RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,

@@ -6,6 +6,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/host/display_scale.h"
 #include "platform/host/end_signals.h"
 #include "platform/script/script_player.h"
 #include "platform/user/host_input.h"
@@ -19,26 +20,30 @@ int Fail(int code, const std::string& why) {
   return code;
 }
 
-int StartHeadless(std::optional<GivenWindow> given) {
-  ScreenFormat screen;
+int StartHeadless(std::optional<GivenWindow> given, std::optional<int> scale) {
+  const ScreenFormat screen;
+  std::vector<Monitor> monitors{{{0, 0, screen.width, screen.height}, screen.bitsPerPixel}};
   if (const char* text = std::getenv("VISTREL_SCREEN"); text && *text) {
-    auto parsed = ParseScreenFormat(text);
+    auto parsed = ParseMonitors(text);
     if (!parsed) return Fail(2, parsed.error());
-    screen = *parsed;
+    monitors = std::move(*parsed);
   }
+  // A given window keeps its pixels unless the scale is asked for.
+  const int shownAt =
+      scale.value_or(given ? 1 : ChooseScale(PrimaryScreen(monitors).width, std::nullopt));
   std::vector<ScriptAction> script;
   if (const char* path = std::getenv("VISTREL_SCRIPT"); path && *path) {
     auto loaded = LoadScript(path);
     if (!loaded) return Fail(2, loaded.error());
     script = std::move(*loaded);
   }
-  UseBackend(std::make_unique<ScriptPlayer>(std::make_unique<HeadlessBackend>(screen, given),
-                                            std::move(script)));
+  UseBackend(std::make_unique<ScriptPlayer>(
+      std::make_unique<HeadlessBackend>(std::move(monitors), shownAt, given), std::move(script)));
   return 0;
 }
 
-int StartSdl(std::optional<GivenWindow> given) {
-  auto opened = SdlBackend::Open();
+int StartSdl(std::optional<GivenWindow> given, std::optional<int> scale) {
+  auto opened = SdlBackend::Open(scale);
   if (!opened) {
     return Fail(1, "cannot open the display: " + opened.error() +
                        "; set DISPLAY, or run with VISTREL_BACKEND=headless");
@@ -68,8 +73,14 @@ int StartBackend(std::optional<GivenWindowRequest> request) {
   if (const char* named = std::getenv("XSCREENSAVER_WINDOW")) environment = named;
   auto given = ResolveGivenWindow(request, environment);
   if (!given) return Fail(2, given.error());
-  if (backend == "headless") return StartHeadless(*given);
-  return StartSdl(*given);
+  std::optional<int> scale;
+  if (const char* text = std::getenv("VISTREL_SCALE"); text && *text) {
+    auto parsed = ParseScale(text);
+    if (!parsed) return Fail(2, parsed.error());
+    scale = *parsed;
+  }
+  if (backend == "headless") return StartHeadless(*given, scale);
+  return StartSdl(*given, scale);
 }
 
 void StopBackend() {

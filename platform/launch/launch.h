@@ -7,11 +7,12 @@
 
 namespace platform {
 
-// VISTREL_BACKEND=sdl|headless (default sdl); for headless also VISTREL_SCREEN and
-// VISTREL_SCRIPT. The request from the command line, with XSCREENSAVER_WINDOW, may give a window
-// to draw into (see given_window.h). On failure prints one line saying why and returns the exit
-// code to end with (2 for a bad script or setting); 0 on success. From its start on, SIGTERM,
-// SIGINT and SIGHUP end the run cleanly (platform/host/end_signals.h).
+// VISTREL_BACKEND=sdl|headless (default sdl); VISTREL_SCALE (see platform/host/display_scale.h);
+// for headless also VISTREL_SCREEN and VISTREL_SCRIPT. The request from the command line, with
+// XSCREENSAVER_WINDOW, may give a window to draw into (see given_window.h). On failure prints one
+// line saying why and returns the exit code to end with (2 for a bad script or setting); 0 on
+// success. From its start on, SIGTERM, SIGINT and SIGHUP end the run cleanly
+// (platform/host/end_signals.h).
 int StartBackend(std::optional<GivenWindowRequest> request);
 // Takes the backend down at the end of the run.
 void StopBackend();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/host/display_scale.h"
 #include "platform/user/host_input.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
@@ -40,7 +41,7 @@ std::uint64_t ScreenHash() {
       hash *= 0x100000001B3ull;
     }
   };
-  win::Surface screen = ComposeScreen(WithCursor::No);
+  win::Surface screen = ComposeHostScreen(WithCursor::No);
   mix(static_cast<std::uint32_t>(screen.width));
   mix(static_cast<std::uint32_t>(screen.height));
   for (int y = 0; y < screen.height; ++y) {
@@ -79,15 +80,16 @@ bool ScriptPlayer::WaitUntil(std::optional<std::uint32_t> deadlineMs) {
 
 void ScriptPlayer::Perform(const ScriptAction& a, InputSink& sink) {
   const std::string line = "script line " + std::to_string(a.line) + ": ";
+  const win::POINT at = ToProgram(win::POINT{a.x, a.y}, host_->Scale());
   switch (a.kind) {
     case ScriptAction::Kind::Move:
-      sink.MouseMove(a.x, a.y);
+      sink.MouseMove(at.x, at.y);
       break;
     case ScriptAction::Kind::Down:
-      sink.Button(a.button, Press::Down, a.x, a.y);
+      sink.Button(a.button, Press::Down, at.x, at.y);
       break;
     case ScriptAction::Kind::Up:
-      sink.Button(a.button, Press::Up, a.x, a.y);
+      sink.Button(a.button, Press::Up, at.x, at.y);
       break;
     case ScriptAction::Kind::ClickId: {
       win::HWND control = win::GetDlgItem(win::GetActiveWindow(), a.controlId);

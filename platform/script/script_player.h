@@ -1,6 +1,8 @@
 // Plays a script of timed actions on a run: input, clicks on controls, screenshots, state dumps
 // and the end, each when the clock reaches its time. It stands between the window system and
-// the backend it runs on, and plays its actions through the window system's own calls.
+// the backend it runs on, and plays its actions through the window system's own calls. Its
+// screen points and screenshots are those of the host's screen: at a scale above 1 the points are
+// scaled back to the program's coordinates, and the screenshots magnified.
 #pragma once
 
 #include <memory>
@@ -17,6 +19,7 @@ class ScriptPlayer final : public Backend {
   ScriptPlayer(std::unique_ptr<Backend> host, std::vector<ScriptAction> script);
 
   std::vector<Monitor> Monitors() const override { return host_->Monitors(); }
+  int Scale() const override { return host_->Scale(); }
   // The host's events, then every action whose time has come.
   void PumpEvents(InputSink& sink) override;
   // Waits until the deadline or the next action, whichever is first.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
+#include "platform/host/host.h"
 #include "platform/user/internal/non_client.h"
 #include "platform/user/internal/user_state.h"
 #include "platform/user/user.h"
@@ -71,11 +72,29 @@ BOOL PtInRect(const RECT* rect, POINT p) {
 
 int GetSystemMetrics(int index) {
   const platform::ScreenFormat screen = platform::GetScreenFormat();
+  const auto monitors = [] {
+    return platform::HaveBackend() ? platform::ActiveBackend().Monitors()
+                                   : std::vector<platform::Monitor>{};
+  };
   switch (index) {
     case SM_CXSCREEN:
       return screen.width;
     case SM_CYSCREEN:
       return screen.height;
+    case SM_XVIRTUALSCREEN:
+      return platform::VirtualScreen(monitors()).left;
+    case SM_YVIRTUALSCREEN:
+      return platform::VirtualScreen(monitors()).top;
+    case SM_CXVIRTUALSCREEN: {
+      const RECT all = platform::VirtualScreen(monitors());
+      return all.right - all.left;
+    }
+    case SM_CYVIRTUALSCREEN: {
+      const RECT all = platform::VirtualScreen(monitors());
+      return all.bottom - all.top;
+    }
+    case SM_CMONITORS:
+      return std::max<int>(static_cast<int>(monitors().size()), 1);
     case SM_CYCAPTION:
       return 20;
     case SM_CXBORDER:

@@ -130,20 +130,37 @@ void ShowHost(Backend& backend) {
 }
 
 Surface ComposeScreen(WithCursor cursor) {
-  Surface out = *DesktopSurface();
+  // Beyond the desktop, which is the primary monitor, the other monitors show black.
+  const std::shared_ptr<Surface> desktop = DesktopSurface();
+  const win::RECT desktopRect = HeldWindow(State().desktop).rect;
+  const win::RECT all = HaveBackend() ? VirtualScreen(ActiveBackend().Monitors()) : desktopRect;
+  Surface out;
+  if (all == desktopRect) {
+    out = *desktop;
+  } else {
+    out = Surface(all.right - all.left, all.bottom - all.top);
+    Paste(out, *desktop, desktopRect.left - all.left, desktopRect.top - all.top);
+  }
   std::vector<SceneWindow> windows = VisibleTopLevelWindows();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-    Paste(out, *w->surface, w->rect.left, w->rect.top);
+    Paste(out, *w->surface, w->rect.left - all.left, w->rect.top - all.top);
   }
   if (cursor == WithCursor::Yes) {
-    if (const CursorImage* image = CurrentCursorImage()) PasteCursor(out, *image, State().cursor);
+    if (const CursorImage* image = CurrentCursorImage()) {
+      const win::POINT at = State().cursor;
+      PasteCursor(out, *image, {at.x - all.left, at.y - all.top});
+    }
   }
   out.dirty = {};
   return out;
 }
 
+Surface ComposeHostScreen(WithCursor cursor) {
+  return win::Magnified(ComposeScreen(cursor), HaveBackend() ? ActiveBackend().Scale() : 1);
+}
+
 std::expected<void, std::string> Screenshot(const std::string& path, WithCursor cursor) {
-  return win::internal::WritePng(ComposeScreen(cursor), path);
+  return win::internal::WritePng(ComposeHostScreen(cursor), path);
 }
 
 }  // namespace platform

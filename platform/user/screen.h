@@ -15,8 +15,11 @@ namespace platform {
 enum class WithCursor { No, Yes };
 
 // The desktop and every visible top-level window, back to front; the cursor on top when asked.
+// It covers every monitor (the smallest rectangle that holds them), in the program's pixels.
 win::Surface ComposeScreen(WithCursor cursor);
-// Writes the composed screen as a PNG file.
+// The composed screen as the host shows it: magnified by the backend's scale.
+win::Surface ComposeHostScreen(WithCursor cursor);
+// Writes the screen as the host shows it as a PNG file.
 std::expected<void, std::string> Screenshot(const std::string& path,
                                             WithCursor cursor = WithCursor::No);
 

@@ -190,6 +190,29 @@ TEST_F(ConfigRunTest, TheTwoOptionsFlipOnEveryClickAndAreWrittenWhenTheDialogClo
   }
 }
 
+// At scale 2 the host shows the dialog of the half-size screen, each pixel doubled, and a click
+// at a point of the host's screen lands on the control shown there.
+TEST_F(ConfigRunTest, AtScaleTwoTheDialogIsTheHalfSizeScreensDoubledAndClicksLandOnItsControls) {
+  Settings({}, "MakeSetup=0\nStoreBitmaps=1\n");
+  Run(ShotAt(500, "plain") + DumpAt(600, "plain") + Click(1000, kExit), 0);
+  const DumpedWindow* config = Dump("plain").Find(kConfigTitle);
+  ASSERT_TRUE(config);
+  const DumpedWindow* box = config->Child(kSetup);
+  ASSERT_TRUE(box);
+  const int x = box->rect[0] + box->rect[2], y = box->rect[1] + box->rect[3];  // twice the centre
+  const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  RunOutcome o = RunProgram(scratch, kProgram, {"/c"},
+                            ShotAt(500, "scaled") + At(1000, "down left" + at) +
+                                At(1010, "up left" + at) + Click(2000, kExit),
+                            {"VISTREL_SCREEN=1280x960", "VISTREL_SCALE=2"});
+  ASSERT_EQ(o.exitCode, 0) << o.errors;
+  Screenshot scaled = Shot("scaled");
+  ASSERT_EQ(scaled.width, 1280);
+  ASSERT_EQ(scaled.height, 960);
+  EXPECT_TRUE(scaled.pixels == Magnified(Shot("plain"), 2).pixels);
+  EXPECT_EQ(Setting("MakeSetup"), "1") << "the click at (" << x << ", " << y << ") ticked it";
+}
+
 // A settings write that fails is told once per run, naming the file and the reason, and the
 // run ends with 1 instead of 0. Exit writes the two options: the second failure is not told.
 TEST_F(ConfigRunTest, AFailedSettingsWriteIsToldOnceNamingTheFileAndTheReason) {

@@ -217,6 +217,51 @@ TEST_F(SdlBackendTest, MouseAndKeysComeBackAsMessages) {
   }
 }
 
+// At scale 2 the program sees half the display, its windows take twice their size with each pixel
+// doubled, and the pointer comes back in the program's coordinates.
+TEST_F(SdlBackendTest, AtScaleTwoWindowsAreShownDoubledAndInputIsScaledBack) {
+  vistrel_test::StartFresh();
+  auto scaled = platform::SdlBackend::Open(2);
+  ASSERT_TRUE(scaled) << scaled.error();
+  const Geometry host = *display->Screen();
+  EXPECT_EQ((*scaled)->Scale(), 2);
+  EXPECT_EQ(platform::PrimaryScreen((*scaled)->Monitors()).width, host.width / 2);
+  platform::UseBackend(std::move(*scaled));
+  WNDCLASS c;
+  c.lpfnWndProc = ProbeProc;
+  c.lpszClassName = "Probe";
+  c.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+  ASSERT_TRUE(RegisterClass(&c));
+  Log().clear();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), host.width / 2);
+
+  HWND probe = ShowProbe(100, 80, 200, 150);
+  Geometry at{200, 160, 400, 300};
+  EXPECT_EQ(StandsAt(at), at);
+  HDC dc = GetDC(probe);
+  RECT square{10, 10, 30, 30};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &square, green);
+  ReleaseDC(probe, dc);
+  using enum Spot::Want;
+  EXPECT_EQ(Shows({{200, 160, kRed},
+                   {599, 459, kRed},
+                   {600, 459, kRed, AnotherColour},
+                   {220, 180, kGreen},
+                   {259, 219, kGreen},
+                   {260, 219, kRed},
+                   {259, 220, kRed}}),
+            "");
+
+  ASSERT_TRUE(Output("xdotool mousemove 261 201 click 1"));
+  std::vector<Seen> seen = Hears(1);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(seen[0].lParam, MAKELPARAM(30, 20)) << "client coordinates at the program's scale";
+  DestroyWindow(probe);
+  DeleteObject(green);
+}
+
 TEST_F(SdlBackendTest, AClickAfterAWindowWentUnderAHeldButtonIsNotLost) {
   HWND first = ShowProbe(100, 80, 200, 150);
   Geometry at{100, 80, 200, 150};

@@ -27,6 +27,7 @@ using vistrel::testing::kBlackAndWhiteNotice;
 using vistrel::testing::kCompressedNotice;
 using vistrel::testing::kTooLargeNotice;
 using vistrel::testing::kTrueColorNotice;
+using vistrel::testing::Magnified;
 using vistrel::testing::MakeSaver;
 using vistrel::testing::NoticeLines;
 using vistrel::testing::QuarteredPicture;
@@ -225,6 +226,61 @@ TEST_F(SaverRunTest, ThePictureGivesWaySecondsOnScreenPlusOneSecondsAfterItStart
   Screenshot next = Shot(4100);
   EXPECT_FALSE(Find(next, kRed));
   EXPECT_TRUE(Find(next, kCyan));
+}
+
+// At scale 2 the host shows the saver of the half-size screen, each pixel doubled, its effects
+// frame for frame as at scale 1.
+TEST_F(SaverRunTest, AtScaleTwoEveryFrameIsTheHalfSizeScreensFrameDoubled) {
+  std::string saver = Saver({RedPicture() + ",0,0,128,5,10,Flip,Twirl,Invert"});
+  const std::vector<int> times{2, 5, 7, 15, 60};
+  Run(saver, Shots(times) + At(61, "end"));
+  std::vector<Screenshot> plain;
+  for (int t : times)
+    plain.push_back(Shot(t));
+  Run(saver, Shots(times) + At(61, "end"), {"VISTREL_SCREEN=1280x960", "VISTREL_SCALE=2"});
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    Screenshot scaled = Shot(times[i]);
+    ASSERT_EQ(scaled.width, 1280);
+    ASSERT_EQ(scaled.height, 960);
+    EXPECT_TRUE(scaled.pixels == Magnified(plain[i], 2).pixels) << times[i] << " ms";
+  }
+}
+
+// A 4K screen is shown at scale 2 without being asked: the saver sees 1920 x 1080, and the
+// picture is drawn at twice its size at the centre.
+TEST_F(SaverRunTest, OnA4KScreenThePictureIsDrawnAtTwiceItsSize) {
+  std::string saver = Saver({RedPicture() + ",0,0,128,5,1,Centered"});
+  Run(saver, Shots({50}) + At(51, "end"), {"VISTREL_SCREEN=3840x2160"});
+  Screenshot shot = Shot(50);
+  ASSERT_EQ(shot.width, 3840);
+  ASSERT_EQ(shot.height, 2160);
+  std::optional<Box> red = Find(shot, kRed);
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->left, (960 - 22 + 2) * 2);
+  EXPECT_EQ(red->top, (540 - 17 + 2) * 2);
+  EXPECT_EQ(red->right - red->left, 40);
+  EXPECT_EQ(red->bottom - red->top, 30);
+  EXPECT_EQ(red->count, 40 * 30);
+  ExpectOnlyPictureAndBackground(shot, "4K");
+}
+
+// On two monitors side by side the saver window covers both, and the picture travels onto the
+// second.
+TEST_F(SaverRunTest, TheSaverCoversEveryMonitorAndThePictureReachesTheSecond) {
+  std::string saver = Saver({RedPicture() + ",0,0,128,5,1,Left-Right"});
+  const std::string dump = scratch.Path("dump.json");
+  Run(saver, At(50, "dump " + dump) + Shots({100, 500}) + At(501, "end"),
+      {"VISTREL_SCREEN=640x480,640x480"});
+  EXPECT_NE(scratch.Read("dump.json").find("\"rect\": [0, 0, 1280, 480]"), std::string::npos)
+      << scratch.Read("dump.json");
+  Screenshot first = Shot(100), later = Shot(500);
+  ASSERT_EQ(first.width, 1280);
+  ASSERT_EQ(first.height, 480);
+  ExpectOnlyPictureAndBackground(first, "the background over both monitors");
+  std::optional<Box> red = Find(later, kRed);
+  ASSERT_TRUE(red);
+  EXPECT_GE(red->left, 640) << "on the second monitor";
+  EXPECT_EQ(red->count, 20 * 15);
 }
 
 TEST_F(SaverRunTest, OneEntryStaysUntilInput) {

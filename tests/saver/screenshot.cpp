@@ -13,4 +13,14 @@ std::expected<Screenshot, std::string> ReadScreenshot(const std::string& path) {
   return shot;
 }
 
+Screenshot Magnified(const Screenshot& shot, int n) {
+  Screenshot out{shot.width * n, shot.height * n, {}};
+  out.pixels.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x)
+      out.pixels.push_back(shot.At(x / n, y / n));
+  }
+  return out;
+}
+
 }  // namespace vistrel::testing

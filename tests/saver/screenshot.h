@@ -21,4 +21,7 @@ struct Screenshot {
 
 std::expected<Screenshot, std::string> ReadScreenshot(const std::string& path);
 
+// The screenshot with each pixel as n x n, as a host shows the program's screen at scale n.
+Screenshot Magnified(const Screenshot& shot, int n);
+
 }  // namespace vistrel::testing

@@ -1,6 +1,9 @@
 #include "platform/backend/headless/headless_backend.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "platform/host/display_scale.h"
 
 namespace platform {
 
@@ -34,8 +37,22 @@ std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text
   return f;
 }
 
+std::expected<std::vector<Monitor>, std::string> ParseMonitors(std::string_view text) {
+  std::vector<Monitor> monitors;
+  int left = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t comma = std::min(text.find(',', start), text.size());
+    auto format = ParseScreenFormat(text.substr(start, comma - start));
+    if (!format) return std::unexpected(format.error());
+    monitors.push_back({{left, 0, left + format->width, format->height}, format->bitsPerPixel});
+    left += format->width;
+    start = comma + 1;
+  }
+  return monitors;
+}
+
 std::vector<Monitor> HeadlessBackend::Monitors() const {
-  return {{{0, 0, screen_.width, screen_.height}, screen_.bitsPerPixel}};
+  return ScaledMonitors(monitors_, scale_);
 }
 
 void HeadlessBackend::PumpEvents(InputSink& sink) {

@@ -16,14 +16,21 @@ namespace platform {
 
 // "WIDTHxHEIGHT" or "WIDTHxHEIGHTxBITS" with BITS 8 or 32.
 std::expected<ScreenFormat, std::string> ParseScreenFormat(std::string_view text);
+// One screen format, or several joined by commas: monitors side by side from left to right, the
+// first the primary one.
+std::expected<std::vector<Monitor>, std::string> ParseMonitors(std::string_view text);
 
 class HeadlessBackend final : public Backend {
  public:
   // With a given window, the screen stands for it.
   explicit HeadlessBackend(ScreenFormat screen = {}, std::optional<GivenWindow> given = {})
-      : screen_(screen), given_(given) {}
+      : HeadlessBackend({{{0, 0, screen.width, screen.height}, screen.bitsPerPixel}}, 1, given) {}
+  // The monitors in host pixels, shown at the scale.
+  HeadlessBackend(std::vector<Monitor> monitors, int scale, std::optional<GivenWindow> given)
+      : monitors_(std::move(monitors)), scale_(scale), given_(given) {}
 
   std::vector<Monitor> Monitors() const override;
+  int Scale() const override { return scale_; }
   // Hands on a termination signal, once.
   void PumpEvents(InputSink& sink) override;
   // Moves the virtual clock to the deadline.
@@ -35,7 +42,8 @@ class HeadlessBackend final : public Backend {
   bool DrawsIntoGivenWindow() const override { return given_.has_value(); }
 
  private:
-  ScreenFormat screen_;
+  std::vector<Monitor> monitors_;
+  int scale_;
   std::optional<GivenWindow> given_;
   VirtualClock clock_;
   EndSignalWatch endSignals_;

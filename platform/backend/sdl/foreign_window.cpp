@@ -44,11 +44,13 @@ ForeignWindow::~ForeignWindow() = default;
 
 std::expected<ForeignWindow, std::string> ForeignWindow::Attach(SDL_Window* anchor,
                                                                 const GivenWindow& given,
-                                                                std::function<void()> broke) {
+                                                                std::function<void()> broke,
+                                                                int scale) {
   auto host = HostWindowOf(anchor);
   if (!host)
     return std::unexpected(std::string("a given window is drawn into only on an X display"));
   ForeignWindow w;
+  w.scale_ = scale;
   w.displayName_ = DisplayString(host->display);
   const std::string& displayName = w.displayName_;
   Display* display = XOpenDisplay(displayName.c_str());
@@ -116,12 +118,18 @@ void ForeignWindow::Present() {
   if (!surface_) return;
   win::Surface& s = *surface_;
   s.Settle();
-  if (canShare_ && (!shared_ || s.store != shared_)) {
+  // At scale 1 the surface's pixels move into the shared image; magnified, they stay, and the
+  // image holds their magnified copy.
+  const int n = scale_;
+  const bool stale =
+      n == 1 ? s.store != shared_
+             : shared_ && (shared_->width() != s.width * n || shared_->height() != s.height * n);
+  if (canShare_ && (!shared_ || stale)) {
     // The image of the surface shown before (of the window's old size) goes first.
     shared_.reset();
-    shared_ = ShmImage::Create(displayName_, window_, s.width, s.height);
+    shared_ = ShmImage::Create(displayName_, window_, s.width * n, s.height * n);
     canShare_ = shared_ != nullptr;
-    if (shared_) s.MoveInto(shared_);
+    if (shared_ && n == 1) s.MoveInto(shared_);
     // Without an image shared with the server, nothing can be shown: said once, and the run
     // goes on until the host ends it.
     if (!shared_) {
@@ -139,9 +147,13 @@ void ForeignWindow::Present() {
   if (!shared_) return;
   // Where the window reaches beyond the surface (it grew, and the surface follows), it shows
   // black.
-  if (whole && (s.width < width_ || s.height < height_)) shared_->Clear();
-  shared_->Show(part.left, part.top, part.left, part.top, part.right - part.left,
-                part.bottom - part.top);
+  if (whole && (s.width * n < width_ || s.height * n < height_)) shared_->Clear();
+  if (n == 1) {
+    shared_->Show(part.left, part.top, part.left, part.top, part.right - part.left,
+                  part.bottom - part.top);
+  } else {
+    shared_->ShowMagnified(s, part, n, part.left * n, part.top * n);
+  }
 }
 
 }  // namespace platform::sdl

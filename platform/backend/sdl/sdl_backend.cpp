@@ -21,6 +21,7 @@
 #include "platform/backend/sdl/internal/window_follower.h"
 #include "platform/backend/sdl/internal/window_presenter.h"
 #include "platform/backend/sdl/internal/x_failures.h"
+#include "platform/host/display_scale.h"
 #include "platform/host/end_signals.h"
 #include "platform/kernel/clock.h"
 
@@ -90,7 +91,12 @@ struct SdlBackend::Context {
   // SDL's connection to the X server, when it has one (see host_display.h).
   Display* host = nullptr;
   std::optional<std::uint32_t> pumpedAt;
+  // The monitors in the program's coordinates, each of its pixels scale x scale of the host's;
+  // the scale asked for, if one was.
   std::vector<Monitor> monitors;
+  int scale = 1;
+  std::optional<int> requestedScale;
+  // The primary display's rectangle in the host's pixels.
   win::RECT screenOnHost;
   // The window system's windows as it last told them.
   Scene scene;
@@ -160,13 +166,13 @@ struct SdlBackend::Context {
   win::POINT HostPointer() const {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    return {x - screenOnHost.left, y - screenOnHost.top};
+    return ToProgram(win::POINT{x - screenOnHost.left, y - screenOnHost.top}, scale);
   }
   // Where an event in the window's coordinates happened on the screen.
   win::POINT OnScreen(const sdl::WindowPresenter& p, Sint32 x, Sint32 y) const {
     if (pointerStale) return HostPointer();
     const win::POINT origin = p.Origin();
-    return {origin.x + x, origin.y + y};
+    return ToProgram(win::POINT{origin.x + x, origin.y + y}, scale);
   }
   void TellPointer(win::POINT at, InputSink& sink) {
     toldPointer = at;
@@ -195,7 +201,7 @@ struct SdlBackend::Context {
 
 void SdlBackend::Context::Follow() {
   windowsStale = false;
-  const std::vector<SceneWindow>& visible = scene.shown;
+  const std::vector<SceneWindow> visible = sdl::OnHostMonitors(scene.shown, monitors);
   if (given) {
     // Front first: the first window that covers the screen is what the given window shows.
     auto front = std::find_if(visible.begin(), visible.end(),
@@ -215,8 +221,8 @@ void SdlBackend::Context::Follow() {
     if (action.kind == Kind::Create) {
       auto v = std::find_if(visible.begin(), visible.end(),
                             [&](const SceneWindow& w) { return w.hwnd == action.hwnd; });
-      auto made =
-          sdl::WindowPresenter::Create(action.hwnd, action.placement, v->title, screenOnHost);
+      auto made = sdl::WindowPresenter::Create(action.hwnd, action.placement, v->title,
+                                               screenOnHost, scale);
       if (made) {
         presenters.push_back(std::move(*made));
       } else {
@@ -381,7 +387,7 @@ void SdlBackend::Context::PresentIfDue() {
   pacer.Presented(now);
 }
 
-std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
+std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open(std::optional<int> scale) {
   // A write to a display connection that the server has closed is told by Xlib as a broken
   // connection, which ends the run cleanly; the signal that comes with it would end the process.
   std::signal(SIGPIPE, SIG_IGN);
@@ -414,12 +420,17 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open() {
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
   c->screenOnHost = {bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
   // The window system's screen coordinates start at the desktop display's top left corner.
+  std::vector<Monitor> onHost;
   for (int i = 0; i < std::max(SDL_GetNumVideoDisplays(), 1); ++i) {
     SDL_Rect d = bounds;
     if (i > 0 && SDL_GetDisplayBounds(i, &d) != 0) continue;
-    c->monitors.push_back(
+    onHost.push_back(
         {{d.x - bounds.x, d.y - bounds.y, d.x - bounds.x + d.w, d.y - bounds.y + d.h}, 32});
   }
+  c->requestedScale = scale;
+  c->scale = scale.value_or(ChooseScale(bounds.w, sdl::DesktopDpi(c->host)));
+  c->monitors = ScaledMonitors(onHost, c->scale);
+  c->cursors = sdl::CursorCache(c->scale);
   SDL_DisplayMode mode;
   c->pacer = sdl::FramePacer(
       sdl::FrameMsFor(SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0));
@@ -447,9 +458,12 @@ SdlBackend::~SdlBackend() {
 
 std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {
   Context& c = *context_;
-  auto attached =
-      sdl::ForeignWindow::Attach(c.sleeper.get(), window, [lost = c.displayLost] { *lost = true; });
+  // A given window keeps its pixels unless a scale was asked for.
+  const int scale = c.requestedScale.value_or(1);
+  auto attached = sdl::ForeignWindow::Attach(
+      c.sleeper.get(), window, [lost = c.displayLost] { *lost = true; }, scale);
   if (!attached) return std::unexpected(attached.error());
+  c.scale = scale;
   c.given = std::move(*attached);
   c.TakeGivenWindowSize();
   c.windowsStale = true;
@@ -462,6 +476,10 @@ bool SdlBackend::DrawsIntoGivenWindow() const {
 
 std::vector<Monitor> SdlBackend::Monitors() const {
   return context_->monitors;
+}
+
+int SdlBackend::Scale() const {
+  return context_->scale;
 }
 
 win::POINT SdlBackend::PointerPosition() const {

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/host/given_window.h"
@@ -14,14 +15,18 @@ namespace platform {
 
 class SdlBackend final : public Backend {
  public:
-  // Opens the display; the error says why it cannot be opened.
-  static std::expected<std::unique_ptr<SdlBackend>, std::string> Open();
+  // Opens the display, showing the windows at the scale given, else at the one the primary
+  // display's width and density call for (platform/host/display_scale.h); the error says why it
+  // cannot be opened.
+  static std::expected<std::unique_ptr<SdlBackend>, std::string> Open(
+      std::optional<int> scale = std::nullopt);
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // Every display, 32 bits a pixel; the desktop's first.
   std::vector<Monitor> Monitors() const override;
+  int Scale() const override;
   // Hands over the host's events, then presents the windows that changed when a display
   // refresh has passed since the last presentation.
   void PumpEvents(InputSink& sink) override;
@@ -40,8 +45,8 @@ class SdlBackend final : public Backend {
   std::unique_ptr<SoundOutput> OpenSound(int sampleRate, int channels) override;
 
   // From now on the screen is the window a screen-saver host gave: its size is the one monitor's
-  // and it shows the front window that covers the screen; no window of ours appears. The error
-  // says why it cannot be drawn into.
+  // and it shows the front window that covers the screen; no window of ours appears. It is shown
+  // at scale 1 unless Open was given a scale. The error says why it cannot be drawn into.
   std::expected<void, std::string> DrawInto(const GivenWindow& given);
   bool DrawsIntoGivenWindow() const override;
 

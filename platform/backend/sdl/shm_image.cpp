@@ -147,6 +147,19 @@ void ShmImage::Show(int x, int y, int toX, int toY, int width, int height) {
   p.beingRead = !p.failed;
 }
 
+void ShmImage::ShowMagnified(const win::Surface& surface, const win::RECT& part, int n, int toX,
+                             int toY) {
+  if (win::IsEmpty(part)) return;
+  AwaitWritable();
+  const auto pitch = static_cast<std::size_t>(width());
+  win::MagnifyInto(surface, part, n,
+                   Pixels() + static_cast<std::size_t>(part.top) * n * pitch +
+                       static_cast<std::size_t>(part.left) * n,
+                   pitch);
+  Show(part.left * n, part.top * n, toX, toY, (part.right - part.left) * n,
+       (part.bottom - part.top) * n);
+}
+
 void ShmImage::Clear() {
   Parts& p = *parts_;
   if (p.failed) return;

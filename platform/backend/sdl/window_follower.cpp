@@ -15,6 +15,19 @@ bool SameSize(const win::RECT& a, const win::RECT& b) {
 
 }  // namespace
 
+std::vector<SceneWindow> OnHostMonitors(std::vector<SceneWindow> visible,
+                                        const std::vector<Monitor>& monitors) {
+  for (SceneWindow& v : visible) {
+    const auto reaches = [&](const Monitor& m) {
+      return !win::IsEmpty(win::Intersection(v.rect, m.rect));
+    };
+    if (monitors.size() > 1 && std::any_of(monitors.begin() + 1, monitors.end(), reaches)) {
+      v.coversScreen = false;
+    }
+  }
+  return visible;
+}
+
 std::vector<WindowAction> WindowFollower::Follow(const std::vector<SceneWindow>& visible,
                                                  const std::function<bool(win::HWND)>& exists) {
   std::vector<WindowAction> actions;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace platform::sdl {
 
@@ -22,10 +23,12 @@ int Height(const win::RECT& r) {
 std::expected<WindowPresenter, std::string> WindowPresenter::Create(win::HWND hwnd,
                                                                     const Placement& placement,
                                                                     const std::string& title,
-                                                                    const win::RECT& screen) {
+                                                                    const win::RECT& screen,
+                                                                    int scale) {
   WindowPresenter p;
   p.hwnd_ = hwnd;
   p.screen_ = screen;
+  p.scale_ = scale;
   p.placement_ = placement;
   p.title_ = title;
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
@@ -70,7 +73,7 @@ void WindowPresenter::Apply(const WindowAction& action) {
       SDL_SetWindowPosition(w, OnHost(p.rect).left, OnHost(p.rect).top);
       break;
     case WindowAction::Kind::Resize:
-      SDL_SetWindowSize(w, Width(p.rect), Height(p.rect));
+      SDL_SetWindowSize(w, Width(p.rect) * scale_, Height(p.rect) * scale_);
       redraw_ = true;
       break;
     case WindowAction::Kind::Fullscreen:
@@ -104,8 +107,9 @@ bool WindowPresenter::Changed() const {
 }
 
 win::RECT WindowPresenter::OnHost(const win::RECT& r) const {
-  return {r.left + screen_.left, r.top + screen_.top, r.right + screen_.left,
-          r.bottom + screen_.top};
+  const int n = scale_;
+  return {r.left * n + screen_.left, r.top * n + screen_.top, r.right * n + screen_.left,
+          r.bottom * n + screen_.top};
 }
 
 void WindowPresenter::Present() {
@@ -118,10 +122,16 @@ void WindowPresenter::Present() {
   if (placement_.coversScreen) offset = {-placement_.rect.left, -placement_.rect.top};
   int width = 0, height = 0;
   SDL_GetWindowSize(window_.get(), &width, &height);
-  if (canShare_ && (!shared_ || s.store != shared_)) {
-    shared_ = ShmImage::Create(window_.get(), s.width, s.height);
+  // At scale 1 the surface's pixels move into the shared image; magnified, they stay, and the
+  // image holds their magnified copy.
+  const int n = scale_;
+  const bool stale =
+      n == 1 ? s.store != shared_
+             : shared_ && (shared_->width() != s.width * n || shared_->height() != s.height * n);
+  if (canShare_ && (!shared_ || stale)) {
+    shared_ = ShmImage::Create(window_.get(), s.width * n, s.height * n);
     canShare_ = shared_ != nullptr;
-    if (shared_) s.MoveInto(shared_);
+    if (shared_ && n == 1) s.MoveInto(shared_);
     redraw_ = true;
   }
   // Without shared pixels, the host window's pixel surface, made again by SDL whenever the
@@ -135,27 +145,46 @@ void WindowPresenter::Present() {
     width = host->w;
     height = host->h;
   }
-  win::RECT shown{offset.x, offset.y, offset.x + width, offset.y + height};
+  // The part of the surface the window shows, in the surface's pixels.
+  win::RECT shown{offset.x, offset.y, offset.x + (width + n - 1) / n,
+                  offset.y + (height + n - 1) / n};
   const bool whole = redraw_;
   redraw_ = false;
   win::RECT part = Intersection(whole ? s.Bounds() : s.dirty, Intersection(shown, s.Bounds()));
   s.dirty = {};
-  SDL_Rect to{part.left - offset.x, part.top - offset.y, part.right - part.left,
-              part.bottom - part.top};
+  // Where the part goes in the window, in the host's pixels.
+  SDL_Rect to{(part.left - offset.x) * n, (part.top - offset.y) * n, (part.right - part.left) * n,
+              (part.bottom - part.top) * n};
   if (shared_) {
     // Where the window reaches beyond its surface, it shows black.
     const bool beyond =
         shown.left < 0 || shown.top < 0 || shown.right > s.width || shown.bottom > s.height;
     if (whole && beyond) shared_->Clear();
-    shared_->Show(part.left, part.top, to.x, to.y, to.w, to.h);
+    if (n == 1) {
+      shared_->Show(part.left, part.top, to.x, to.y, to.w, to.h);
+    } else {
+      shared_->ShowMagnified(s, part, n, to.x, to.y);
+    }
     return;
   }
   if (whole) SDL_FillRect(host, nullptr, 0);
-  if (!IsEmpty(part) && SDL_LockSurface(host) == 0) {
+  // The last pixels of a magnified part may reach beyond the window.
+  to.w = std::min(to.w, host->w - to.x);
+  to.h = std::min(to.h, host->h - to.y);
+  if (!IsEmpty(part) && to.w > 0 && to.h > 0 && SDL_LockSurface(host) == 0) {
+    const std::uint32_t* from = s.Row(part.top) + part.left;
+    int fromPitch = s.width;
+    std::vector<std::uint32_t> magnified;
+    if (n > 1) {
+      fromPitch = (part.right - part.left) * n;
+      magnified.resize(static_cast<std::size_t>(fromPitch) * (part.bottom - part.top) * n);
+      win::MagnifyInto(s, part, n, magnified.data(), static_cast<std::size_t>(fromPitch));
+      from = magnified.data();
+    }
     auto* bytes = static_cast<std::uint8_t*>(host->pixels) + to.y * host->pitch +
                   to.x * host->format->BytesPerPixel;
-    SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_XRGB8888, s.Row(part.top) + part.left,
-                      s.width * static_cast<int>(sizeof(std::uint32_t)), host->format->format,
+    SDL_ConvertPixels(to.w, to.h, SDL_PIXELFORMAT_XRGB8888, from,
+                      fromPitch * static_cast<int>(sizeof(std::uint32_t)), host->format->format,
                       bytes, host->pitch);
     SDL_UnlockSurface(host);
   }

@@ -92,4 +92,24 @@ TEST_F(ScriptPlayerTest, TheEndCutsTheRunOffAndNothingMoreIsPlayed) {
   EXPECT_TRUE(sink.log.empty());
 }
 
+TEST_F(ScriptPlayerTest, AtAScaleThePointsAreTheHostsAndComeBackInTheProgramsCoordinates) {
+  auto actions = platform::ParseScript(
+      "at 10 move 100 51\nat 10 down left 7 9\nat 10 up left 1279 959\n", "test");
+  ASSERT_TRUE(actions) << actions.error();
+  platform::ScriptPlayer player(
+      std::make_unique<platform::HeadlessBackend>(
+          std::vector<platform::Monitor>{{{0, 0, 1280, 960}}, {{1280, 0, 2560, 960}}}, 2,
+          std::nullopt),
+      std::move(*actions));
+  EXPECT_EQ(player.Scale(), 2);
+  const std::vector<platform::Monitor> monitors = player.Monitors();
+  ASSERT_EQ(monitors.size(), 2u);
+  EXPECT_EQ(monitors[0].rect, (win::RECT{0, 0, 640, 480}));
+  EXPECT_EQ(monitors[1].rect, (win::RECT{640, 0, 1280, 480}));
+  RecordingSink sink;
+  player.WaitUntil(std::nullopt);
+  player.PumpEvents(sink);
+  EXPECT_EQ(sink.log, (std::vector<std::string>{"move 50 25", "down 0 3 4", "up 0 639 479"}));
+}
+
 }  // namespace

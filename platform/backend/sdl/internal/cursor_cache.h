@@ -1,4 +1,5 @@
-// The window system's cursor shown over our SDL windows, one SDL colour cursor per image.
+// The window system's cursor shown over our SDL windows, one SDL colour cursor per image,
+// magnified as the windows are.
 #pragma once
 
 #include <vector>
@@ -10,6 +11,7 @@ namespace platform::sdl {
 
 class CursorCache {
  public:
+  explicit CursorCache(int scale = 1) : scale_(scale) {}
   // Shows the image as the cursor, with its hot spot, or hides the cursor when there is none.
   void Show(const CursorImage* image);
 
@@ -18,6 +20,7 @@ class CursorCache {
     CursorImage image;
     Cursor cursor;
   };
+  int scale_;
   std::vector<Entry> entries_;
   // What is shown: an entry, or nothing while the cursor is hidden.
   const Entry* shown_ = nullptr;

@@ -31,18 +31,18 @@ class ForeignWindow {
  public:
   // Attaches to the window on the X display of SDL's window anchor, on a connection of its own
   // that hears what happens to the window; broke is called when that connection breaks (the
-  // display went away). The error says why it cannot be attached: not on an X display, or no
-  // such window.
+  // display went away). Each pixel of the screen takes scale x scale of the window's. The error
+  // says why it cannot be attached: not on an X display, or no such window.
   static std::expected<ForeignWindow, std::string> Attach(SDL_Window* anchor,
                                                           const GivenWindow& given,
-                                                          std::function<void()> broke);
+                                                          std::function<void()> broke, int scale);
   ForeignWindow(ForeignWindow&&) noexcept;
   ForeignWindow& operator=(ForeignWindow&&) noexcept;
   ~ForeignWindow();
 
   // The size of the screen drawn into the window (see DrawnSide).
-  int width() const { return DrawnSide(width_); }
-  int height() const { return DrawnSide(height_); }
+  int width() const { return DrawnSide(width_ < scale_ ? 1 : width_ / scale_); }
+  int height() const { return DrawnSide(height_ < scale_ ? 1 : height_ / scale_); }
 
   enum class Change { Nothing, Resized, Gone };
   // What happened to the window since last asked (a new size is taken at once); never blocks.
@@ -61,6 +61,7 @@ class ForeignWindow {
   std::unique_ptr<Connection> connection_;
   std::string displayName_;
   std::uint32_t window_ = 0;
+  int scale_ = 1;
   // The window's own size.
   int width_ = 0;
   int height_ = 0;

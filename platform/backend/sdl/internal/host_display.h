@@ -26,5 +26,8 @@ bool HostEventsWaiting(Display* display);
 // Sends the requests SDL made, then sleeps until the connection has something to read, a
 // termination signal comes (platform/host/end_signals.h), or timeoutMs passed (none: no limit).
 void AwaitHostEvents(Display* display, std::optional<std::uint32_t> timeoutMs);
+// The screen's density that the desktop sets for its programs (the resource Xft.dpi in the X
+// resource database), when it sets one.
+std::optional<int> DesktopDpi(Display* display);
 
 }  // namespace platform::sdl

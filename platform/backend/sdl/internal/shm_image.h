@@ -34,6 +34,9 @@ class ShmImage final : public win::PixelStore {
   void AwaitWritable() override;
   // Has the server draw the image's part at (x, y) at (toX, toY) of the window.
   void Show(int x, int y, int toX, int toY, int width, int height);
+  // Magnifies the surface's part n times into the image, which is n times the surface's size
+  // (the surface keeps its own pixels), and has the server draw it at (toX, toY) of the window.
+  void ShowMagnified(const win::Surface& surface, const win::RECT& part, int n, int toX, int toY);
   // Has the server fill the window with black.
   void Clear();
 

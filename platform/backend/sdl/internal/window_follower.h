@@ -36,6 +36,12 @@ struct WindowAction {
   bool operator==(const WindowAction&) const = default;
 };
 
+// The visible windows as the host places them on its monitors: the host's fullscreen puts a
+// window on one monitor, so a window that covers the screen and reaches onto other monitors (a
+// screen saver over all of them) is placed over them as any other window is.
+std::vector<SceneWindow> OnHostMonitors(std::vector<SceneWindow> visible,
+                                        const std::vector<Monitor>& monitors);
+
 class WindowFollower {
  public:
   // The actions that bring the host windows to the visible windows (front first), in the order

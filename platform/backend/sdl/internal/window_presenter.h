@@ -1,7 +1,9 @@
 // One top-level window on the host: a borderless SDL window that shows the window's surface. Where
 // the X server shares memory with us, the surface's pixels live in the shared memory and the
 // server copies the changed part from there; elsewhere the changed part is copied into SDL's own
-// pixel surface of the window. Only the changed part goes to the display.
+// pixel surface of the window. Only the changed part goes to the display. At a scale above 1 the
+// surface keeps its pixels, and the changed part goes magnified into the shared image or SDL's
+// surface.
 #pragma once
 
 #include <expected>
@@ -17,16 +19,18 @@ namespace platform::sdl {
 class WindowPresenter {
  public:
   // A shown window at the placement. The screen is the display's rectangle in the host's
-  // coordinates; the window system's screen coordinates start at its top left corner.
+  // coordinates; the window system's screen coordinates start at its top left corner, and each
+  // of its pixels takes scale x scale of the host's.
   static std::expected<WindowPresenter, std::string> Create(win::HWND hwnd,
                                                             const Placement& placement,
                                                             const std::string& title,
-                                                            const win::RECT& screen);
+                                                            const win::RECT& screen, int scale);
 
   win::HWND hwnd() const { return hwnd_; }
   Uint32 windowId() const { return SDL_GetWindowID(window_.get()); }
   bool shown() const { return shown_; }
-  // The screen position of the window's top left corner, as the host has placed it.
+  // Where the host has placed the window's top left corner, in the host's pixels from the
+  // screen's top left corner.
   win::POINT Origin() const;
   // Whether window coordinates lie on the window's edge or beyond it.
   bool OnEdge(int x, int y) const;
@@ -52,6 +56,7 @@ class WindowPresenter {
   win::RECT OnHost(const win::RECT& r) const;
   win::HWND hwnd_;
   win::RECT screen_;
+  int scale_ = 1;
   Placement placement_;
   std::string title_;
   std::shared_ptr<win::Surface> surface_;

@@ -146,4 +146,38 @@ TEST(WindowFollower, SceneWindowsFollowTheVisibleWindows) {
   }
 }
 
+TEST(WindowFollower, AWindowOverEveryMonitorIsPlacedOverThemNotMadeFullscreenOnOne) {
+  const std::vector<platform::Monitor> one{{kTheScreen}};
+  const std::vector<platform::Monitor> two{{kTheScreen}, {{640, 0, 1440, 600}}};
+  const win::RECT overBoth{0, 0, 1440, 600};
+  struct Row {
+    const char* name;
+    SceneWindow window;
+    const std::vector<platform::Monitor>& monitors;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {"one monitor: fullscreen", Covering(1), one, {"Create 1 -1,-1 642x482 fullscreen"}},
+      {"two, over the first only: fullscreen",
+       Covering(1, kTheScreen),
+       two,
+       {"Create 1 0,0 640x480 fullscreen"}},
+      {"two, over both: placed over both", Covering(1, overBoth), two, {"Create 1 0,0 1440x600"}},
+      {"two, an ordinary window on the second",
+       Plain(1, {700, 10, 800, 60}),
+       two,
+       {"Create 1 700,10 100x50"}},
+  };
+  for (const Row& r : rows) {
+    WindowFollower follower;
+    std::vector<std::string> got;
+    for (const WindowAction& a :
+         follower.Follow(platform::sdl::OnHostMonitors({r.window}, r.monitors),
+                         [](win::HWND) { return true; })) {
+      got.push_back(Describe(a));
+    }
+    EXPECT_EQ(got, r.expected) << r.name;
+  }
+}
+
 }  // namespace
