@@ -8,6 +8,15 @@ bool AsksForHelp(std::optional<std::string_view> firstParameter) {
   return firstParameter == "--help" || firstParameter == "-h";
 }
 
+bool AsksForVersion(std::optional<std::string_view> firstParameter) {
+  return firstParameter == "--version";
+}
+
+std::string VersionText(std::string_view programName) {
+  std::string_view name = programName.substr(programName.rfind('/') + 1);
+  return std::string(name) + " (Vistrel) " VISTREL_VERSION "\n";
+}
+
 std::string HelpText(std::string_view programName) {
   std::string name(programName);
   return "usage: " + name +
