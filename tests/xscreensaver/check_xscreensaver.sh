@@ -78,9 +78,14 @@ fi
 saver="$savers/red.scr"
 "$build/vistrel-tool" make --out "$saver" --store -- "$scratch/red.bmp,0,0,128,1,10" \
   "$corpus/avi/raw_bgr24_160x120_topdown.avi,0,0,128,0,0" >/dev/null || fail "make failed"
-HOME="$home" "$build/vistrel-tool" install "$saver" >/dev/null || fail "install failed"
-printf 'mode:\tone\nselected:\t0\nlock:\tFalse\nsplash:\tFalse\nfade:\tFalse\nunfade:\tFalse\ntimeout:\t1:00:00\n' \
-  >>"$home/.xscreensaver"
+# Another program is listed first, labelled as xscreensaver's settings program writes it, and
+# xscreensaver picks at random: install --select makes the saver, second in the list, the one
+# that xscreensaver shows.
+printf 'mode:\trandom\nselected:\t0\nlock:\tFalse\nsplash:\tFalse\nfade:\tFalse\nunfade:\tFalse\ntimeout:\t1:00:00\nprograms:\t\\\n\t\t"Something Else"  true --root\t\\n\\\n\n' \
+  >"$home/.xscreensaver"
+HOME="$home" "$build/vistrel-tool" install --select "$saver" >/dev/null || fail "install failed"
+grep -qx $'mode:\tone' "$home/.xscreensaver" && grep -qx $'selected:\t1' "$home/.xscreensaver" ||
+  fail "install --select did not select the saver: $(cat "$home/.xscreensaver")"
 [[ $(id -u) -eq 0 ]] && chown nobody:nogroup "$home/.xscreensaver"
 
 # The command line before a program that runs as the user, in a clean environment; each part
