@@ -19,30 +19,7 @@ esac
 build="$(cd "$2" && pwd)"
 corpus="$(cd "$3" && pwd)"
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "check_xscreensaver: $*" >&2
-  [[ -f "$scratch/xscreensaver.log" ]] && sed 's/^/  xscreensaver: /' "$scratch/xscreensaver.log" >&2
-  exit 1
-}
-
-# until SECONDS COMMAND...: runs the command every 50 ms until it succeeds, for the seconds at most.
-until_true() {
-  local tries=$(($1 * 20))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+check=check_xscreensaver host=xscreensaver source "$(dirname "$0")/host_check.sh"
 
 # The scratch folder is read by the unprivileged user; the home and the temporary folder are its.
 chmod 755 "$scratch"

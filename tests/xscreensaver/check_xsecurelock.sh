@@ -7,30 +7,7 @@
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "check_xsecurelock: $*" >&2
-  [[ -f "$scratch/xsecurelock.log" ]] && sed 's/^/  xsecurelock: /' "$scratch/xsecurelock.log" >&2
-  exit 1
-}
-
-# until SECONDS COMMAND...: runs the command every 50 ms until it succeeds, for the seconds at most.
-until_true() {
-  local tries=$(($1 * 20))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+check=check_xsecurelock host=xsecurelock source "$(dirname "$0")/host_check.sh"
 
 chmod 755 "$scratch"
 home="$scratch/home"
