@@ -8,10 +8,19 @@ bool AsksForHelp(std::optional<std::string_view> firstParameter) {
   return firstParameter == "--help" || firstParameter == "-h";
 }
 
+bool AsksForVersion(std::optional<std::string_view> firstParameter) {
+  return firstParameter == "--version";
+}
+
+std::string VersionText(std::string_view programName) {
+  std::string_view name = programName.substr(programName.rfind('/') + 1);
+  return std::string(name) + " (Vistrel) " VISTREL_VERSION "\n";
+}
+
 std::string HelpText(std::string_view programName) {
   std::string name(programName);
   return "usage: " + name +
-         " [/c | /s | -root | -window-id ID]\n"
+         " [/c | /s | -root | -window-id ID | --version]\n"
          "\n"
          "A screen saver that shows a list of pictures (.BMP) and movies (.AVI).\n"
          "\n"
@@ -23,6 +32,10 @@ std::string HelpText(std::string_view programName) {
          "  -window-id ID, --window-id ID\n"
          "                          the screen saver in the window ID (decimal, or hexadecimal\n"
          "                          after 0x), as xscreensaver's settings preview starts it\n"
+         "  -fps, -delay N, -install, -visual V, -mono, -geometry G, -sync, -display D,\n"
+         "  -window, -no-fps ...    taken and ignored, as xscreensaver passes them to every\n"
+         "                          hack (also first, also with two dashes)\n"
+         "  --version               the version\n"
          "  --help, -h              this text\n"
          "\n"
          "A saver ends on a key press, a mouse button or real mouse movement, behind the\n"

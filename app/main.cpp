@@ -13,8 +13,13 @@
 int main(int argc, char** argv) {
   std::optional<std::string_view> firstParameter;
   if (argc > 1) firstParameter = argv[1];
+  const std::string_view programName = argc > 0 ? argv[0] : "vistrel.scr";
   if (vistrel::AsksForHelp(firstParameter)) {
-    std::fputs(vistrel::HelpText(argc > 0 ? argv[0] : "vistrel.scr").c_str(), stdout);
+    std::fputs(vistrel::HelpText(programName).c_str(), stdout);
+    return 0;
+  }
+  if (vistrel::AsksForVersion(firstParameter)) {
+    std::fputs(vistrel::VersionText(programName).c_str(), stdout);
     return 0;
   }
   const std::vector<std::string_view> parameters(argv + std::min(argc, 1), argv + argc);

@@ -101,9 +101,12 @@ std::expected<std::optional<platform::GivenWindowRequest>, std::string> GivenWin
   using Request = platform::GivenWindowRequest;
   auto isRoot = [](std::string_view p) { return p == "-root" || p == "--root"; };
   auto isId = [](std::string_view p) { return p == "-window-id" || p == "--window-id"; };
+  auto isHostOption = [&](std::string_view p) {
+    return isRoot(p) || isId(p) || platform::IgnoredHostOptionValues(p);
+  };
   if (parameters.empty()) return Request{};
-  if (!isRoot(parameters[0]) && !isId(parameters[0])) return std::nullopt;
-  Request request{Request::Kind::Root};
+  if (!isHostOption(parameters[0])) return std::nullopt;
+  Request request;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     std::string_view p = parameters[i];
     if (isRoot(p)) {
@@ -113,9 +116,14 @@ std::expected<std::optional<platform::GivenWindowRequest>, std::string> GivenWin
       auto id = platform::ParseWindowId(parameters[++i]);
       if (!id) return std::unexpected(std::string(p) + ": " + id.error());
       request = {Request::Kind::Id, *id};
+    } else if (auto values = platform::IgnoredHostOptionValues(p)) {
+      if (i + static_cast<std::size_t>(*values) >= parameters.size())
+        return std::unexpected(std::string(p) + " needs a value");
+      i += static_cast<std::size_t>(*values);
     } else {
       return std::unexpected("unknown option \"" + std::string(p) +
-                             "\" (with -root or -window-id, only those two)");
+                             "\" (beside -root and -window-id ID, only the options xscreensaver "
+                             "passes to every hack; see --help)");
     }
   }
   return request;

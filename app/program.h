@@ -21,10 +21,12 @@ std::string WindowsDirectory();
 SaverMode ModeFromCommandLine(std::optional<std::string_view> firstParameter);
 
 // The window to draw into that the parameters (those after the program's name) ask for: a first
-// parameter -root or -window-id ID (also with two dashes) makes the whole command line options of
-// a screen-saver host, where a later -window-id wins over -root; no parameter at all leaves it to
-// the environment. Nothing: another first parameter, which chooses a classic mode. An unknown
-// option, or an id missing or not a number, is the error.
+// parameter that is an option of a screen-saver host (-root, -window-id ID, or one of the options
+// xscreensaver passes to every hack, platform/host/given_window.h; also with two dashes) makes
+// the whole command line such options, where -root asks for the root window, a later -window-id
+// wins over -root, and without either the environment decides as with no parameter at all.
+// Nothing: another first parameter, which chooses a classic mode. An unknown option, an id
+// missing or not a number, or an option's missing value is the error.
 std::expected<std::optional<platform::GivenWindowRequest>, std::string> GivenWindowFromCommandLine(
     std::span<const std::string_view> parameters);
 

@@ -94,15 +94,15 @@ struct ProgramsList {
   bool endsAfterSeparator = true;  // nothing but blanks after the last "\n"
 };
 
-// Whether a resource line names the programs list: "programs:", also with a class or an
-// application before it ("*programs:").
-bool IsProgramsResource(std::string_view content, std::size_t& colon) {
+// Whether a resource line sets the resource name: "name:", also with a class or an application
+// before it ("*programs:"); colon is where its value starts, less one.
+bool IsResource(std::string_view content, std::string_view name, std::size_t& colon) {
   colon = content.find(':');
   if (colon == kNone) return false;
-  std::string_view name = TrimBlanks(content.substr(0, colon));
-  std::size_t separator = name.find_last_of(".*");
-  if (separator != kNone) name.remove_prefix(separator + 1);
-  return name == "programs";
+  std::string_view named = TrimBlanks(content.substr(0, colon));
+  std::size_t separator = named.find_last_of(".*");
+  if (separator != kNone) named.remove_prefix(separator + 1);
+  return named == name;
 }
 
 ProgramsList ReadList(std::string_view text, std::vector<Line> lines, std::size_t valueStart) {
@@ -146,18 +146,35 @@ ProgramsList ReadList(std::string_view text, std::vector<Line> lines, std::size_
   return list;
 }
 
+// Where a resource other than the list is set: its lines and where its value starts.
+struct ResourcePlace {
+  std::size_t firstLine = 0;
+  std::size_t lastLine = 0;
+  std::size_t valueStart = 0;
+};
+
+// The resources that selecting a saver sets.
+constexpr std::string_view kModeResource = "mode";
+constexpr std::string_view kSelectedResource = "selected";
+
 struct ParsedSettings {
+  std::vector<Line> lines;
   // The last programs list (a later resource overrides an earlier one), if there is one.
   std::optional<ProgramsList> programs;
   std::size_t programsResources = 0;
   // The last line goes on into the end of the text: what comes after it belongs to it.
   bool endsInContinuedLine = false;
+  // The last resource named wanted, if there is one.
+  std::optional<ResourcePlace> wanted;
 };
 
-std::expected<ParsedSettings, std::string> ParseSettings(std::string_view text) {
+// The settings text read: its lines, its programs list and the resource named wanted.
+std::expected<ParsedSettings, std::string> ParseSettings(std::string_view text,
+                                                         std::string_view wanted = {}) {
   if (text.find('\0') != kNone) return std::unexpected("it holds a NUL byte: not a settings file");
-  const std::vector<Line> lines = SplitLines(text);
   ParsedSettings parsed;
+  parsed.lines = SplitLines(text);
+  const std::vector<Line>& lines = parsed.lines;
   for (std::size_t i = 0; i < lines.size();) {
     std::string_view content = text.substr(lines[i].start, lines[i].end - lines[i].start);
     std::string_view trimmed = TrimBlanks(content);
@@ -172,31 +189,40 @@ std::expected<ParsedSettings, std::string> ParseSettings(std::string_view text) 
     }
     parsed.endsInContinuedLine = last > i && lines[last].start == text.size();
     std::size_t colon;
-    if (IsProgramsResource(content, colon)) {
+    if (IsResource(content, "programs", colon)) {
       ++parsed.programsResources;
       parsed.programs =
           ReadList(text, {lines.begin() + i, lines.begin() + last + 1}, lines[i].start + colon + 1);
+    } else if (!wanted.empty() && IsResource(content, wanted, colon)) {
+      parsed.wanted = ResourcePlace{i, last, lines[i].start + colon + 1};
     }
     i = last + 1;
   }
   return parsed;
 }
 
-// Whether the command starts the saver: its program, after a "-" that disables it and a visual
-// name, unquoted, is the saver's path.
-bool StartsSaver(std::string_view command, std::string_view saverPath) {
-  if (command.starts_with('-')) command = TrimBlanks(command.substr(1));
-  std::size_t blank = command.find_first_of(" \t");
-  if (blank != kNone && command.substr(0, blank).ends_with(':'))
-    command = TrimBlanks(command.substr(blank));
-  std::string_view program;
-  if (command.starts_with('\'') || command.starts_with('"')) {
-    std::size_t close = command.find(command.front(), 1);
-    program = command.substr(1, close == kNone ? kNone : close - 1);
-  } else {
-    program = command.substr(0, command.find_first_of(" \t"));
+// The program an entry starts, as xscreensaver finds it: after a "-" that disables the entry, a
+// visual name (the first word, when a colon ends it before any blank or double quote) and a
+// label in double quotes, the first word of the command, unquoted.
+std::string_view EntryProgram(std::string_view entry) {
+  entry = TrimBlanks(entry);
+  if (entry.starts_with('-')) entry = TrimBlanks(entry.substr(1));
+  std::size_t visualEnd = entry.find_first_of(":\" \t");
+  if (visualEnd != kNone && entry[visualEnd] == ':')
+    entry = TrimBlanks(entry.substr(visualEnd + 1));
+  if (entry.starts_with('"')) {
+    std::size_t close = entry.find('"', 1);
+    entry = close == kNone ? std::string_view{} : TrimBlanks(entry.substr(close + 1));
   }
-  return program == saverPath;
+  if (entry.starts_with('\'') || entry.starts_with('"')) {
+    std::size_t close = entry.find(entry.front(), 1);
+    return entry.substr(1, close == kNone ? kNone : close - 1);
+  }
+  return entry.substr(0, entry.find_first_of(" \t"));
+}
+
+bool StartsSaver(std::string_view entry, std::string_view saverPath) {
+  return EntryProgram(entry) == saverPath;
 }
 
 std::size_t LineOf(const std::vector<Line>& lines, std::size_t position) {
@@ -237,34 +263,60 @@ std::string LastLine(std::string_view command) {
   return std::string(kIndent) + std::string(command) + "\t\\n";
 }
 
-// Characters that need no quoting for the shell (a colon does: at the end of the first word it
-// would read as a visual name).
+// Characters that need no quoting for the shell.
 bool IsPlainInShell(unsigned char c) {
   return std::isalnum(c) || c >= 0x80 || std::strchr("/._+,=@%-", c) != nullptr;
 }
 
-}  // namespace
-
-std::expected<std::string, std::string> XscreensaverCommand(std::string_view saverPath) {
-  if (!saverPath.starts_with('/')) return std::unexpected("the saver's path is not absolute");
-  bool plain = true;
-  for (char c : saverPath) {
-    auto byte = static_cast<unsigned char>(c);
-    // The list is one line per command and no shell separators; quotes and backslashes would
-    // need escapes that xscreensaver's reading and the shell's would take apart differently.
-    if (byte < 0x20 || byte == 0x7f || std::strchr("\\'\";&", c) != nullptr)
-      return std::unexpected(
-          "xscreensaver's list cannot name a path with control characters, "
-          "quotes, backslashes, \";\" or \"&\"");
-    plain = plain && IsPlainInShell(byte);
-  }
-  std::string path(saverPath);
-  return (plain ? path : "'" + path + "'") + " -root";
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7f;
 }
 
-std::expected<EditedSettings, std::string> AddSaverToSettings(std::string_view settings,
-                                                              std::string_view saverPath) {
-  auto command = XscreensaverCommand(saverPath);
+// The text with the resource's value replaced by value, or the resource added at the end.
+std::expected<std::string, std::string> SetResource(std::string text, std::string_view name,
+                                                    std::string_view value) {
+  auto parsed = ParseSettings(text, name);
+  if (!parsed) return std::unexpected(parsed.error());
+  if (!parsed->wanted) {
+    if ((!text.empty() && !text.ends_with('\n')) || parsed->endsInContinuedLine)
+      text.push_back('\n');
+    return text + std::string(name) + ":\t\t" + std::string(value) + "\n";
+  }
+  const ResourcePlace& place = *parsed->wanted;
+  const Line& first = parsed->lines[place.firstLine];
+  // The blanks after the colon stay; the value, over all its lines, goes.
+  std::size_t start = place.valueStart;
+  while (start < first.end && IsBlank(text[start]))
+    ++start;
+  const std::string replacement = (start == place.valueStart ? "\t" : "") + std::string(value);
+  text.replace(start, parsed->lines[place.lastLine].end - start, replacement);
+  return text;
+}
+
+// The index in the list of the first entry that starts the saver, if one does.
+std::optional<std::size_t> IndexOf(const ProgramsList& list, std::string_view saverPath) {
+  for (std::size_t index = 0; index < list.entries.size(); ++index)
+    if (StartsSaver(list.entries[index].command, saverPath)) return index;
+  return std::nullopt;
+}
+
+// The text with "mode: one" and "selected:" the index of the saver's entry.
+std::expected<std::string, std::string> SelectSaver(std::string text, std::string_view saverPath) {
+  auto parsed = ParseSettings(text);
+  if (!parsed) return std::unexpected(parsed.error());
+  std::optional<std::size_t> index;
+  if (parsed->programs) index = IndexOf(*parsed->programs, saverPath);
+  if (!index) return std::unexpected("the list does not start the saver");
+  auto moded = SetResource(std::move(text), kModeResource, "one");
+  if (!moded) return moded;
+  return SetResource(std::move(*moded), kSelectedResource, std::to_string(*index));
+}
+
+// The list as adding leaves it: the entry added, or the text as it was when the list starts the
+// saver already.
+std::expected<EditedSettings, std::string> AddEntry(std::string_view settings,
+                                                    const ListedSaver& saver) {
+  auto command = XscreensaverEntry(saver);
   if (!command) return std::unexpected(command.error());
   auto parsed = ParseSettings(settings);
   if (!parsed) return std::unexpected(parsed.error());
@@ -277,10 +329,8 @@ std::expected<EditedSettings, std::string> AddSaverToSettings(std::string_view s
     return EditedSettings{std::move(text), ListChange::Added};
   }
   const ProgramsList& list = *parsed->programs;
-  for (const Entry& entry : list.entries)
-    if (StartsSaver(entry.command, saverPath))
-      return EditedSettings{std::move(text), ListChange::AlreadyListed};
-  // The new command goes last, so that the positions of the others ("selected") stay.
+  if (IndexOf(list, saver.path)) return EditedSettings{std::move(text), ListChange::AlreadyListed};
+  // The new entry goes last, so that the positions of the others ("selected") stay.
   const Line& last = list.lines.back();
   if (!list.endsAfterSeparator) {
     text.insert(last.end, "\\n\\\n" + LastLine(*command));
@@ -292,6 +342,50 @@ std::expected<EditedSettings, std::string> AddSaverToSettings(std::string_view s
     text.insert(last.end, "\\\n" + LastLine(*command));
   }
   return EditedSettings{std::move(text), ListChange::Added};
+}
+
+}  // namespace
+
+std::string ListLabel(std::string_view description) {
+  std::string label;
+  for (char c : description)
+    if (!IsControl(static_cast<unsigned char>(c)) && c != '"' && c != '\\') label.push_back(c);
+  return std::string(TrimBlanks(label));
+}
+
+std::expected<std::string, std::string> XscreensaverEntry(const ListedSaver& saver) {
+  const std::string_view path = saver.path;
+  if (!path.starts_with('/')) return std::unexpected("the saver's path is not absolute");
+  bool plain = true;
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    // The list is one line per entry and no shell separators; quotes and backslashes would
+    // need escapes that xscreensaver's reading and the shell's would take apart differently.
+    if (IsControl(byte) || std::strchr("\\'\";&", c) != nullptr)
+      return std::unexpected(
+          "xscreensaver's list cannot name a path with control characters, "
+          "quotes, backslashes, \";\" or \"&\"");
+    plain = plain && IsPlainInShell(byte);
+  }
+  const std::string label = ListLabel(saver.label);
+  // Without a label before it, xscreensaver reads a first word with a colon as a visual name,
+  // quoted or not.
+  if (label.empty() && path.find(':') != kNone)
+    return std::unexpected(
+        "xscreensaver's list cannot name a path with a colon for a saver without a description");
+  std::string command = (plain ? std::string(path) : "'" + std::string(path) + "'") + " --root";
+  return label.empty() ? command : "\"" + label + "\"  " + command;
+}
+
+std::expected<EditedSettings, std::string> AddSaverToSettings(std::string_view settings,
+                                                              const ListedSaver& saver,
+                                                              Selection selection) {
+  auto edited = AddEntry(settings, saver);
+  if (!edited || selection == Selection::Join) return edited;
+  auto selected = SelectSaver(std::move(edited->text), saver.path);
+  if (!selected) return std::unexpected(selected.error());
+  edited->text = std::move(*selected);
+  return edited;
 }
 
 std::expected<EditedSettings, std::string> RemoveSaverFromSettings(std::string_view settings,
@@ -332,6 +426,16 @@ std::expected<std::vector<std::string>, std::string> ListedPrograms(std::string_
     for (Entry& entry : parsed->programs->entries)
       programs.push_back(std::move(entry.command));
   return programs;
+}
+
+std::expected<std::optional<std::string>, std::string> ResourceValue(std::string_view settings,
+                                                                     std::string_view name) {
+  auto parsed = ParseSettings(settings, name);
+  if (!parsed) return std::unexpected(parsed.error());
+  if (!parsed->wanted) return std::nullopt;
+  const std::size_t start = parsed->wanted->valueStart;
+  const std::size_t end = parsed->lines[parsed->wanted->lastLine].end;
+  return std::string(TrimBlanks(settings.substr(start, end - start)));
 }
 
 std::expected<std::string, std::string> XscreensaverSettingsPath() {
@@ -405,7 +509,7 @@ std::expected<SettingsSnapshot, std::string> ReadSettings(const std::string& pat
 }  // namespace
 
 std::expected<ListChange, std::string> EditSettingsFile(
-    const std::string& path, ListEdit edit, std::string_view saverPath,
+    const std::string& path, ListEdit edit, const ListedSaver& saver, Selection selection,
     const std::function<void()>& beforeReplace) {
   std::error_code error;
   std::string target = std::filesystem::absolute(path, error).string();
@@ -425,8 +529,8 @@ std::expected<ListChange, std::string> EditSettingsFile(
     auto snapshot = ReadSettings(path, target);
     if (!snapshot) return std::unexpected(snapshot.error());
     const std::string original = snapshot->exists ? snapshot->text : std::string(kMadeFileLine);
-    auto edited = edit == ListEdit::Add ? AddSaverToSettings(original, saverPath)
-                                        : RemoveSaverFromSettings(original, saverPath);
+    auto edited = edit == ListEdit::Add ? AddSaverToSettings(original, saver, selection)
+                                        : RemoveSaverFromSettings(original, saver.path);
     if (!edited) return std::unexpected(path + ": " + edited.error());
     if (edited->text == original) return edited->change;
     // As with a profile, a file without its owner's write permission is not written, whoever

@@ -23,6 +23,7 @@
 #include "platform/user/user.h"
 #include "state/app_state.h"
 #include "tools/commands.h"
+#include "tools/options.h"
 
 namespace vistrel::tool {
 
@@ -88,37 +89,32 @@ std::expected<std::array<bool, kEffectCount + 1>, std::string> ParseEffects(std:
   return effects;
 }
 
+constexpr OptionSpec kOptions[] = {{"--out", OptionValue::Required},
+                                   {"--background", OptionValue::Required},
+                                   {"--effects", OptionValue::Required},
+                                   {"--seed", OptionValue::Required}};
+
 std::expected<FramesOptions, std::string> ParseOptions(std::span<const std::string> args) {
+  auto parsed = ParseArguments(args, kOptions);
+  if (!parsed) return std::unexpected(parsed.error());
   FramesOptions options;
-  std::vector<std::string> pictures;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool takesValue =
-        arg == "--out" || arg == "--background" || arg == "--effects" || arg == "--seed";
-    if (takesValue && i + 1 == args.size()) return std::unexpected(arg + " needs a value");
-    if (arg == "--out") {
-      options.out = args[++i];
-    } else if (arg == "--background") {
-      auto color = ParseColor(args[++i]);
+  for (const GivenOption& option : parsed->options) {
+    if (option.name == "--out") {
+      options.out = option.value;
+    } else if (option.name == "--background") {
+      auto color = ParseColor(option.value);
       if (!color) return std::unexpected(color.error());
       options.background = *color;
-    } else if (arg == "--effects") {
-      auto effects = ParseEffects(args[++i]);
+    } else if (option.name == "--effects") {
+      auto effects = ParseEffects(option.value);
       if (!effects) return std::unexpected(effects.error());
       options.effects = *effects;
-    } else if (arg == "--seed") {
-      options.seed = Number<std::uint32_t>(args[++i]);
-      if (!options.seed) return std::unexpected("--seed takes a number from 0 to 4294967295");
-    } else if (arg == "--") {
-      pictures.insert(pictures.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                      args.end());
-      break;
-    } else if (arg.starts_with("--")) {
-      return std::unexpected("unknown option " + arg);
     } else {
-      pictures.push_back(arg);
+      options.seed = Number<std::uint32_t>(option.value);
+      if (!options.seed) return std::unexpected("--seed takes a number from 0 to 4294967295");
     }
   }
+  const std::vector<std::string>& pictures = parsed->operands;
   if (pictures.size() != 1) return std::unexpected("frames takes one PICTURE");
   options.picture = pictures.front();
   if (options.out.empty()) return std::unexpected("frames needs --out DIR");

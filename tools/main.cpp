@@ -23,7 +23,8 @@ constexpr std::string_view kUsage =
     "  install SAVER      add a saver to xscreensaver's programs list (~/.xscreensaver)\n"
     "  uninstall SAVER    take a saver out of that list again\n"
     "\n"
-    "vistrel-tool COMMAND --help describes a command.\n";
+    "vistrel-tool COMMAND --help describes a command; vistrel-tool --version prints the\n"
+    "version. An option that takes a value is given as --option VALUE or --option=VALUE.\n";
 
 void Print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -64,6 +65,10 @@ int Main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     Print(stdout, kUsage);
+    return kSuccess;
+  }
+  if (args[0] == "--version") {
+    Print(stdout, "vistrel-tool (Vistrel) " VISTREL_VERSION "\n");
     return kSuccess;
   }
   for (const Command* command : kCommands) {

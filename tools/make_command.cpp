@@ -8,6 +8,7 @@
 
 #include "maker/saver_writer.h"
 #include "tools/commands.h"
+#include "tools/options.h"
 
 namespace vistrel::tool {
 
@@ -24,32 +25,30 @@ struct MakeOptions {
   std::vector<std::string> entries;
 };
 
+constexpr OptionSpec kOptions[] = {{"--out", OptionValue::Required},
+                                   {"--description", OptionValue::Required},
+                                   {"--from", OptionValue::Required},
+                                   {"--store"},
+                                   {"--force"}};
+
 std::expected<MakeOptions, std::string> ParseOptions(std::span<const std::string> args) {
+  auto parsed = ParseArguments(args, kOptions);
+  if (!parsed) return std::unexpected(parsed.error());
   MakeOptions options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    bool takesValue = arg == "--out" || arg == "--description" || arg == "--from";
-    if (takesValue && i + 1 == args.size()) return std::unexpected(arg + " needs a value");
-    if (arg == "--out") {
-      options.out = args[++i];
-    } else if (arg == "--description") {
-      options.description = args[++i];
-    } else if (arg == "--from") {
-      options.maker = args[++i];
-    } else if (arg == "--store") {
+  for (const GivenOption& option : parsed->options) {
+    if (option.name == "--out") {
+      options.out = option.value;
+    } else if (option.name == "--description") {
+      options.description = option.value;
+    } else if (option.name == "--from") {
+      options.maker = option.value;
+    } else if (option.name == "--store") {
       options.storeFiles = StoreFiles::Yes;
-    } else if (arg == "--force") {
-      options.force = true;
-    } else if (arg == "--") {
-      options.entries.insert(options.entries.end(),
-                             args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-      break;
-    } else if (arg.starts_with("--")) {
-      return std::unexpected("unknown option " + arg);
     } else {
-      options.entries.push_back(arg);
+      options.force = true;
     }
   }
+  options.entries = std::move(parsed->operands);
   if (options.out.empty()) return std::unexpected("make needs --out FILE");
   if (options.entries.size() > static_cast<std::size_t>(kMaxEntries))
     return std::unexpected("a saver lists at most " + std::to_string(kMaxEntries) + " entries");

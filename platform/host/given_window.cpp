@@ -1,9 +1,36 @@
 #include "platform/host/given_window.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
+#include <span>
 
 namespace platform {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kIgnoredFlags = {"window", "mono", "install", "fps",
+                                                           "sync"};
+constexpr std::array<std::string_view, 4> kIgnoredWithValue = {"delay", "visual", "geometry",
+                                                               "display"};
+
+bool Among(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::optional<int> IgnoredHostOptionValues(std::string_view option) {
+  if (option.starts_with("--")) option.remove_prefix(1);
+  if (!option.starts_with('-')) return std::nullopt;
+  option.remove_prefix(1);
+  if (Among(kIgnoredWithValue, option)) return 1;
+  if (option == "noinstall") return 0;
+  if (option.starts_with("no-")) option.remove_prefix(3);
+  if (Among(kIgnoredFlags, option)) return 0;
+  return std::nullopt;
+}
 
 std::expected<std::uint32_t, std::string> ParseWindowId(std::string_view text) {
   std::string_view digits = text;

@@ -25,6 +25,13 @@ struct GivenWindowRequest {
   bool operator==(const GivenWindowRequest&) const = default;
 };
 
+// The options besides -root and -window-id that xscreensaver and its settings program pass to
+// every hack, which a saver takes and ignores: -window, -mono, -install, -fps and -sync, each
+// also as -no-NAME (and -noinstall), and -delay N, -visual V, -geometry G and -display D with
+// their value. Each also with two dashes. How many values the option takes (0 or 1); nothing
+// when it is not one of them.
+std::optional<int> IgnoredHostOptionValues(std::string_view option);
+
 // The window the saver draws into.
 struct GivenWindow {
   enum class Kind { Root, Id };

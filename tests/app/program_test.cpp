@@ -53,12 +53,27 @@ TEST(GivenWindowFromCommandLineTest, HostOptionsFirstOrNoParameterAtAll) {
       {{"-root", "-window-id", "42"}, Request{Kind::Id, 42}},
       {{"-window-id", "42", "-root"}, Request{Kind::Id, 42}},
       {{"-window-id", "1", "--window-id", "2"}, Request{Kind::Id, 2}},
+      // The options xscreensaver and its settings program pass to every hack are taken and
+      // ignored, with their values, before and after the window's.
+      {{"--root", "--fps"}, Request{Kind::Root}},
+      {{"-root", "-fps", "-no-fps", "-delay", "10000", "-install", "-noinstall", "--no-install",
+        "-visual", "TrueColor", "-mono", "-no-mono", "-geometry", "640x480+0+0", "--sync",
+        "-display", ":0", "-window", "--no-window"},
+       Request{Kind::Root}},
+      {{"-fps", "--window-id", "0x2a", "--delay", "-root"}, Request{Kind::Id, 42}},
+      {{"-delay", "5", "--root"}, Request{Kind::Root}},
+      // Without -root or -window-id the environment decides, as with no parameter.
+      {{"--fps"}, Request{Kind::FromEnvironment}},
+      {{"-window"}, Request{Kind::FromEnvironment}},
+      {{"-geometry", "-root"}, Request{Kind::FromEnvironment}},
       // Classic modes, whatever follows.
       {{"/s"}, std::nullopt},
       {{"/c", "-root"}, std::nullopt},
       {{"-c"}, std::nullopt},
       {{"-ROOT"}, std::nullopt},
-      {{"-window"}, std::nullopt},
+      {{"-frames"}, std::nullopt},
+      {{"-no-such"}, std::nullopt},
+      {{"---fps"}, std::nullopt},
   };
   for (const Case& c : cases) {
     auto request = GivenWindowFromCommandLine(c.parameters);
@@ -78,7 +93,11 @@ TEST(GivenWindowFromCommandLineTest, BadHostOptionsAreErrorsThatSayWhy) {
       {{"-window-id", "zz"}, "-window-id: not a window id: \"zz\""},
       {{"-window-id", "0"}, "not a window id: \"0\""},
       {{"-root", "/s"}, "unknown option \"/s\""},
-      {{"-root", "-fps"}, "unknown option \"-fps\""},
+      {{"-root", "-frames"}, "unknown option \"-frames\""},
+      {{"-fps", "/c"}, "unknown option \"/c\""},
+      {{"-root", "-no-delay"}, "unknown option \"-no-delay\""},
+      {{"-root", "-delay"}, "-delay needs a value"},
+      {{"--root", "--display"}, "--display needs a value"},
   };
   for (const Case& c : cases) {
     auto request = GivenWindowFromCommandLine(c.parameters);

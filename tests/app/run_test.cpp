@@ -115,6 +115,8 @@ TEST_F(RunTest, FailuresEndTheRunWithAClearLine) {
       {{"-window-id"}, "", {}, 2, "vistrel: -window-id needs a window id"},
       {{"--window-id", "0x"}, "", {}, 2, "--window-id: not a window id: \"0x\""},
       {{"-root", "-s"}, "", {}, 2, "unknown option \"-s\""},
+      {{"--root", "--fps", "--frames"}, "", {}, 2, "unknown option \"--frames\""},
+      {{"--root", "-delay"}, "", {}, 2, "vistrel: -delay needs a value"},
       {{"-root"}, "", {"XSCREENSAVER_WINDOW=junk"}, 2, "XSCREENSAVER_WINDOW: not a window id"},
       {{}, "", {"XSCREENSAVER_WINDOW=-1"}, 2, "XSCREENSAVER_WINDOW: not a window id"},
   };
@@ -162,6 +164,11 @@ TEST_F(RunTest, InAGivenWindowTheSaverLeavesInputAndLockingToTheHost) {
       {{"-window-id", "0x42"}, {}},
       {{"--window-id", "66"}, {}},
       {{}, {"XSCREENSAVER_WINDOW=0x42"}},
+      // As xscreensaver's settings program starts a hack, with the options it adds.
+      {{"--root", "--fps", "-delay", "20000", "-install", "-visual", "default", "-no-mono",
+        "-geometry", "100x100", "--sync", "-display", ":99", "-window"},
+       {"XSCREENSAVER_WINDOW=0x42"}},
+      {{"-fps", "--window-id", "0x42"}, {}},
   };
   const std::string input =
       "at 100 key space\nat 150 down left 5 5\nat 200 move 10 10\nat 250 move 30 30\n"
@@ -181,6 +188,18 @@ TEST_F(RunTest, InAGivenWindowTheSaverLeavesInputAndLockingToTheHost) {
   scratch.Write("CONTROL.INI", "[Screen Saver.Vistrel]\nPWProtected=0\n");
   EXPECT_EQ(Run({"/s"}, "at 10 key space\n", {"XSCREENSAVER_WINDOW=0x42"}).exitCode, 0);
   EXPECT_EQ(Run({"/c"}, "at 10 key escape\n", {"XSCREENSAVER_WINDOW=0x42"}).exitCode, 0);
+}
+
+TEST_F(RunTest, TheVersionIsAskedForByItsOwnParameterOnly) {
+  ToolRun run = RunWithOutput({"--version"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, std::filesystem::path(kProgram).filename().string() +
+                         " (Vistrel) " VISTREL_VERSION "\n");
+  EXPECT_EQ(run.err, "");
+  // Every other first parameter still runs the saver, which the script then ends.
+  for (const char* parameter : {"--version=1", "-version", "--VERSION"}) {
+    EXPECT_EQ(Run({parameter}, "at 10 key space\n").exitCode, 0) << parameter;
+  }
 }
 
 TEST_F(RunTest, HelpIsAskedForByItsOwnParametersOnly) {

@@ -18,7 +18,9 @@ namespace {
 using testing::ScratchDirectory;
 
 const std::string kSaver = "/home/me/savers/cats.scr";
-const std::string kCommand = kSaver + " -root";
+const ListedSaver kCats{kSaver, "Cats & Dogs"};
+// The entry as adding writes it: the description as its label.
+const std::string kCommand = "\"Cats & Dogs\"  " + kSaver + " --root";
 // The lines this module writes: inside the list, and as its last line.
 const std::string kMiddle = "\t\t" + kCommand + "\t\\n\\\n";
 const std::string kLast = "\t\t" + kCommand + "\t\\n";
@@ -81,7 +83,7 @@ TEST(XscreensaverListTest, AddingPutsOneLineAtTheEndOfTheListAndRemovingTakesItO
   };
   for (const AddCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto added = AddSaverToSettings(c.original, kSaver);
+    auto added = AddSaverToSettings(c.original, kCats);
     ASSERT_TRUE(added) << added.error();
     EXPECT_EQ(added->change, ListChange::Added);
     EXPECT_EQ(added->text, c.added);
@@ -89,7 +91,7 @@ TEST(XscreensaverListTest, AddingPutsOneLineAtTheEndOfTheListAndRemovingTakesItO
     listed.push_back(kCommand);
     EXPECT_EQ(Listed(added->text), listed);
 
-    auto again = AddSaverToSettings(added->text, kSaver);
+    auto again = AddSaverToSettings(added->text, kCats);
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(again->change, ListChange::AlreadyListed);
     EXPECT_EQ(again->text, added->text);
@@ -135,7 +137,7 @@ TEST(XscreensaverListTest, RemovingTakesOutEveryCommandOfTheSaverAndNothingElse)
   };
   for (const RemoveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto added = AddSaverToSettings(c.original, kSaver);
+    auto added = AddSaverToSettings(c.original, kCats);
     ASSERT_TRUE(added) << added.error();
     EXPECT_EQ(added->change, ListChange::AlreadyListed);
     EXPECT_EQ(added->text, c.original);
@@ -152,7 +154,7 @@ TEST(XscreensaverListTest, RemovingTakesOutEveryCommandOfTheSaverAndNothingElse)
   ASSERT_TRUE(removed) << removed.error();
   EXPECT_EQ(removed->change, ListChange::NotListed);
   EXPECT_EQ(removed->text, others);
-  auto added = AddSaverToSettings(others, kSaver);
+  auto added = AddSaverToSettings(others, kCats);
   ASSERT_TRUE(added) << added.error();
   EXPECT_EQ(added->change, ListChange::Added);
 }
@@ -160,31 +162,117 @@ TEST(XscreensaverListTest, RemovingTakesOutEveryCommandOfTheSaverAndNothingElse)
 TEST(XscreensaverListTest, TextsThatAreNoSettingsFileAreErrors) {
   for (const std::string& text :
        {std::string("programs: a\0 -root", 18), std::string("timeout: 1\nprograms:\t\\")}) {
-    EXPECT_FALSE(AddSaverToSettings(text, kSaver)) << text;
+    EXPECT_FALSE(AddSaverToSettings(text, kCats)) << text;
     EXPECT_FALSE(RemoveSaverFromSettings(text, kSaver)) << text;
     EXPECT_FALSE(ListedPrograms(text)) << text;
   }
 }
 
-TEST(XscreensaverListTest, TheCommandQuotesThePathWhereTheShellNeedsIt) {
-  const std::vector<std::pair<std::string, std::string>> listed = {
-      {"/usr/bin/vistrel.scr", "/usr/bin/vistrel.scr -root"},
-      {"/home/me/My Savers/cats.scr", "'/home/me/My Savers/cats.scr' -root"},
-      {"/home/me/a:b/cats.scr", "'/home/me/a:b/cats.scr' -root"},
-      {"/home/me/$HOME/*.scr", "'/home/me/$HOME/*.scr' -root"},
-      {"/home/me/kätzchen.scr", "/home/me/kätzchen.scr -root"},
+struct EntryCase {
+  ListedSaver saver;
+  std::string entry;
+};
+
+TEST(XscreensaverListTest, TheEntryLabelsTheSaverAndQuotesThePathWhereTheShellNeedsIt) {
+  const std::vector<EntryCase> listed = {
+      {{"/usr/bin/vistrel.scr", "Vistrel"}, "\"Vistrel\"  /usr/bin/vistrel.scr --root"},
+      {{"/usr/bin/vistrel.scr", ""}, "/usr/bin/vistrel.scr --root"},
+      {{"/home/me/My Savers/cats.scr", "Holiday Pictures"},
+       "\"Holiday Pictures\"  '/home/me/My Savers/cats.scr' --root"},
+      {{"/home/me/a:b/cats.scr", "Cats"}, "\"Cats\"  '/home/me/a:b/cats.scr' --root"},
+      {{"/home/me/$HOME/*.scr", " Stars "}, "\"Stars\"  '/home/me/$HOME/*.scr' --root"},
+      {{"/home/me/kätzchen.scr", "Kätzchen"}, "\"Kätzchen\"  /home/me/kätzchen.scr --root"},
+      // What a label cannot hold is left out of it.
+      {{"/home/me/q.scr", "Say \"cheese\"\\\t!"}, "\"Say cheese!\"  /home/me/q.scr --root"},
+      {{"/home/me/q.scr", "\"\""}, "/home/me/q.scr --root"},
   };
-  for (const auto& [path, command] : listed) {
-    EXPECT_EQ(XscreensaverCommand(path), command);
-    auto added = AddSaverToSettings("", path);
+  for (const auto& [saver, entry] : listed) {
+    SCOPED_TRACE(entry);
+    EXPECT_EQ(XscreensaverEntry(saver), entry);
+    auto added = AddSaverToSettings("", saver);
     ASSERT_TRUE(added) << added.error();
-    EXPECT_EQ(AddSaverToSettings(added->text, path)->change, ListChange::AlreadyListed) << path;
+    EXPECT_EQ(Listed(added->text), std::vector<std::string>{entry});
+    EXPECT_EQ(AddSaverToSettings(added->text, saver)->change, ListChange::AlreadyListed);
+    EXPECT_EQ(RemoveSaverFromSettings(added->text, saver.path)->change, ListChange::Removed);
   }
-  for (const char* path : {"savers/cats.scr", "/home/me/it's.scr", "/home/me/a\\b.scr",
-                           "/home/me/a;b.scr", "/home/me/a&b.scr", "/home/me/a\nb.scr"}) {
-    EXPECT_FALSE(XscreensaverCommand(path)) << path;
-    EXPECT_FALSE(AddSaverToSettings("", path)) << path;
+  // Without a label first, xscreensaver would read the part before a colon as a visual name.
+  for (const char* path :
+       {"savers/cats.scr", "/home/me/it's.scr", "/home/me/a\\b.scr", "/home/me/a;b.scr",
+        "/home/me/a&b.scr", "/home/me/a\nb.scr", "/home/me/a:b/cats.scr"}) {
+    const ListedSaver saver{path, ""};
+    EXPECT_FALSE(XscreensaverEntry(saver)) << path;
+    EXPECT_FALSE(AddSaverToSettings("", saver)) << path;
   }
+}
+
+TEST(XscreensaverListTest, LabelledEntriesAreTheSaversHoweverTheyWereWritten) {
+  // As xscreensaver's settings program writes them, as a hand writes them, disabled, with a
+  // visual, with options the settings program added.
+  const std::vector<std::string> entries = {
+      "\t\t\t  \"Holiday Pictures\"  " + kSaver + " --root",
+      "\"Cats\" " + kSaver + " -root",
+      "-\t\t\t  \"Cats\"  " + kSaver + " --root --fps",
+      "  GL:    \"Cats\"  '" + kSaver + "' --root",
+      "- GL:\"Cats\"" + kSaver + " --root",
+  };
+  for (const std::string& entry : entries) {
+    SCOPED_TRACE(entry);
+    const std::string text = "programs:\t\\\n\t\tmaze --root\t\\n\\\n" + entry + "\t\\n\\\n\n";
+    auto added = AddSaverToSettings(text, kCats);
+    ASSERT_TRUE(added) << added.error();
+    EXPECT_EQ(added->change, ListChange::AlreadyListed);
+    auto removed = RemoveSaverFromSettings(text, kSaver);
+    ASSERT_TRUE(removed) << removed.error();
+    EXPECT_EQ(removed->change, ListChange::Removed);
+    EXPECT_EQ(removed->text, "programs:\t\\\n\t\tmaze --root\t\\n\\\n\n");
+  }
+  // A label that merely names the saver, or an unclosed one, starts no saver.
+  for (const std::string& entry :
+       {"\"" + kSaver + "\" xmaze --root", "\"Cats " + kSaver + " --root"}) {
+    const std::string text = "programs:\t\\\n\t\t" + entry + "\t\\n\\\n\n";
+    EXPECT_EQ(RemoveSaverFromSettings(text, kSaver)->change, ListChange::NotListed) << entry;
+  }
+}
+
+struct SelectCase {
+  const char* name;
+  std::string original;
+  std::string selected;
+};
+
+TEST(XscreensaverListTest, SelectingMakesTheSaverTheOneXscreensaverShows) {
+  const std::string list = "programs:\t\\\n\t\tmaze --root\t\\n\\\n-\t\tqix --root\t\\n\\\n\n";
+  const std::string listing =
+      "programs:\t\\\n\t\tmaze --root\t\\n\\\n-\t\tqix --root\t\\n\\\n" + kMiddle + "\n";
+  const std::vector<SelectCase> cases = {
+      {"no file", "", kCreated + "mode:\t\tone\nselected:\t\t0\n"},
+      {"the resources there, with others between",
+       "mode:\t\trandom\n" + list + "selected:\t1\ntimeout:\t0:10:00\n",
+       "mode:\t\tone\n" + listing + "selected:\t2\ntimeout:\t0:10:00\n"},
+      {"an earlier resource is overridden: the last one changes",
+       "*mode: blank\nmode:   random\n" + list + "selected:\n",
+       "*mode: blank\nmode:   one\n" + listing + "selected:\t2\n"},
+      {"listed already, disabled, with a label of the settings program's",
+       "mode:\t\trandom\nselected:\t0\nprograms:\t\\\n\t\tmaze --root\t\\n\\\n-\t\t\"Cats\"  " +
+           kSaver + " --root\t\\n\\\n\n",
+       "mode:\t\tone\nselected:\t1\nprograms:\t\\\n\t\tmaze --root\t\\n\\\n-\t\t\"Cats\"  " +
+           kSaver + " --root\t\\n\\\n\n"},
+      {"no newline at the end", list + "mode:\trandom", listing + "mode:\tone\nselected:\t\t2\n"},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto selected = AddSaverToSettings(c.original, kCats, Selection::Select);
+    ASSERT_TRUE(selected) << selected.error();
+    EXPECT_EQ(selected->text, c.selected);
+    auto again = AddSaverToSettings(selected->text, kCats, Selection::Select);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->change, ListChange::AlreadyListed);
+    EXPECT_EQ(again->text, selected->text);
+    EXPECT_EQ(ResourceValue(selected->text, "mode").value(), std::optional<std::string>("one"));
+  }
+  // Joining leaves the mode alone.
+  const std::string random = "mode:\t\trandom\n" + list;
+  EXPECT_EQ(AddSaverToSettings(random, kCats)->text, "mode:\t\trandom\n" + listing);
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -195,10 +283,10 @@ mode_t ModeOf(const std::string& path) {
 TEST(XscreensaverListFileTest, AMissingFileIsMadeWithTheUmasksPermissions) {
   ScratchDirectory scratch;
   const std::string path = scratch.Path(".xscreensaver");
-  EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, kSaver), ListChange::NotListed);
+  EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, kCats), ListChange::NotListed);
   EXPECT_FALSE(std::filesystem::exists(path));
   mode_t mask = ::umask(022);
-  EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, kSaver), ListChange::Added);
+  EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, kCats), ListChange::Added);
   ::umask(mask);
   EXPECT_EQ(scratch.Read(".xscreensaver"), kMadeLine + kCreated);
   EXPECT_EQ(ModeOf(path), 0644u);
@@ -238,11 +326,11 @@ TEST(XscreensaverListFileTest, AFileMadeForTheSaversGoesWithTheLastOfThem) {
     const std::string path = scratch.Path(".xscreensaver");
     if (c.before) scratch.Write(".xscreensaver", *c.before);
     for (const std::string& saver : c.added)
-      EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, saver), ListChange::Added);
+      EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, {saver, "Cats"}), ListChange::Added);
     scratch.Write(".xscreensaver", scratch.Read(".xscreensaver") + c.addedByHand);
     for (const std::string& saver : c.removed) {
       EXPECT_TRUE(std::filesystem::exists(path));
-      EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, saver), ListChange::Removed);
+      EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, {saver, "Cats"}), ListChange::Removed);
     }
     EXPECT_EQ(std::filesystem::exists(path), c.after.has_value());
     EXPECT_EQ(c.after ? scratch.Read(".xscreensaver") : "", c.after.value_or(""));
@@ -253,7 +341,7 @@ TEST(XscreensaverListFileTest, AFileMadeForTheSaversGoesWithTheLastOfThem) {
   const std::string target = scratch.Write("dotfiles-xscreensaver", kMadeLine + kCreated);
   const std::string link = scratch.Path(".xscreensaver");
   std::filesystem::create_symlink(target, link);
-  EXPECT_EQ(EditSettingsFile(link, ListEdit::Remove, kSaver), ListChange::Removed);
+  EXPECT_EQ(EditSettingsFile(link, ListEdit::Remove, kCats), ListChange::Removed);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(scratch.Read("dotfiles-xscreensaver"), kMadeLine);
 }
@@ -264,7 +352,7 @@ TEST(XscreensaverListFileTest, TheFileKeepsItsPermissionsAndALinkStaysALink) {
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   const std::string link = scratch.Path(".xscreensaver");
   std::filesystem::create_symlink(target, link);
-  EXPECT_EQ(EditSettingsFile(link, ListEdit::Add, kSaver), ListChange::Added);
+  EXPECT_EQ(EditSettingsFile(link, ListEdit::Add, kCats), ListChange::Added);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(scratch.Read("dotfiles-xscreensaver"), "timeout:\t1\n" + kCreated);
   EXPECT_EQ(ModeOf(target), 0600u);
@@ -288,7 +376,7 @@ TEST(XscreensaverListFileTest, AFileThatCannotBeReadOrUnderstoodIsLeftAsItWas) {
   };
   for (const auto& [path, words] : cases) {
     for (ListEdit edit : {ListEdit::Add, ListEdit::Remove}) {
-      auto edited = EditSettingsFile(path, edit, kSaver);
+      auto edited = EditSettingsFile(path, edit, kCats);
       ASSERT_FALSE(edited) << path;
       EXPECT_NE(edited.error().find(words), std::string::npos) << edited.error();
     }
@@ -309,7 +397,7 @@ TEST(XscreensaverListFileTest, AFileItsOwnerMayNotWriteIsLeftAsItWas) {
        {std::pair{others, ListEdit::Add}, std::pair{listing, ListEdit::Remove}}) {
     scratch.Write(".xscreensaver", text);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    auto edited = EditSettingsFile(path, edit, kSaver);
+    auto edited = EditSettingsFile(path, edit, kCats);
     ASSERT_FALSE(edited) << text;
     EXPECT_EQ(edited.error(),
               "cannot change " + path + ": it is read-only, so it is left as it was");
@@ -320,8 +408,8 @@ TEST(XscreensaverListFileTest, AFileItsOwnerMayNotWriteIsLeftAsItWas) {
   // Nothing to change is no failure.
   scratch.Write(".xscreensaver", listing);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, kSaver), ListChange::AlreadyListed);
-  EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, "/home/me/savers/dogs.scr"),
+  EXPECT_EQ(EditSettingsFile(path, ListEdit::Add, kCats), ListChange::AlreadyListed);
+  EXPECT_EQ(EditSettingsFile(path, ListEdit::Remove, {"/home/me/savers/dogs.scr", ""}),
             ListChange::NotListed);
 }
 
@@ -361,7 +449,7 @@ TEST(XscreensaverListFileTest, AChangeByAnotherProgramMeanwhileStays) {
     const std::string path = scratch.Path(".xscreensaver");
     if (c.before) scratch.Write(".xscreensaver", *c.before);
     int calls = 0;
-    auto edited = EditSettingsFile(path, c.edit, kSaver, [&] {
+    auto edited = EditSettingsFile(path, c.edit, kCats, Selection::Join, [&] {
       if (calls++ == 0) c.change(scratch);
     });
     ASSERT_TRUE(edited) << edited.error();
@@ -374,7 +462,7 @@ TEST(XscreensaverListFileTest, AChangeByAnotherProgramMeanwhileStays) {
   ScratchDirectory scratch;
   const std::string path = scratch.Path(".xscreensaver");
   int calls = 0;
-  auto edited = EditSettingsFile(path, ListEdit::Add, kSaver, [&] {
+  auto edited = EditSettingsFile(path, ListEdit::Add, kCats, Selection::Join, [&] {
     scratch.Write(".xscreensaver", "timeout:\t" + std::to_string(++calls) + "\n");
   });
   ASSERT_FALSE(edited);
@@ -383,7 +471,8 @@ TEST(XscreensaverListFileTest, AChangeByAnotherProgramMeanwhileStays) {
   EXPECT_EQ(scratch.Read(".xscreensaver"), "timeout:\t" + std::to_string(calls) + "\n");
 
   scratch.Write(".xscreensaver", before);
-  edited = EditSettingsFile(path, ListEdit::Add, kSaver, [&] { ::chmod(path.c_str(), 0444); });
+  edited = EditSettingsFile(path, ListEdit::Add, kCats, Selection::Join,
+                            [&] { ::chmod(path.c_str(), 0444); });
   ASSERT_FALSE(edited);
   EXPECT_NE(edited.error().find("read-only"), std::string::npos) << edited.error();
   EXPECT_EQ(scratch.Read(".xscreensaver"), before);

@@ -1,6 +1,7 @@
-// Settings files of any content: adding a saver inserts one piece of text and one command at the
-// end of the list, removing it takes out exactly the saver's commands, and once settled, adding
-// and removing again give back the same bytes.
+// Settings files of any content: adding a saver inserts one piece of text and one entry at the
+// end of the list, removing it takes out exactly the saver's entries, and once settled, adding
+// and removing again give back the same bytes. Selecting the saver lists what adding lists, with
+// mode "one" and "selected:" an entry of the saver.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@ namespace {
 using namespace vistrel;
 
 constexpr std::string_view kSaver = "/home/me/savers/cats.scr";
+const ListedSaver kCats{std::string(kSaver), "Cats"};
 
 void Require(bool condition) {
   if (!condition) std::abort();
@@ -36,7 +38,7 @@ bool IsOneInsertion(std::string_view shorter, std::string_view longer) {
 
 // Adds the saver to a text that does not list it and takes it out again.
 std::string RoundTrip(std::string_view text) {
-  auto added = AddSaverToSettings(text, kSaver);
+  auto added = AddSaverToSettings(text, kCats);
   Require(added && added->change == ListChange::Added);
   auto removed = RemoveSaverFromSettings(added->text, kSaver);
   Require(removed && removed->change == ListChange::Removed);
@@ -48,8 +50,10 @@ std::string RoundTrip(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto removed = RemoveSaverFromSettings(text, kSaver);
-  auto added = AddSaverToSettings(text, kSaver);
+  auto added = AddSaverToSettings(text, kCats);
   Require(removed.has_value() == added.has_value());
+  auto selected = AddSaverToSettings(text, kCats, Selection::Select);
+  Require(selected.has_value() == added.has_value());
   Require(ListedPrograms(text).has_value() == added.has_value());
   if (!added) return 0;
 
@@ -62,13 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(removed->change ==
           (rest.size() < before.size() ? ListChange::Removed : ListChange::NotListed));
 
+  const std::vector<std::string> listed = Listed(selected->text);
+  Require(selected->change == added->change && listed == Listed(added->text));
+  auto mode = ResourceValue(selected->text, "mode");
+  auto index = ResourceValue(selected->text, "selected");
+  Require(mode && *mode == "one" && index && *index && !(*index)->empty());
+  const std::size_t at = std::strtoul((*index)->c_str(), nullptr, 10);
+  Require(at < listed.size() && listed[at].find(kSaver) != std::string::npos);
+
   if (added->change == ListChange::AlreadyListed) {
     Require(added->text == text && removed->change == ListChange::Removed);
     return 0;
   }
   Require(added->change == ListChange::Added && removed->text == text);
   std::vector<std::string> expected = before;
-  expected.push_back(*XscreensaverCommand(kSaver));
+  expected.push_back(*XscreensaverEntry(kCats));
   Require(Listed(added->text) == expected);
   // The original text whole (a missing last newline aside), with the new line put in.
   std::string original(text);

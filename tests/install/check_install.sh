@@ -109,7 +109,7 @@ check_tree() {
   local settings="$root/share/xscreensaver/config/vistrel.scr.xml"
   xmllint --noout "$settings" || fail "settings description is no XML"
   grep -q '<screensaver name="vistrel.scr"' "$settings" || fail "settings description: no name"
-  grep -q '<command arg="-root"/>' "$settings" || fail "settings description: no command"
+  grep -q '<command arg="--root"/>' "$settings" || fail "settings description: no command"
   for page in "$root"/share/man/man1/*.1.gz; do
     problems="$(zcat "$page" | groff -man -ww -z 2>&1)"
     [[ -z "$problems" ]] || fail "$(basename "$page"): $problems"

@@ -322,7 +322,8 @@ TEST_F(ToolTest, InstallAndUninstallEditTheXscreensaverFileOfHome) {
   auto run = [&](const std::vector<std::string>& args) { return RunAtHome(args); };
   const std::string saver = testing::MakeSaver(scratch, "cats.scr", {"a.bmp,0,0,0,5,0"});
   ASSERT_FALSE(saver.empty()) << scratch.Read("make-errors.txt");
-  const std::string command = *XscreensaverCommand(saver);
+  const std::string command = *XscreensaverEntry({saver, "Vistrel"});
+  EXPECT_EQ(command, "\"Vistrel\"  " + saver + " --root");
 
   ToolRun installed = run({"install", saver});
   EXPECT_EQ(installed.exitCode, 0) << installed.err;
@@ -344,13 +345,45 @@ TEST_F(ToolTest, InstallAndUninstallEditTheXscreensaverFileOfHome) {
   EXPECT_EQ(scratch.Read(".xscreensaver"), original);
 }
 
+TEST_F(ToolTest, InstallLabelsTheSaverAndSelectsItOnRequest) {
+  // The saver's description, given as --option=value, is its label.
+  const std::string saver = scratch.Path("holiday.scr");
+  ToolRun made = Run({"make", "--out=" + saver, "--from=" + kMaker,
+                      "--description=Holiday Pictures", "a.bmp,0,0,0,5,0"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string settings = scratch.Write(
+      ".xscreensaver", "mode:\t\trandom\nselected:\t0\nprograms:\t\\\n\t\tmaze --root\t\\n\\\n\n");
+  const std::string entry = "\"Holiday Pictures\"  " + saver + " --root";
+  ToolRun installed = RunAtHome({"install", "--select", saver});
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_EQ(installed.out, settings + ": added " + entry + "; xscreensaver shows it (mode one)\n");
+  EXPECT_EQ(scratch.Read(".xscreensaver"),
+            "mode:\t\tone\nselected:\t1\nprograms:\t\\\n\t\tmaze --root\t\\n\\\n\t\t" + entry +
+                "\t\\n\\\n\n");
+
+  // An entry the settings program wrote, with its own label and options, is the saver's.
+  const std::string theirs = "mode:\t\trandom\nprograms:\t\\\n-\t\t\t\"Holidays\"  " + saver +
+                             " --root --fps\t\\n\\\n\t\tmaze --root\t\\n\\\n\n";
+  scratch.Write(".xscreensaver", theirs);
+  EXPECT_EQ(RunAtHome({"install", saver}).out, settings + ": already lists " + saver + "\n");
+  EXPECT_EQ(scratch.Read(".xscreensaver"), theirs);
+  EXPECT_EQ(RunAtHome({"install", "--select", saver}).out,
+            settings + ": already lists " + saver + "; xscreensaver shows it (mode one)\n");
+  EXPECT_EQ(scratch.Read(".xscreensaver"),
+            "mode:\t\tone\nprograms:\t\\\n-\t\t\t\"Holidays\"  " + saver +
+                " --root --fps\t\\n\\\n\t\tmaze --root\t\\n\\\n\nselected:\t\t0\n");
+  EXPECT_EQ(RunAtHome({"uninstall", saver}).out, settings + ": took out " + saver + "\n");
+  EXPECT_EQ(scratch.Read(".xscreensaver"),
+            "mode:\t\tone\nprograms:\t\\\n\t\tmaze --root\t\\n\\\n\nselected:\t\t0\n");
+}
+
 TEST_F(ToolTest, ConcurrentInstallsAndUninstallsLoseNothing) {
   constexpr int kRuns = 20;
   std::vector<std::string> savers;
   std::vector<std::string> commands;
   for (int i = 0; i < kRuns; ++i) {
     savers.push_back(Program("saver" + std::to_string(i) + ".scr"));
-    commands.push_back(*XscreensaverCommand(savers.back()));
+    commands.push_back(*XscreensaverEntry({savers.back(), ""}));
   }
   // Every run at once, each for another saver; each must succeed.
   auto runAll = [&](const std::string& command) {
@@ -394,7 +427,8 @@ TEST_F(ToolTest, ConcurrentInstallsAndUninstallsLoseNothing) {
 TEST_F(ToolTest, AReadOnlyXscreensaverFileIsLeftAsItWas) {
   const std::string saver = Program("cats.scr");
   const std::string others = "programs:\t\\\n\t\tmaze -root\t\\n\\\n\n";
-  const std::string listing = "programs:\t\\\n\t\t" + *XscreensaverCommand(saver) + "\t\\n\\\n\n";
+  const std::string listing =
+      "programs:\t\\\n\t\t" + *XscreensaverEntry({saver, ""}) + "\t\\n\\\n\n";
   const std::string path = scratch.Path(".xscreensaver");
   for (const auto& [command, text] :
        {std::pair<std::string, std::string>{"install", others}, {"uninstall", listing}}) {
@@ -427,7 +461,12 @@ TEST_F(ToolTest, HelpAndUsage) {
       {{"make", "--out"}, 2, "needs a value"},
       {{"make", "--out", "x.scr", "--stoer"}, 2, "unknown option --stoer"},
       {{"install", "--help"}, 0, "~/.xscreensaver"},
-      {{"install"}, 2, "usage: vistrel-tool install SAVER"},
+      {{"install"}, 2, "usage: vistrel-tool install [--select] SAVER"},
+      {{"install", "--select=yes", "a.scr"}, 2, "--select takes no value"},
+      {{"uninstall", "--select", "a.scr"}, 2, "unknown option --select"},
+      {{"make", "--out=x.scr", "--store=yes"}, 2, "--store takes no value"},
+      {{"frames", "a.bmp", "--out=dir", "--seed=x"}, 2, "--seed takes a number"},
+      {{"--version"}, 0, "vistrel-tool (Vistrel) " VISTREL_VERSION "\n"},
       {{"uninstall", "a.scr", "b.scr"}, 2, "usage: vistrel-tool uninstall SAVER"},
   };
   for (const Case& c : cases) {

@@ -19,30 +19,7 @@ esac
 build="$(cd "$2" && pwd)"
 corpus="$(cd "$3" && pwd)"
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "check_xscreensaver: $*" >&2
-  [[ -f "$scratch/xscreensaver.log" ]] && sed 's/^/  xscreensaver: /' "$scratch/xscreensaver.log" >&2
-  exit 1
-}
-
-# until SECONDS COMMAND...: runs the command every 50 ms until it succeeds, for the seconds at most.
-until_true() {
-  local tries=$(($1 * 20))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+check=check_xscreensaver host=xscreensaver source "$(dirname "$0")/host_check.sh"
 
 # The scratch folder is read by the unprivileged user; the home and the temporary folder are its.
 chmod 755 "$scratch"
@@ -78,9 +55,14 @@ fi
 saver="$savers/red.scr"
 "$build/vistrel-tool" make --out "$saver" --store -- "$scratch/red.bmp,0,0,128,1,10" \
   "$corpus/avi/raw_bgr24_160x120_topdown.avi,0,0,128,0,0" >/dev/null || fail "make failed"
-HOME="$home" "$build/vistrel-tool" install "$saver" >/dev/null || fail "install failed"
-printf 'mode:\tone\nselected:\t0\nlock:\tFalse\nsplash:\tFalse\nfade:\tFalse\nunfade:\tFalse\ntimeout:\t1:00:00\n' \
-  >>"$home/.xscreensaver"
+# Another program is listed first, labelled as xscreensaver's settings program writes it, and
+# xscreensaver picks at random: install --select makes the saver, second in the list, the one
+# that xscreensaver shows.
+printf 'mode:\trandom\nselected:\t0\nlock:\tFalse\nsplash:\tFalse\nfade:\tFalse\nunfade:\tFalse\ntimeout:\t1:00:00\nprograms:\t\\\n\t\t"Something Else"  true --root\t\\n\\\n\n' \
+  >"$home/.xscreensaver"
+HOME="$home" "$build/vistrel-tool" install --select "$saver" >/dev/null || fail "install failed"
+grep -qx $'mode:\tone' "$home/.xscreensaver" && grep -qx $'selected:\t1' "$home/.xscreensaver" ||
+  fail "install --select did not select the saver: $(cat "$home/.xscreensaver")"
 [[ $(id -u) -eq 0 ]] && chown nobody:nogroup "$home/.xscreensaver"
 
 # The command line before a program that runs as the user, in a clean environment; each part
