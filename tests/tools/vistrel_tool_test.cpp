@@ -168,7 +168,8 @@ TEST_F(ToolTest, MakeWithStoringCopiesEachFileAtItsLocation) {
   EXPECT_EQ(inspected.exitCode, 0) << inspected.err;
   EXPECT_NE(inspected.out.find("\"description\": \"Cats and a movie, described at\""),
             std::string::npos);
-  EXPECT_NE(inspected.out.find("caf\\u00e9 \\\"quoted\\\".avi"), std::string::npos);
+  // The name is not valid UTF-8: its byte 0xE9 shows as the Windows-1252 character.
+  EXPECT_NE(inspected.out.find("caf\xC3\xA9 \\\"quoted\\\".avi"), std::string::npos);
   EXPECT_NE(inspected.out.find("\"isMovie\": true"), std::string::npos);
   for (std::string size : {"3000", "11", "3000"}) {
     std::size_t at = inspected.out.find("\"storedSize\": " + size);
