@@ -1,5 +1,7 @@
 #include "tools/json_writer.h"
 
+#include "platform/gdi/gdi.h"
+
 namespace vistrel::tool {
 
 void JsonWriter::BeginObject() {
@@ -78,12 +80,13 @@ void JsonWriter::Close(char bracket) {
 void JsonWriter::Quoted(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out_ += '"';
-  for (char c : text) {
+  std::string utf8 = win::TextToUtf8(text);
+  for (char c : utf8) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out_ += '\\';
       out_ += c;
-    } else if (byte < 0x20 || byte >= 0x7F) {
+    } else if (byte < 0x20) {
       out_ += "\\u00";
       out_ += kHex[byte >> 4];
       out_ += kHex[byte & 0xF];

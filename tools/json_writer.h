@@ -1,5 +1,8 @@
-// A small writer of indented JSON. Strings are bytes: control characters and bytes from 0x7F up
-// are written as \u00XX, so the output is valid JSON whatever the input holds.
+// A small writer of indented JSON in UTF-8. Strings are bytes, read as the program draws text:
+// valid UTF-8 goes through as it is, and a byte that is not valid UTF-8 is written as its
+// Windows-1252 character, so the output is valid JSON whatever the input holds (and such a
+// string no longer gives back its exact bytes). Only the quote, the backslash and the control
+// characters are escaped.
 #pragma once
 
 #include <cstdint>

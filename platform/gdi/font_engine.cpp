@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/gdi/gdi.h"
 
 namespace win::internal {
 
@@ -69,9 +72,11 @@ struct Span {
   int right = 0;
 };
 
-// A rendered glyph as runs, which keeps large glyphs small and draws a run with one fill.
+// A rendered glyph as runs, which keeps large glyphs small and draws a run with one fill, and how
+// far it moves the pen.
 struct Glyph {
   std::vector<Span> spans;
+  int advance = 0;
 };
 
 struct FaceStyle {
@@ -87,11 +92,15 @@ constexpr int kSpaceWeight = 166;
 
 }  // namespace
 
+// Whether a font looks through fontconfig for the characters its face lacks. The fonts found so
+// do not look further: what they lack too draws as a box.
+enum class Fallback { Search, None };
+
 class Font {
  public:
   std::string family;
   FontMetrics metrics;
-  std::array<int, 256> advances{};
+  int em = 0;  // the character height in pixels
   bool underline = false;
   int underlineTop = 0;  // rows below the baseline
   int underlineThickness = 1;
@@ -100,15 +109,21 @@ class Font {
   std::shared_ptr<Face> face;
   SizePtr size;
   FaceStyle style;
-  std::array<FT_UInt, 256> glyphIndices{};
+  bool unicode = false;  // the face has a Unicode character map
+  int weight = 400;
+  bool italic = false;
+  Fallback fallback = Fallback::None;
 
-  const Glyph& GlyphOf(std::uint8_t byte) const;
+  // The glyph of a character: the face's own, else a fallback face's at the same size, else a box.
+  const Glyph& GlyphOf(char32_t character) const;
 
  private:
-  Glyph Render(std::uint8_t byte) const;
-  Glyph Box(std::uint8_t byte) const;
+  Glyph Render(FT_UInt index) const;
+  Glyph Box(char32_t character) const;
+  const Font* FallbackFor(char32_t character) const;
 
-  mutable std::array<std::optional<Glyph>, 256> glyphs_;
+  mutable std::unordered_map<char32_t, Glyph> glyphs_;
+  mutable std::map<std::pair<std::string, int>, std::shared_ptr<const Font>> fallbacks_;
 };
 
 namespace {
@@ -146,16 +161,30 @@ bool LoadGlyph(const Font& font, FT_UInt index) {
 
 }  // namespace
 
-const Glyph& Font::GlyphOf(std::uint8_t byte) const {
-  std::optional<Glyph>& glyph = glyphs_[byte];
-  if (!glyph) glyph = face ? Render(byte) : Box(byte);
-  return *glyph;
+const Glyph& Font::GlyphOf(char32_t character) const {
+  auto cached = glyphs_.find(character);
+  if (cached != glyphs_.end()) return cached->second;
+  Glyph glyph;
+  // Control characters have no glyph; a font that maps one anyway draws something else there.
+  bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+  FT_UInt index = face && unicode && !control ? FT_Get_Char_Index(face->face.get(), character) : 0;
+  if (control) {
+    glyph = Box(character);
+  } else if (index != 0) {
+    glyph = Render(index);
+  } else if (const Font* other = FallbackFor(character)) {
+    glyph = other->GlyphOf(character);
+  } else {
+    glyph = Box(character);
+  }
+  return glyphs_.emplace(character, std::move(glyph)).first->second;
 }
 
-Glyph Font::Render(std::uint8_t byte) const {
+Glyph Font::Render(FT_UInt index) const {
   Glyph glyph;
-  if (!LoadGlyph(*this, glyphIndices[byte])) return glyph;
+  if (!LoadGlyph(*this, index)) return glyph;
   FT_GlyphSlot slot = face->face->glyph;
+  glyph.advance = Pixels(slot->advance.x);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
@@ -188,12 +217,14 @@ Glyph Font::Render(std::uint8_t byte) const {
   return glyph;
 }
 
-// The built-in font draws every character as the outline of a box, the space as nothing.
-Glyph Font::Box(std::uint8_t byte) const {
+// A character that no font has is the outline of a box half an em wide, a space nothing; the
+// built-in font draws every character so.
+Glyph Font::Box(char32_t character) const {
   Glyph glyph;
-  if (byte == 0x20 || byte == 0xA0) return glyph;
+  glyph.advance = std::max(3, em / 2);
+  if (character == 0x20 || character == 0xA0) return glyph;
   int left = 1;
-  int right = std::max(2, advances[byte] - 1);
+  int right = std::max(2, glyph.advance - 1);
   int top = -std::max(1, metrics.ascent - metrics.internalLeading);
   for (int row = top; row < 0; ++row) {
     if (row == top || row == -1 || right - left <= 2) {
@@ -213,15 +244,16 @@ int ClampedHeight(int height) {
   return std::clamp(height, -kMaxFontHeight, kMaxFontHeight);
 }
 
-void FinishMetrics(Font& font) {
-  long long weighted = static_cast<long long>(kSpaceWeight) * font.advances[' '];
+// The average and widest advances, over the characters of code page 1252 as Windows gives them.
+void FinishMetrics(Font& font, const std::array<int, 256>& advances) {
+  long long weighted = static_cast<long long>(kSpaceWeight) * advances[' '];
   int weights = kSpaceWeight;
   for (int letter = 0; letter < 26; ++letter) {
-    weighted += static_cast<long long>(kLetterWeights[letter]) * font.advances['a' + letter];
+    weighted += static_cast<long long>(kLetterWeights[letter]) * advances['a' + letter];
     weights += kLetterWeights[letter];
   }
   font.metrics.avgCharWidth = RoundDiv(weighted, weights);
-  font.metrics.maxCharWidth = *std::max_element(font.advances.begin(), font.advances.end());
+  font.metrics.maxCharWidth = *std::max_element(advances.begin(), advances.end());
 }
 
 std::shared_ptr<const Font> BuiltInFont(const FontRequest& request) {
@@ -231,10 +263,12 @@ std::shared_ptr<const Font> BuiltInFont(const FontRequest& request) {
   font->metrics.height = em;
   font->metrics.ascent = std::max(1, RoundDiv(em * 4LL, 5));
   font->metrics.descent = em - font->metrics.ascent;
-  font->advances.fill(std::max(3, em / 2));
+  font->em = em;
   font->underline = request.underline;
   font->underlineTop = font->metrics.descent > 1 ? 1 : 0;
-  FinishMetrics(*font);
+  std::array<int, 256> advances{};
+  advances.fill(std::max(3, em / 2));
+  FinishMetrics(*font, advances);
   return font;
 }
 
@@ -250,7 +284,8 @@ std::pair<long long, long long> CellOf(FT_Face face) {
 }
 
 std::shared_ptr<const Font> SizedFont(std::shared_ptr<Face> face, std::string family,
-                                      FaceStyle style, const FontRequest& request) {
+                                      FaceStyle style, const FontRequest& request,
+                                      Fallback fallback) {
   FT_Face ft = face->face.get();
   if (!FT_IS_SCALABLE(ft) || ft->units_per_EM == 0) return nullptr;
   FT_Size size = nullptr;
@@ -286,16 +321,21 @@ std::shared_ptr<const Font> SizedFont(std::shared_ptr<Face> face, std::string fa
   }
   if (style.emboldenPixels > 0) style.emboldenPixels = std::max(1, RoundDiv(em, 24));
   font->family = std::move(family);
+  font->em = em;
   font->style = style;
   font->face = std::move(face);
-  bool unicode = FT_Select_Charmap(ft, FT_ENCODING_UNICODE) == 0;
+  font->weight = request.weight;
+  font->italic = request.italic;
+  font->fallback = fallback;
+  font->unicode = FT_Select_Charmap(ft, FT_ENCODING_UNICODE) == 0;
+  // The metrics are the face's own: a character it lacks counts with its missing-glyph advance.
+  std::array<int, 256> advances{};
   for (int byte = 0; byte < 256; ++byte) {
     std::optional<char32_t> character = CodePage1252ToUnicode(static_cast<std::uint8_t>(byte));
-    font->glyphIndices[byte] = unicode && character ? FT_Get_Char_Index(ft, *character) : 0;
-    font->advances[byte] =
-        LoadGlyph(*font, font->glyphIndices[byte]) ? Pixels(ft->glyph->advance.x) : 0;
+    FT_UInt index = font->unicode && character ? FT_Get_Char_Index(ft, *character) : 0;
+    advances[byte] = LoadGlyph(*font, index) ? Pixels(ft->glyph->advance.x) : 0;
   }
-  FinishMetrics(*font);
+  FinishMetrics(*font, advances);
 
   font->underline = request.underline;
   if (request.underline) {
@@ -322,11 +362,21 @@ struct FontconfigSession {
   bool ready = FcInit() == FcTrue;
 };
 
+// What fontconfig found for a family name, or for a character.
+struct FontFile {
+  std::string path;
+  int index = 0;
+  std::string family;
+  FaceStyle style;
+};
+
 struct Engine {
   std::shared_ptr<Library> library = OpenLibrary();
   FontconfigSession fontconfig;
   std::map<std::pair<std::string, int>, std::weak_ptr<Face>> faces;
   std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<const Font>> fonts;
+  // The fallback for a character of a family at a weight and slant; nothing when no font has it.
+  std::map<std::tuple<std::string, int, bool, char32_t>, std::optional<FontFile>> fallbacks;
 };
 
 Engine& TheEngine() {
@@ -353,56 +403,94 @@ std::string Lowercase(std::string_view text) {
   return lower;
 }
 
-// What fontconfig found for one family name.
-struct FontFile {
-  std::string path;
-  int index = 0;
-  std::string family;
-  FaceStyle style;
-};
-
-// The file of a family at a weight and slant. With requireFamily, only a font of that family
-// counts, not the default fontconfig puts in for a name it does not know.
-std::optional<FontFile> MatchFamily(const std::string& family, int weight, bool italic,
-                                    bool requireFamily) {
+// A pattern asking for a scalable font of a family at a weight and slant, with fontconfig's
+// configuration and defaults applied.
+PatternPtr FamilyPattern(const std::string& family, int weight, bool italic) {
   PatternPtr pattern(FcPatternCreate());
-  if (!pattern) return std::nullopt;
+  if (!pattern) return nullptr;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  if (FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) != FcTrue) return std::nullopt;
+  if (FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern) != FcTrue) return nullptr;
   FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-  if (!match) return std::nullopt;
+  return pattern;
+}
 
+// The file, family and synthetic style of a font that fontconfig prepared for rendering.
+std::optional<FontFile> FileOf(FcPattern* match) {
   FontFile file;
   FcChar8* text = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &text) != FcResultMatch) return std::nullopt;
+  if (FcPatternGetString(match, FC_FILE, 0, &text) != FcResultMatch) return std::nullopt;
   file.path = reinterpret_cast<const char*>(text);
-  FcPatternGetInteger(match.get(), FC_INDEX, 0, &file.index);
-  std::string wanted = Lowercase(family);
-  for (int n = 0; FcPatternGetString(match.get(), FC_FAMILY, n, &text) == FcResultMatch; ++n) {
-    std::string name = reinterpret_cast<const char*>(text);
-    if (n == 0) file.family = name;
-    if (Lowercase(name) == wanted) {
-      file.family = name;
-      requireFamily = false;
-    }
+  FcPatternGetInteger(match, FC_INDEX, 0, &file.index);
+  if (FcPatternGetString(match, FC_FAMILY, 0, &text) == FcResultMatch) {
+    file.family = reinterpret_cast<const char*>(text);
   }
-  if (requireFamily) return std::nullopt;
   FcBool embolden = FcFalse;
-  if (FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) {
+  if (FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch && embolden) {
     file.style.emboldenPixels = 1;
   }
   FcMatrix* matrix = nullptr;
-  if (FcPatternGetMatrix(match.get(), FC_MATRIX, 0, &matrix) == FcResultMatch) {
+  if (FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch) {
     auto fixed = [](double value) { return static_cast<FT_Fixed>(std::lround(value * 65536.0)); };
     file.style.slant =
         FT_Matrix{fixed(matrix->xx), fixed(matrix->xy), fixed(matrix->yx), fixed(matrix->yy)};
   }
   return file;
+}
+
+// The file of a family at a weight and slant. With requireFamily, only a font of that family
+// counts, not the default fontconfig puts in for a name it does not know.
+std::optional<FontFile> MatchFamily(const std::string& family, int weight, bool italic,
+                                    bool requireFamily) {
+  PatternPtr pattern = FamilyPattern(family, weight, italic);
+  if (!pattern) return std::nullopt;
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (!match) return std::nullopt;
+  std::optional<FontFile> file = FileOf(match.get());
+  if (!file) return std::nullopt;
+  std::string wanted = Lowercase(family);
+  FcChar8* text = nullptr;
+  for (int n = 0; FcPatternGetString(match.get(), FC_FAMILY, n, &text) == FcResultMatch; ++n) {
+    std::string name = reinterpret_cast<const char*>(text);
+    if (Lowercase(name) == wanted) {
+      file->family = name;
+      requireFamily = false;
+    }
+  }
+  if (requireFamily) return std::nullopt;
+  return file;
+}
+
+struct FontSetCloser {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+
+// The font nearest to a family, weight and slant that has the character, in fontconfig's order
+// of preference; nothing when no installed font has it.
+std::optional<FontFile> MatchCharacter(const std::string& family, int weight, bool italic,
+                                       char32_t character) {
+  PatternPtr pattern = FamilyPattern(family, weight, italic);
+  if (!pattern) return std::nullopt;
+  FcResult result = FcResultNoMatch;
+  std::unique_ptr<FcFontSet, FontSetCloser> sorted(
+      FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
+  if (!sorted) return std::nullopt;
+  for (int n = 0; n < sorted->nfont; ++n) {
+    FcCharSet* charset = nullptr;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetCharSet(sorted->fonts[n], FC_CHARSET, 0, &charset) != FcResultMatch ||
+        !FcCharSetHasChar(charset, character) ||
+        FcPatternGetBool(sorted->fonts[n], FC_SCALABLE, 0, &scalable) != FcResultMatch ||
+        !scalable) {
+      continue;
+    }
+    PatternPtr prepared(FcFontRenderPrepare(nullptr, pattern.get(), sorted->fonts[n]));
+    if (prepared) return FileOf(prepared.get());
+  }
+  return std::nullopt;
 }
 
 // The families to try for a face name, best first.
@@ -452,12 +540,35 @@ std::shared_ptr<const Font> Resolve(const FontRequest& request, const std::strin
     if (!file) continue;
     std::shared_ptr<Face> face = OpenFace(file->path, file->index);
     if (!face) continue;
-    if (auto font = SizedFont(std::move(face), file->family, file->style, request)) return font;
+    if (auto font =
+            SizedFont(std::move(face), file->family, file->style, request, Fallback::Search)) {
+      return font;
+    }
   }
   return nullptr;
 }
 
 }  // namespace
+
+const Font* Font::FallbackFor(char32_t character) const {
+  if (fallback != Fallback::Search || !TheEngine().fontconfig.ready) return nullptr;
+  auto [entry, added] = TheEngine().fallbacks.try_emplace({family, weight, italic, character});
+  if (added) entry->second = MatchCharacter(family, weight, italic, character);
+  const std::optional<FontFile>& file = entry->second;
+  if (!file) return nullptr;
+  std::shared_ptr<const Font>& sized = fallbacks_[{file->path, file->index}];
+  if (!sized) {
+    std::shared_ptr<Face> other = OpenFace(file->path, file->index);
+    if (!other) return nullptr;
+    // The same character height, and the synthetic bold or slant this font has.
+    FontRequest request{.face = family, .height = -em, .weight = weight, .italic = italic};
+    FaceStyle otherStyle = file->style;
+    if (style.emboldenPixels > 0) otherStyle.emboldenPixels = 1;
+    if (style.slant && !otherStyle.slant) otherStyle.slant = style.slant;
+    sized = SizedFont(std::move(other), file->family, otherStyle, request, Fallback::None);
+  }
+  return sized.get();
+}
 
 std::shared_ptr<const Font> OpenFont(const FontRequest& request) {
   std::string lowerFace = Lowercase(request.face);
@@ -478,7 +589,8 @@ std::shared_ptr<const Font> OpenFontFile(const std::filesystem::path& file,
                                          const FontRequest& request) {
   if (std::shared_ptr<Face> face = OpenFace(file.string(), 0)) {
     std::string family = face->face->family_name ? face->face->family_name : "";
-    if (auto font = SizedFont(std::move(face), std::move(family), FaceStyle{}, request)) {
+    if (auto font =
+            SizedFont(std::move(face), std::move(family), FaceStyle{}, request, Fallback::None)) {
       return font;
     }
   }
@@ -495,8 +607,11 @@ std::string_view FamilyOf(const Font& font) {
 
 SIZE TextExtent(const Font& font, std::string_view text) {
   long long width = 0;
-  for (char c : text)
-    width += font.advances[static_cast<std::uint8_t>(c)];
+  for (std::size_t at = 0; at < text.size();) {
+    TextCharacter c = DecodeCharacter(text.substr(at));
+    width += font.GlyphOf(c.code).advance;
+    at += c.length;
+  }
   return {static_cast<LONG>(std::min<long long>(width, INT32_MAX)), font.metrics.height};
 }
 
@@ -526,14 +641,18 @@ void DrawGlyphs(Surface& surface, const RECT& clip, int x, int y, std::string_vi
 
   long long baseline = static_cast<long long>(y) + font.metrics.ascent;
   long long pen = x;
-  for (char c : text) {
-    auto byte = static_cast<std::uint8_t>(c);
+  // No glyph reaches further left of its pen than this, not even a slanted one from a fallback.
+  long long reach = std::max(font.metrics.maxCharWidth, 2 * font.em);
+  for (std::size_t at = 0; at < text.size();) {
+    TextCharacter c = DecodeCharacter(text.substr(at));
+    at += c.length;
     // Glyphs that start right of the clip cannot be seen; the advances are never negative.
-    if (pen - font.metrics.maxCharWidth >= area.right) break;
-    for (const Span& span : font.GlyphOf(byte).spans) {
+    if (pen - reach >= area.right) break;
+    const Glyph& glyph = font.GlyphOf(c.code);
+    for (const Span& span : glyph.spans) {
       fill(baseline + span.row, pen + span.left, pen + span.right);
     }
-    pen += font.advances[byte];
+    pen += glyph.advance;
   }
   if (font.underline) {
     long long right = x + static_cast<long long>(TextExtent(font, text).cx);

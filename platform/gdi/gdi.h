@@ -1,7 +1,10 @@
 // The GDI part of our Windows 3.x stand-in: colours and the graphic objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/host/host.h"
 #include "platform/kernel/handles.h"
@@ -271,6 +274,25 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int length);
 DWORD GetTextExtent(HDC hdc, const char* text, int length);
 BOOL GetTextExtentPoint(HDC hdc, const char* text, int length, SIZE* size);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
+
+// Text is bytes, as file names on Linux are: read as UTF-8 where they form valid UTF-8 sequences,
+// and every other byte alone as a Windows-1252 character (the five bytes that code page leaves
+// undefined stand for U+0081, U+008D, U+008F, U+0090 and U+009D, as Windows maps them). Every
+// function that measures, draws or steps through text reads it so.
+struct TextCharacter {
+  char32_t code = 0;
+  std::size_t length = 0;  // bytes, 1 to 4; 0 only for empty text
+};
+// The character that text starts with.
+TextCharacter DecodeCharacter(std::string_view text);
+// The start of the character that holds byte at (the end of the text for at past it).
+std::size_t CharacterStart(std::string_view text, std::size_t at);
+// From a character boundary, the start of the next character (the end of the text at most) and
+// of the one before (0 at least).
+std::size_t NextCharacter(std::string_view text, std::size_t at);
+std::size_t PreviousCharacter(std::string_view text, std::size_t at);
+// The UTF-8 of text read as above: the same bytes where they are valid UTF-8.
+std::string TextToUtf8(std::string_view text);
 
 // ---- Palettes ------------------------------------------------------------------------------
 

@@ -169,6 +169,52 @@ TEST_F(ConfigRunTest, AnEmptyListOffersTheAddRowAndTestAsksForAPictureFirst) {
   EXPECT_EQ(Setting("StoreBitmaps"), "1");
 }
 
+// Names as Linux has them, in bytes: the list shows valid UTF-8 as such and a byte that is not
+// UTF-8 as its Windows-1252 character, so two spellings of the same characters look the same;
+// CONTROL.INI keeps the bytes when an entry is stored again.
+TEST_F(ConfigRunTest, NamesThatAreNotAsciiShowAsUtf8AndKeepTheirBytes) {
+  const std::vector<std::string> names = {
+      "/pics/plain.bmp",
+      "/pics/caf\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC.bmp",
+      "/pics/caf\xC3\xA9.bmp",  // UTF-8
+      "/pics/caf\xE9.bmp",      // the same in Windows-1252
+      "/pics/\xE9t\xE9.bmp",    // not UTF-8
+      "/pics/\xC3\xA9t\xC3\xA9.bmp",
+  };
+  std::vector<std::string> entries;
+  for (const std::string& name : names)
+    entries.push_back(name + ",0,0,0,5,0,Flip");
+  Settings(entries);
+  Run(ShotAt(500, "names") + DumpAt(600, "start") + Row(1000, 5) +
+      ReplaceText(1500, kSeconds, "9") + Click(2500, kOk) + Row(3000, 2) + Click(3500, kOk) +
+      At(4000, "end"));
+  ASSERT_TRUE(ListOf(Dump("start")));
+  std::vector<std::string> rows = {kAddRow};
+  rows.insert(rows.end(), names.begin(), names.end());
+  EXPECT_EQ(ListOf(Dump("start"))->rows, rows);
+
+  // Rows k and l of the list look the same.
+  Screenshot shot = Shot("names");
+  ListRows list = MeasureConfigList(640, 480);
+  auto sameRows = [&](int k, int l) {
+    int differences = 0;
+    for (int y = 0; y < list.itemHeight; ++y) {
+      for (int x = list.list.left + 1; x < list.list.right - 1; ++x) {
+        differences += shot.At(x, list.list.top + 1 + k * list.itemHeight + y) !=
+                       shot.At(x, list.list.top + 1 + l * list.itemHeight + y);
+      }
+    }
+    return differences == 0;
+  };
+  EXPECT_TRUE(sameRows(3, 4)) << "caf\xC3\xA9";
+  EXPECT_TRUE(sameRows(5, 6)) << "\xC3\xA9t\xC3\xA9";
+  EXPECT_FALSE(sameRows(1, 3));
+
+  entries[4] = names[4] + ",0,0,0,9,0,Flip";
+  for (std::size_t n = 0; n < entries.size(); ++n)
+    EXPECT_EQ(Setting("image" + std::to_string(n + 1)), entries[n]) << n;
+}
+
 TEST_F(ConfigRunTest, TheTwoOptionsFlipOnEveryClickAndAreWrittenWhenTheDialogCloses) {
   Settings({}, "MakeSetup=0\nStoreBitmaps=1\n");
   Run(ShotAt(500, "before") + Click(1000, kStore) + Click(2000, kStore) + Click(3000, kSetup) +

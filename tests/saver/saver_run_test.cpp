@@ -366,6 +366,27 @@ TEST_F(NoticeRunTest, EachProblemIsReportedOnTheScreen) {
   }
 }
 
+// The notice for a missing picture draws its name as UTF-8, and a byte that is not UTF-8 as its
+// Windows-1252 character: the line looks as the same characters spelled otherwise do.
+TEST_F(NoticeRunTest, TheNameInANoticeIsDrawnAsUtf8) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string drawnAs;
+  };
+  const Case cases[] = {
+      {"ASCII", "plain.bmp", "plain.bmp"},
+      {"Latin-1 accent", "caf\xC3\xA9.bmp", "caf\xE9.bmp"},
+      {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC.bmp", "\xE6\x97\xA5\xE6\x9C\xAC.bmp"},
+      {"not UTF-8", "\xE9t\xE9.bmp", "\xC3\xA9t\xC3\xA9.bmp"},
+  };
+  for (const Case& c : cases) {
+    std::string saver = Saver({scratch.Path(c.file) + ",0,0,128,5,10,Flip"});
+    Run(saver, Shots({2}) + At(3, "end"));
+    ExpectLines(Shot(2), 32, {{10, " Can not find: " + scratch.Path(c.drawnAs) + "!"}}, c.name);
+  }
+}
+
 // A picture that cannot be shown keeps its notice for its seconds on screen, counted from its
 // first tick, and then the list goes on: 2 seconds give way at 3001 ms.
 TEST_F(NoticeRunTest, APictureThatCannotBeShownGivesWayAfterItsSeconds) {

@@ -13,6 +13,7 @@
 
 #include "data/saver_file_layout.h"
 #include "data/xscreensaver_list.h"
+#include "platform/gdi/gdi.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/saver/program_run.h"
 
@@ -135,6 +136,67 @@ TEST_F(ToolTest, MakeWithoutStoringListsTheEntriesBehindTheImage) {
                 "      \"location\": 0,\n      \"storedSize\": null\n    }\n  ]\n}\n");
 }
 
+// The values of every member named key in a JSON document, decoded from JSON's string form
+// (the escapes \" \\ \/ \b \f \n \r \t and \u00XX, the only ones the tool may write).
+std::vector<std::string> JsonStrings(const std::string& json, const std::string& key) {
+  std::vector<std::string> values;
+  const std::string opening = "\"" + key + "\": \"";
+  for (std::size_t at = json.find(opening); at != std::string::npos; at = json.find(opening, at)) {
+    std::string value;
+    for (at += opening.size(); at < json.size() && json[at] != '"'; ++at) {
+      if (json[at] != '\\') {
+        value += json[at];
+        continue;
+      }
+      char escaped = json[++at];
+      std::string_view plain = "\"\\/bfnrt", meant = "\"\\/\b\f\n\r\t";
+      if (escaped == 'u') {
+        EXPECT_EQ(json.substr(at + 1, 2), "00") << "only control characters are escaped";
+        value += static_cast<char>(std::stoi(json.substr(at + 3, 2), nullptr, 16));
+        at += 4;
+      } else {
+        value += meant[plain.find(escaped)];
+      }
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
+// Names as Linux has them: bytes, mostly UTF-8. The saver's list keeps the bytes; inspect writes
+// valid UTF-8 as it is and a byte that is not UTF-8 as its Windows-1252 character.
+TEST_F(ToolTest, NamesThatAreNotAsciiKeepTheirBytesAndInspectWritesThemAsUtf8) {
+  struct Name {
+    std::string bytes;
+    std::string inJson;
+  };
+  const Name names[] = {
+      {"plain.bmp", "plain.bmp"},
+      {"caf\xC3\xA9.bmp", "caf\xC3\xA9.bmp"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.bmp", "\xE6\x97\xA5\xE6\x9C\xAC.bmp"},
+      {"\xE9t\xE9.bmp", "\xC3\xA9t\xC3\xA9.bmp"},
+      {"say \"hi\"\t\\.bmp", "say \"hi\"\t\\.bmp"},
+  };
+  std::vector<std::string> args = {"make", "--out", scratch.Path("names.scr"), "--from", kMaker};
+  std::string list = "\r\n";
+  for (const Name& name : names) {
+    args.push_back(name.bytes + ",0,0,0,5,0");
+    list += name.bytes + ",0,0,0,5,0,Location=0\r\n";
+  }
+  ToolRun made = Run(args);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(ReadWholeFile(scratch.Path("names.scr")).substr(layout.imageLength), list);
+
+  ToolRun inspected = Run({"inspect", scratch.Path("names.scr")});
+  ASSERT_EQ(inspected.exitCode, 0) << inspected.err;
+  EXPECT_EQ(win::TextToUtf8(inspected.out), inspected.out) << "all of it valid UTF-8";
+  std::vector<std::string> expected;
+  for (const Name& name : names)
+    expected.push_back(name.inJson);
+  EXPECT_EQ(JsonStrings(inspected.out, "path"), expected);
+  EXPECT_NE(inspected.out.find("say \\\"hi\\\"\\u0009\\\\.bmp"), std::string::npos);
+}
+
 TEST_F(ToolTest, MakeWithStoringCopiesEachFileAtItsLocation) {
   std::string picture(3000, '\0');
   for (std::size_t i = 0; i < picture.size(); ++i)
@@ -168,7 +230,8 @@ TEST_F(ToolTest, MakeWithStoringCopiesEachFileAtItsLocation) {
   EXPECT_EQ(inspected.exitCode, 0) << inspected.err;
   EXPECT_NE(inspected.out.find("\"description\": \"Cats and a movie, described at\""),
             std::string::npos);
-  EXPECT_NE(inspected.out.find("caf\\u00e9 \\\"quoted\\\".avi"), std::string::npos);
+  // The name is not valid UTF-8: its byte 0xE9 shows as the Windows-1252 character.
+  EXPECT_NE(inspected.out.find("caf\xC3\xA9 \\\"quoted\\\".avi"), std::string::npos);
   EXPECT_NE(inspected.out.find("\"isMovie\": true"), std::string::npos);
   for (std::string size : {"3000", "11", "3000"}) {
     std::size_t at = inspected.out.find("\"storedSize\": " + size);

@@ -1,5 +1,7 @@
 // The font engine behind GDI text: faces found through fontconfig, glyphs rendered by FreeType
-// in monochrome, as Windows 3.x drew text, from text in the Windows ANSI code page 1252.
+// in monochrome, as Windows 3.x drew text, from text read as DecodeCharacter reads it (UTF-8, and
+// code page 1252 for bytes that are not valid UTF-8). A character the face lacks comes from the
+// nearest font that fontconfig finds with it, at the same size; one that no font has is a box.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,8 @@ class Font;
 // "Arial", "System" to Liberation Sans; "Courier" to Liberation Mono; "Times New Roman" to
 // Liberation Serif), other names to the fontconfig font of that family; what is not installed
 // falls back to Liberation Sans, then DejaVu Sans, then any font fontconfig offers, and without
-// any font file to a built-in font that draws boxes. The same request gives the same Font.
+// any font file to a built-in font that draws boxes. The metrics are those of the face alone. The
+// same request gives the same Font.
 std::shared_ptr<const Font> OpenFont(const FontRequest& request);
 // Opens the font in one file, uncached (the face name of the request is not used); an unreadable
 // or broken file gives the built-in font.
@@ -60,8 +63,7 @@ std::shared_ptr<const Font> OpenFontFile(const std::filesystem::path& file,
 FontMetrics MetricsOf(const Font& font);
 // The family that was opened ("Liberation Sans", ...), empty for the built-in font.
 std::string_view FamilyOf(const Font& font);
-// Width in pixels of text (code page 1252 bytes), the sum of the advances of its characters,
-// and the height of the cell.
+// Width in pixels of text, the sum of the advances of its characters, and the height of the cell.
 SIZE TextExtent(const Font& font, std::string_view text);
 // Dialog base units of a dialog in this font: the average width of the 52 letters of the
 // alphabet, rounded, and the cell height.

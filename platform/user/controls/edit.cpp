@@ -1,6 +1,9 @@
 // The "Edit" class: a single-line text field with a caret, a selection, password characters
-// and horizontal scrolling.
+// and horizontal scrolling. Positions are byte offsets into the text that fall on character
+// boundaries (as DecodeCharacter reads the text), so the caret and the selection never split a
+// character.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,24 +36,37 @@ DWORD StyleOf(HWND hwnd) {
   return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
 }
 
-std::string ShownText(const EditRecord& e, std::string_view text) {
-  return e.passwordChar ? std::string(text.size(), e.passwordChar) : std::string(text);
+// What the field shows for the bytes [from, to) of text: the text, or one password character
+// for each of its characters.
+std::string ShownText(const EditRecord& e, std::string_view text, std::size_t from,
+                      std::size_t to) {
+  std::string_view part = text.substr(from, to - from);
+  if (!e.passwordChar) return std::string(part);
+  std::string shown;
+  for (std::size_t at = 0; at < part.size(); at = NextCharacter(part, at))
+    shown += e.passwordChar;
+  return shown;
 }
 
-// offsets[i]: where character i starts, from the start of the text; one more entry for the end.
-// Text widths are the sums of the characters' advances.
-std::vector<int> Offsets(HDC hdc, const std::string& shown) {
-  int widths[256];
-  std::fill(std::begin(widths), std::end(widths), -1);
-  std::vector<int> offsets(shown.size() + 1, 0);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    int& w = widths[static_cast<unsigned char>(shown[i])];
-    if (w < 0) {
+// offsets[i]: where the character at byte i starts, from the start of the text, and the same
+// for the bytes inside it; one more entry for the end. Text widths are the sums of the
+// characters' advances.
+std::vector<int> Offsets(HDC hdc, const EditRecord& e, std::string_view text) {
+  std::map<char32_t, int> widths;
+  std::vector<int> offsets(text.size() + 1, 0);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t next = NextCharacter(text, at);
+    auto [width, added] = widths.try_emplace(DecodeCharacter(text.substr(at)).code);
+    if (added) {
+      std::string shown = ShownText(e, text, at, next);
       SIZE size;
-      GetTextExtentPoint(hdc, &shown[i], 1, &size);
-      w = size.cx;
+      GetTextExtentPoint(hdc, shown.data(), static_cast<int>(shown.size()), &size);
+      width->second = size.cx;
     }
-    offsets[i + 1] = offsets[i] + w;
+    std::fill(offsets.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+              offsets.begin() + static_cast<std::ptrdiff_t>(next), offsets[at]);
+    offsets[next] = offsets[at] + width->second;
+    at = next;
   }
   return offsets;
 }
@@ -70,9 +86,9 @@ void KeepCaretVisible(HWND hwnd, EditRecord& e, const std::vector<int>& offsets)
   int width = TextWidth(hwnd);
   e.first = std::min(e.first, e.caret);
   while (e.first < e.caret && offsets[e.caret] - offsets[e.first] > width)
-    ++e.first;
-  while (e.first > 0 && offsets.back() - offsets[e.first - 1] <= width)
-    --e.first;
+    e.first = NextCharacter(e.text, e.first);
+  while (e.first > 0 && offsets.back() - offsets[PreviousCharacter(e.text, e.first)] <= width)
+    e.first = PreviousCharacter(e.text, e.first);
 }
 
 void Paint(HWND hwnd, HDC hdc, const EditRecord& e, const std::vector<int>& offsets) {
@@ -83,13 +99,13 @@ void Paint(HWND hwnd, HDC hdc, const EditRecord& e, const std::vector<int>& offs
   GetTextMetrics(hdc, &tm);
   int top = std::max<int>((client.bottom - tm.tmHeight) / 2, 0);
   int base = kMargin - offsets[e.first];
-  std::string shown = ShownText(e, e.text);
   SetBkMode(hdc, TRANSPARENT);
   if (!IsWindowEnabled(hwnd)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
   auto draw = [&](std::size_t from, std::size_t to) {
-    TextOut(hdc, base + offsets[from], top, shown.data() + from, static_cast<int>(to - from));
+    std::string shown = ShownText(e, e.text, from, to);
+    TextOut(hdc, base + offsets[from], top, shown.data(), static_cast<int>(shown.size()));
   };
-  draw(e.first, shown.size());
+  draw(e.first, e.text.size());
   bool showSelection = e.focused || (StyleOf(hwnd) & ES_NOHIDESEL);
   std::size_t low = std::max(std::min(e.anchor, e.caret), e.first);
   std::size_t high = std::max(e.anchor, e.caret);
@@ -107,7 +123,7 @@ void Refresh(HWND hwnd) {
   EditRecord* e = RecordOf<EditRecord>(hwnd);
   if (!e) return;
   ClientFontDC dc(hwnd, e->font);
-  std::vector<int> offsets = Offsets(dc.get(), ShownText(*e, e->text));
+  std::vector<int> offsets = Offsets(dc.get(), *e, e->text);
   KeepCaretVisible(hwnd, *e, offsets);
   if (IsWindowVisible(hwnd)) Paint(hwnd, dc.get(), *e, offsets);
 }
@@ -131,16 +147,18 @@ void ReplaceSelection(HWND hwnd, std::string_view insert, By by) {
   std::size_t room = e->limit > kept ? e->limit - kept : 0;
   bool cut = insert.size() > room;
   std::string taken(insert.substr(0, room));
+  // The limit counts bytes, but a character goes in whole or not at all.
+  if (cut) taken.resize(CharacterStart(insert, room));
   if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) {
     ClientFontDC dc(hwnd, e->font);
     int width = TextWidth(hwnd);
     auto fits = [&] {
       std::string next = e->text;
       next.replace(low, high - low, taken);
-      return Offsets(dc.get(), ShownText(*e, next)).back() <= width;
+      return Offsets(dc.get(), *e, next).back() <= width;
     };
     while (!taken.empty() && !fits()) {
-      taken.pop_back();
+      taken.resize(PreviousCharacter(taken, taken.size()));
       cut = true;
     }
   }
@@ -174,10 +192,10 @@ void KeyDown(HWND hwnd, EditRecord& e, WPARAM key, LPARAM) {
   bool collapse = extend == Extend::No && low < high;
   switch (static_cast<int>(key)) {
     case VK_LEFT:
-      MoveCaret(hwnd, collapse ? low : e.caret - (e.caret > 0 ? 1 : 0), extend);
+      MoveCaret(hwnd, collapse ? low : PreviousCharacter(e.text, e.caret), extend);
       break;
     case VK_RIGHT:
-      MoveCaret(hwnd, collapse ? high : e.caret + 1, extend);
+      MoveCaret(hwnd, collapse ? high : NextCharacter(e.text, e.caret), extend);
       break;
     case VK_HOME:
       MoveCaret(hwnd, 0, extend);
@@ -186,7 +204,7 @@ void KeyDown(HWND hwnd, EditRecord& e, WPARAM key, LPARAM) {
       MoveCaret(hwnd, e.text.size(), extend);
       break;
     case VK_DELETE:
-      if (low == high && e.caret < e.text.size()) e.anchor = e.caret + 1;
+      if (low == high && e.caret < e.text.size()) e.anchor = NextCharacter(e.text, e.caret);
       ReplaceSelection(hwnd, "", By::User);
       break;
     default:
@@ -196,7 +214,7 @@ void KeyDown(HWND hwnd, EditRecord& e, WPARAM key, LPARAM) {
 
 void Char(HWND hwnd, EditRecord& e, unsigned char c) {
   if (c == '\b') {
-    if (e.anchor == e.caret && e.caret > 0) e.anchor = e.caret - 1;
+    if (e.anchor == e.caret && e.caret > 0) e.anchor = PreviousCharacter(e.text, e.caret);
     ReplaceSelection(hwnd, "", By::User);
   } else if (c >= 0x20 && c != 0x7F) {
     char typed = static_cast<char>(c);
@@ -207,13 +225,14 @@ void Char(HWND hwnd, EditRecord& e, unsigned char c) {
 // The character boundary nearest to x in client coordinates.
 std::size_t IndexAt(HWND hwnd, const EditRecord& e, int x) {
   ClientFontDC dc(hwnd, e.font);
-  std::vector<int> offsets = Offsets(dc.get(), ShownText(e, e.text));
+  std::vector<int> offsets = Offsets(dc.get(), e, e.text);
   int target = x - kMargin + offsets[e.first];
   auto after = std::lower_bound(offsets.begin(), offsets.end(), target);
   if (after == offsets.end()) return e.text.size();
   auto index = static_cast<std::size_t>(after - offsets.begin());
   if (index > 0 && target - offsets[index - 1] < *after - target) --index;
-  return index;
+  // A byte inside a character has the offset of the character's start: snap to that start.
+  return CharacterStart(e.text, index);
 }
 
 void MouseDown(HWND hwnd, LPARAM lParam) {
@@ -237,7 +256,7 @@ LRESULT GetSelection(const EditRecord& e, WPARAM wParam, LPARAM lParam) {
 void SetSelection(HWND hwnd, EditRecord& e, std::intptr_t anchor, std::intptr_t caret) {
   std::size_t size = e.text.size();
   auto position = [&](std::intptr_t v) {
-    return v < 0 ? size : std::min(static_cast<std::size_t>(v), size);
+    return v < 0 ? size : CharacterStart(e.text, static_cast<std::size_t>(v));
   };
   e.caret = position(caret);
   e.anchor = anchor < 0 ? e.caret : position(anchor);

@@ -1,7 +1,10 @@
 #include "platform/gdi/internal/font_engine.h"
 
+#include "platform/gdi/gdi.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -401,6 +404,98 @@ TEST_F(FontFile, MissingOrBrokenFileGivesTheBuiltInBoxes) {
     // Only the underline, which the request asked for, is drawn for a space.
     EXPECT_EQ(InkCount(Picture(*font, " ")), TextExtent(*font, " ").cx);
   }
+}
+
+TEST(TextDecoding, ValidUtf8IsReadAsSuchAndEveryOtherByteAsWindows1252) {
+  struct Case {
+    const char* name;
+    std::string text;
+    char32_t code;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"ASCII", "a", U'a', 1},
+      {"two bytes", "\xC3\xA9", U'\u00E9', 2},
+      {"three bytes", "\xE6\x97\xA5", U'\u65E5', 3},
+      {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"highest", "\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+      {"lone Latin-1 byte", "\xE9t", U'\u00E9', 1},
+      {"1252 only", "\x80", U'\u20AC', 1},
+      {"undefined in 1252", "\x81", U'\u0081', 1},
+      {"lone continuation", "\xA9", U'\u00A9', 1},
+      {"overlong", "\xC0\xAF", U'\u00C0', 1},
+      {"overlong three bytes", "\xE0\x80\xAF", U'\u00E0', 1},
+      {"surrogate", "\xED\xA0\x80", U'\u00ED', 1},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", U'\u00F4', 1},
+      {"cut short", "\xE6\x97", U'\u00E6', 1},
+      {"cut short by ASCII", "\xE6\x97x", U'\u00E6', 1},
+  };
+  for (const Case& c : cases) {
+    TextCharacter decoded = DecodeCharacter(c.text);
+    EXPECT_EQ(decoded.code, c.code) << c.name;
+    EXPECT_EQ(decoded.length, c.length) << c.name;
+  }
+  EXPECT_EQ(DecodeCharacter("").length, 0u);
+}
+
+TEST(TextDecoding, StepsAndConversionAgreeOnCharacterBoundaries) {
+  // é (2), 日 (3), x, the lone 0xE9 (1252 é), a cut-short sequence (two lone bytes), 😀 (4).
+  const std::string text = "\xC3\xA9\xE6\x97\xA5x\xE9\xE6\x97\xF0\x9F\x98\x80";
+  const std::vector<std::size_t> boundaries = {0, 2, 5, 6, 7, 8, 9};
+  std::vector<std::size_t> forward, backward;
+  for (std::size_t at = 0; at < text.size(); at = NextCharacter(text, at))
+    forward.push_back(at);
+  for (std::size_t at = text.size(); at > 0;) {
+    at = PreviousCharacter(text, at);
+    backward.insert(backward.begin(), at);
+  }
+  EXPECT_EQ(forward, boundaries);
+  EXPECT_EQ(backward, boundaries);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::size_t start = *(std::upper_bound(boundaries.begin(), boundaries.end(), at) - 1);
+    EXPECT_EQ(CharacterStart(text, at), start) << at;
+  }
+  EXPECT_EQ(CharacterStart(text, 100), text.size());
+  EXPECT_EQ(NextCharacter(text, text.size()), text.size());
+  EXPECT_EQ(PreviousCharacter(text, 0), 0u);
+  EXPECT_EQ(TextToUtf8(text), "\xC3\xA9\xE6\x97\xA5x\xC3\xA9\xC3\xA6\xE2\x80\x94\xF0\x9F\x98\x80");
+  EXPECT_EQ(TextToUtf8("\x80\x81"), "\xE2\x82\xAC\xC2\x81");
+}
+
+// Characters whose glyphs are compared, drawn alone in the dialog font.
+class NonAsciiText : public testing::Test {
+ protected:
+  const Font& font = Open("MS Sans Serif", -11);
+  std::vector<std::uint32_t> Pixels(std::string_view text) { return Picture(font, text).pixels; }
+};
+
+TEST_F(NonAsciiText, Utf8AndWindows1252SpellingsOfALatinNameDrawTheSame) {
+  // The bytes of "café" in UTF-8 are one character "é", not the two "Ã©".
+  EXPECT_EQ(Pixels("caf\xC3\xA9"), Pixels("caf\xE9"));
+  EXPECT_EQ(TextExtent(font, "caf\xC3\xA9").cx, TextExtent(font, "caf\xE9").cx);
+  EXPECT_NE(Pixels("caf\xC3\xA9"), Pixels("caf\xC3\x83\xC2\xA9"));
+  EXPECT_EQ(Pixels("\xE2\x82\xAC"), Pixels("\x80")) << "the euro sign";
+}
+
+TEST_F(NonAsciiText, CjkComesFromAFallbackFontAndWhatNoFontHasIsABox) {
+  const std::string nichi = "\xE6\x97\xA5", hon = "\xE6\x9C\xAC";
+  // U+0001 and a private-use character of plane 16: no font has a glyph for either.
+  const std::string control = "\x01", unknown = "\xF4\x8F\xBF\xBD";
+  std::vector<std::uint32_t> box = Pixels(control);
+  EXPECT_GT(InkCount(Picture(font, control)), 0);
+  EXPECT_EQ(Pixels(unknown), box);
+  for (const std::string& cjk : {nichi, hon}) {
+    EXPECT_GT(InkCount(Picture(font, cjk)), 20) << cjk;
+    EXPECT_NE(Pixels(cjk), box) << cjk;
+    // A full-width glyph, about as wide as the font is high.
+    EXPECT_GE(TextExtent(font, cjk).cx, MetricsOf(font).height - MetricsOf(font).internalLeading)
+        << cjk;
+  }
+  EXPECT_NE(Pixels(nichi), Pixels(hon));
+  EXPECT_EQ(TextExtent(font, nichi + hon).cx,
+            TextExtent(font, nichi).cx + TextExtent(font, hon).cx);
+  // A glyph that is missing never shows as the bytes' Windows-1252 characters.
+  EXPECT_NE(Pixels(nichi), Pixels("\xC3\xA6\xE2\x80\x94\xC2\xA5"));
 }
 
 }  // namespace

@@ -810,6 +810,61 @@ TEST_F(ControlsTest, EditingKeysChangeTheTextAndTheSelection) {
   }
 }
 
+// "é" (two bytes of UTF-8), "日" (three), "x", and the byte 0xE9 that is not valid UTF-8 and
+// stands alone as the Windows-1252 "é": the caret and the selection step over whole characters.
+TEST_F(ControlsTest, TheCaretAndTheSelectionStepOverWholeCharacters) {
+  const std::string kText = "\xC3\xA9\xE6\x97\xA5x\xE9";
+  struct Case {
+    const char* keys;
+    std::string text;
+    DWORD start, end;
+  };
+  const Case cases[] = {
+      {"<End> <BS>", "\xC3\xA9\xE6\x97\xA5x", 6, 6},
+      {"<End> <Left> <Left> <BS>", "\xC3\xA9x\xE9", 2, 2},
+      {"<Home> <Right> <Del>", "\xC3\xA9x\xE9", 2, 2},
+      {"<Home> <S-Right> <S-Right>", kText, 0, 5},
+      {"<End> <S-Left> <S-Left> <S-Left>", kText, 2, 7},
+      {"<Home> <Right> <Right> <Right> <Right> <Right>", kText, 7, 7},
+  };
+  for (const Case& c : cases) {
+    HWND edit = Make("Edit", kText.c_str(), WS_BORDER | ES_AUTOHSCROLL, {10, 10, 200, 30}, 6);
+    SetFocus(edit);
+    PlayKeys(c.keys);
+    EXPECT_EQ(Text(edit), c.text) << c.keys;
+    EXPECT_EQ(Selection(edit), std::make_pair(c.start, c.end)) << c.keys;
+    DestroyWindow(edit);
+  }
+
+  HWND edit = Make("Edit", kText.c_str(), WS_BORDER | ES_AUTOHSCROLL, {10, 10, 200, 30}, 6);
+  SendMessage(edit, EM_SETSEL, 1, 3);
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{2})) << "inside a character: its start";
+  // A click just left of the end of "日" puts the caret after it, and just right of its start
+  // before it.
+  HDC dc = GetDC(edit);
+  SIZE before, through;
+  GetTextExtentPoint(dc, kText.data(), 2, &before);
+  GetTextExtentPoint(dc, kText.data(), 5, &through);
+  ReleaseDC(edit, dc);
+  ASSERT_GT(through.cx - before.cx, 6);
+  for (auto [x, caret] :
+       {std::pair{through.cx - 1, DWORD{5}}, std::pair{before.cx + 3, DWORD{2}}}) {
+    SendMessage(edit, WM_LBUTTONDOWN, 0, MAKELPARAM(2 + x, 5));
+    SendMessage(edit, WM_LBUTTONUP, 0, MAKELPARAM(2 + x, 5));
+    EXPECT_EQ(Selection(edit), std::make_pair(caret, caret)) << x;
+  }
+  // The limit counts bytes; a character that does not fit whole stays out.
+  SetWindowText(edit, "");
+  SendMessage(edit, EM_LIMITTEXT, 4, 0);
+  SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("\xC3\xA9\xE6\x97\xA5"));
+  EXPECT_EQ(Text(edit), "\xC3\xA9");
+
+  // One placeholder for each character of a password.
+  HWND secret = Make("Edit", "\xC3\xA9\xE6\x97\xA5", WS_BORDER | ES_PASSWORD, {10, 10, 100, 30});
+  HWND plain = Make("Edit", "**", WS_BORDER, {10, 40, 100, 60});
+  EXPECT_EQ(Pixels(secret), Pixels(plain));
+}
+
 TEST_F(ControlsTest, SelectionMessages) {
   HWND edit = Make("Edit", "abcdef", WS_BORDER | ES_AUTOHSCROLL, {10, 10, 200, 30}, 6);
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD{0}, DWORD{0}));
