@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -300,6 +301,19 @@ std::optional<std::size_t> IndexOf(const ProgramsList& list, std::string_view sa
   return std::nullopt;
 }
 
+// The number that the last "selected:" resource holds, if it holds one.
+std::optional<std::size_t> SelectedIndex(std::string_view text) {
+  auto parsed = ParseSettings(text, kSelectedResource);
+  if (!parsed || !parsed->wanted) return std::nullopt;
+  const ResourcePlace& place = *parsed->wanted;
+  std::string_view value = TrimBlanks(
+      text.substr(place.valueStart, parsed->lines[place.firstLine].end - place.valueStart));
+  std::size_t index = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
+  if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  return index;
+}
+
 // The text with "mode: one" and "selected:" the index of the saver's entry.
 std::expected<std::string, std::string> SelectSaver(std::string text, std::string_view saverPath) {
   auto parsed = ParseSettings(text);
@@ -411,9 +425,19 @@ std::expected<EditedSettings, std::string> RemoveSaverFromSettings(std::string_v
       }
       break;
     }
+    // "selected:" counts the entries: one taken out before it moves the selection back, so
+    // that it names the same saver as before.
+    auto removedIndex = static_cast<std::size_t>(found - list.entries.data());
+    std::optional<std::size_t> selected = SelectedIndex(edited.text);
     Range range = RemovalRange(edited.text, list, *found);
     edited.text.erase(range.start, range.end - range.start);
     edited.change = ListChange::Removed;
+    if (selected && removedIndex < *selected) {
+      auto moved =
+          SetResource(std::move(edited.text), kSelectedResource, std::to_string(*selected - 1));
+      if (!moved) return std::unexpected(moved.error());
+      edited.text = std::move(*moved);
+    }
   }
   return edited;
 }

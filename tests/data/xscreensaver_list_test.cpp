@@ -275,6 +275,29 @@ TEST(XscreensaverListTest, SelectingMakesTheSaverTheOneXscreensaverShows) {
   EXPECT_EQ(AddSaverToSettings(random, kCats)->text, "mode:\t\trandom\n" + listing);
 }
 
+// "selected:" counts the entries, so taking the saver out before the selected one moves the
+// selection back to keep naming the same saver; after it, or with no selection, nothing moves.
+TEST(XscreensaverListTest, TakingASaverOutKeepsTheSelectionOnTheSameSaver) {
+  const std::string entries =
+      "programs:\t\\\n\t\tmaze --root\t\\n\\\n" + kMiddle + "\t\tqix --root\t\\n\\\n\n";
+  const std::string without = "programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tqix --root\t\\n\\\n\n";
+  const std::vector<SelectCase> cases = {
+      {"selected after it", "mode:\tone\nselected:\t2\n" + entries,
+       "mode:\tone\nselected:\t1\n" + without},
+      {"selected before it", "mode:\tone\nselected:\t0\n" + entries,
+       "mode:\tone\nselected:\t0\n" + without},
+      {"no number selected", "selected:\n" + entries, "selected:\n" + without},
+      {"no selection", entries, without},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto removed = RemoveSaverFromSettings(c.original, kSaver);
+    ASSERT_TRUE(removed) << removed.error();
+    EXPECT_EQ(removed->change, ListChange::Removed);
+    EXPECT_EQ(removed->text, c.selected);
+  }
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
