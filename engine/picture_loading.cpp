@@ -383,6 +383,24 @@ PictureVerdict JudgePictureFile(const std::string& path) {
   return PictureVerdict::KindNotRead;
 }
 
+std::string_view VerdictReason(PictureVerdict verdict) {
+  switch (verdict) {
+    case PictureVerdict::Shows:
+      break;
+    case PictureVerdict::CannotOpen:
+      return "The file cannot be opened.";
+    case PictureVerdict::NotBitmap:
+      return "The saver shows only .BMP pictures.";
+    case PictureVerdict::KindNotRead:
+      return "It is a kind of .BMP picture the saver does not read.";
+    case PictureVerdict::TooManyPixels:
+      return "Height multiplied by width exceeds the 200,000 pixels the saver shows.";
+    case PictureVerdict::SideTooLong:
+      return "One of its sides is longer than the saver shows.";
+  }
+  return "";
+}
+
 PictureSize LoadedPictureSize() {
   const win::BITMAPINFOHEADER* header = DisplayEngine().picture.header;
   return header ? SizeOf(*header) : PictureSize::TooManyPixels;

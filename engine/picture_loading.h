@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/gdi/gdi.h"
 
@@ -30,6 +31,8 @@ enum class PictureVerdict {
   SideTooLong,    // a side longer than the engine's coordinates hold
 };
 PictureVerdict JudgePictureFile(const std::string& path);
+// Why the saver does not show a picture of that verdict, as a sentence; empty for Shows.
+std::string_view VerdictReason(PictureVerdict verdict);
 // Whether the loaded picture's size fits.
 bool PictureFits();
 // Selects the picture's palette into the window's device context as a foreground palette,

@@ -133,9 +133,10 @@ std::expected<Decoded, std::string> DecodePng(std::span<const std::uint8_t> byte
   Decoded decoded;
   std::vector<std::uint8_t> rows;
   std::vector<png_bytep> rowPointers;
-  bool read = info && ReadPng(png, info, source, decoded, rows, rowPointers);
-  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  if (!info) return std::unexpected("no memory to read the PNG picture");
+  bool made = info != nullptr;
+  bool read = made && ReadPng(png, info, source, decoded, rows, rowPointers);
+  png_destroy_read_struct(&png, made ? &info : nullptr, nullptr);
+  if (!made) return std::unexpected("no memory to read the PNG picture");
   if (!read) return std::unexpected("a damaged PNG picture (" + source.error + ")");
   return decoded;
 }
