@@ -148,7 +148,8 @@ std::expected<Decoded, std::string> DecodeJpeg(std::span<const std::uint8_t> byt
   auto size = static_cast<unsigned long>(bytes.size());
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   if (tjDecompressHeader3(decoder.get(), data, size, &width, &height, &subsampling,
-                          &colorspace) != 0) {
+                          &colorspace) != 0 ||
+      width <= 0 || height <= 0) {
     return std::unexpected(std::string("a damaged JPEG picture (") +
                            tjGetErrorStr2(decoder.get()) + ")");
   }

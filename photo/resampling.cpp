@@ -40,8 +40,10 @@ std::pair<int, int> FittingSize(int width, int height, std::int64_t maxPixels, i
   double pixels = static_cast<double>(width) * height;
   double scale = std::min({1.0, std::sqrt(maxPixels / pixels),
                            static_cast<double>(maxSide) / std::max(width, height)});
-  int w = std::max(1, static_cast<int>(width * scale));
-  int h = std::max(1, static_cast<int>(height * scale));
+  // The slack keeps a side that the scale brings exactly onto a limit from falling below it.
+  constexpr double kSlack = 1e-9;
+  int w = std::clamp(static_cast<int>(width * scale + kSlack), 1, maxSide);
+  int h = std::clamp(static_cast<int>(height * scale + kSlack), 1, maxSide);
   // Rounding may leave a pixel too many; the longer side gives way.
   while (std::int64_t{w} * h > maxPixels) (w >= h ? w : h) -= 1;
   return {w, h};
