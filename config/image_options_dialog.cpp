@@ -34,7 +34,7 @@ constexpr char kChangedElsewhere[] =
     "This image was changed or removed by another configuration in the meantime, so it was not "
     "deleted. The list now shows the images as they are saved.";
 constexpr char kDeleteCaption[] = "Confirm Deletion";
-constexpr char kOfferCaption[] = "Image Options";
+constexpr char kOfferCaption[] = "Make a Fitting Copy";
 constexpr char kOfferQuestion[] = "Make a copy that fits?";
 // Where fitting copies of chosen pictures go, inside the user's data folder.
 constexpr char kPicturesFolder[] = "/vistrel/pictures";
