@@ -157,7 +157,8 @@ std::string SavedText(const SetupPatched& setup) {
 }
 
 // With storing on, warns once of the listed pictures the saver cannot show, which would be
-// stored for nothing; whether the user goes on.
+// stored for nothing; whether the user goes on. A file that cannot be opened is not among them:
+// writing the saver tells of it.
 bool StoringWarningTaken() {
   const AppStateRecord& app = AppState();
   if (!app.storeFiles) return true;
@@ -166,7 +167,7 @@ bool StoringWarningTaken() {
     std::string path = EntryPath(app.imageList[i]);
     if (IsMoviePath(path)) continue;
     PictureVerdict verdict = JudgePictureFile(path);
-    if (verdict == PictureVerdict::Shows) continue;
+    if (verdict == PictureVerdict::Shows || verdict == PictureVerdict::CannotOpen) continue;
     unshown += "\r" + path + ": " + std::string(VerdictReason(verdict));
   }
   if (unshown.empty()) return true;
