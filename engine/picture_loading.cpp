@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "data/image_entry.h"
+#include "data/picture_limits.h"
 #include "data/saver_file_layout.h"
 #include "engine/display_state.h"
 #include "state/app_state.h"
@@ -28,10 +29,6 @@ constexpr std::uint32_t kReadChunk = 16384;
 constexpr std::int64_t kRunBytesPerPixel = 4;
 constexpr std::int64_t kRunBytesPerRow = 4;
 constexpr std::int64_t kRunBytesAtEnd = 16;
-constexpr std::int64_t kMaxPixels = 200000;
-// The animation's tile is the picture with a border of 2 pixels on each side, and its sides are
-// 16-bit.
-constexpr std::int64_t kMaxSide = std::numeric_limits<std::int16_t>::max() - 2 * 2;
 constexpr std::int32_t kMaxColors = 256;
 constexpr std::int32_t kCompressed = 3;
 constexpr win::DWORD kLogPaletteSize = 2000;
@@ -147,8 +144,8 @@ std::int64_t TableOffset(const win::BITMAPINFOHEADER& header) {
 PictureSize SizeOf(const win::BITMAPINFOHEADER& header) {
   auto magnitude = [](win::LONG v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
   std::int64_t width = magnitude(header.biWidth), height = magnitude(header.biHeight);
-  if (width * height > kMaxPixels) return PictureSize::TooManyPixels;
-  if (width > kMaxSide || height > kMaxSide) return PictureSize::SideTooLong;
+  if (width * height > kMaxPicturePixels) return PictureSize::TooManyPixels;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return PictureSize::SideTooLong;
   return PictureSize::Fits;
 }
 
@@ -255,7 +252,8 @@ struct PictureHeaders {
 
 // Reads the file header and the information header of the picture in span, the file at its
 // start; or why the loader cannot read the picture.
-std::expected<PictureHeaders, PictureVerdict> ReadHeaders(win::HFILE file, const PictureSpan& span) {
+std::expected<PictureHeaders, PictureVerdict> ReadHeaders(win::HFILE file,
+                                                          const PictureSpan& span) {
   PictureHeaders headers;
   if (span.length < kFileHeaderSize ||
       win::_llseek(file, static_cast<win::LONG>(span.start), win::FILE_BEGIN) < 0 ||

@@ -171,8 +171,10 @@ bool StoringWarningTaken() {
     unshown += "\r" + path + ": " + std::string(VerdictReason(verdict));
   }
   if (unshown.empty()) return true;
-  std::string text = "The saver cannot show these pictures, so storing them would only make it "
-                     "larger:" + unshown + "\r\rSave the new saver all the same?";
+  std::string text =
+      "The saver cannot show these pictures, so storing them would only make it "
+      "larger:" +
+      unshown + "\r\rSave the new saver all the same?";
   return win::MessageBox(win::GetFocus(), text.c_str(), kStoringCaption,
                          win::MB_OKCANCEL | win::MB_ICONEXCLAMATION) == win::IDOK;
 }

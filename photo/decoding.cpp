@@ -61,7 +61,8 @@ void PngRead(png_structp png, png_bytep data, png_size_t length) {
 // The EXIF block of a PNG file or a WebP file, which holds the TIFF data without the header a
 // JPEG file puts in front.
 std::vector<std::uint8_t> WithExifHeader(const std::uint8_t* data, std::size_t size) {
-  bool headed = size >= sizeof kExifHeader && std::memcmp(data, kExifHeader, sizeof kExifHeader) == 0;
+  bool headed =
+      size >= sizeof kExifHeader && std::memcmp(data, kExifHeader, sizeof kExifHeader) == 0;
   std::size_t header = headed ? 0 : sizeof kExifHeader;
   std::vector<std::uint8_t> block(header + size);
   std::copy(kExifHeader, kExifHeader + header, block.begin());
@@ -147,11 +148,11 @@ std::expected<Decoded, std::string> DecodeJpeg(std::span<const std::uint8_t> byt
   auto* data = const_cast<unsigned char*>(bytes.data());
   auto size = static_cast<unsigned long>(bytes.size());
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(decoder.get(), data, size, &width, &height, &subsampling,
-                          &colorspace) != 0 ||
+  if (tjDecompressHeader3(decoder.get(), data, size, &width, &height, &subsampling, &colorspace) !=
+          0 ||
       width <= 0 || height <= 0) {
-    return std::unexpected(std::string("a damaged JPEG picture (") +
-                           tjGetErrorStr2(decoder.get()) + ")");
+    return std::unexpected(std::string("a damaged JPEG picture (") + tjGetErrorStr2(decoder.get()) +
+                           ")");
   }
   if (!Accepts(width, height)) return std::unexpected(TooLarge(width, height));
   Decoded decoded;
@@ -163,8 +164,8 @@ std::expected<Decoded, std::string> DecodeJpeg(std::span<const std::uint8_t> byt
   if (tjDecompress2(decoder.get(), data, size, image.rgb.data(), width, 0, height, TJPF_RGB, 0) !=
           0 &&
       tjGetErrorCode(decoder.get()) != TJERR_WARNING) {
-    return std::unexpected(std::string("a damaged JPEG picture (") +
-                           tjGetErrorStr2(decoder.get()) + ")");
+    return std::unexpected(std::string("a damaged JPEG picture (") + tjGetErrorStr2(decoder.get()) +
+                           ")");
   }
   decoded.orientation = ExifOrientation(bytes);
   return decoded;
@@ -187,8 +188,7 @@ std::expected<Decoded, std::string> DecodeWebp(std::span<const std::uint8_t> byt
   image.rgb.resize(std::size_t(width) * height * 3);
   DropAlpha(rgba.get(), std::size_t(width) * height, image.rgb.data());
   WebPData data{bytes.data(), bytes.size()};
-  std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&data),
-                                                                 WebPDemuxDelete);
+  std::unique_ptr<WebPDemuxer, decltype(&WebPDemuxDelete)> demux(WebPDemux(&data), WebPDemuxDelete);
   WebPChunkIterator chunk;
   if (demux && WebPDemuxGetChunk(demux.get(), "EXIF", 1, &chunk)) {
     decoded.orientation = ExifOrientation(WithExifHeader(chunk.chunk.bytes, chunk.chunk.size));

@@ -25,9 +25,9 @@ struct Box {
 int Spread(const std::vector<Color>& colors, const Box& box, int* channel) {
   int best = -1;
   for (int c = 0; c < 3; ++c) {
-    auto [low, high] = std::minmax_element(
-        colors.begin() + box.begin, colors.begin() + box.end,
-        [c](const Color& a, const Color& b) { return a.rgb[c] < b.rgb[c]; });
+    auto [low, high] =
+        std::minmax_element(colors.begin() + box.begin, colors.begin() + box.end,
+                            [c](const Color& a, const Color& b) { return a.rgb[c] < b.rgb[c]; });
     int spread = high->rgb[c] - low->rgb[c];
     if (spread > best) {
       best = spread;
@@ -57,8 +57,9 @@ std::vector<Box> MedianCut(std::vector<Color>& colors) {
     if (widest < 0) break;
     Box box = boxes[chosen];
     auto first = colors.begin() + box.begin, last = colors.begin() + box.end;
-    std::sort(first, last,
-              [channel](const Color& a, const Color& b) { return a.rgb[channel] < b.rgb[channel]; });
+    std::sort(first, last, [channel](const Color& a, const Color& b) {
+      return a.rgb[channel] < b.rgb[channel];
+    });
     std::uint64_t total = 0;
     for (auto it = first; it != last; ++it)
       total += it->count;

@@ -2,19 +2,16 @@
 
 #include <cstring>
 
+#include "data/picture_limits.h"
 #include "photo/internal/image.h"
 
 namespace vistrel::photo {
 
 namespace {
 
-// What the saver shows: at most 200,000 pixels, and sides its 16-bit coordinates hold with the
-// tile's border of two pixels on each side.
-constexpr std::int64_t kMaxPixels = 200000;
-constexpr int kMaxSide = 32767 - 2 * 2;
-
 bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view magic) {
-  return bytes.size() >= at + magic.size() && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
+  return bytes.size() >= at + magic.size() &&
+         std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
 }
 
 }  // namespace
@@ -69,8 +66,10 @@ std::expected<std::vector<std::uint8_t>, std::string> ConvertToBmp(
   }
   if (!decoded) return std::unexpected(decoded.error());
   // Scaled first, the turn then moves the fewest pixels; the limits hold either way round.
-  internal::Image image = internal::Orient(
-      internal::FitWithin(std::move(decoded->image), kMaxPixels, kMaxSide), decoded->orientation);
+  internal::Image image =
+      internal::Orient(internal::FitWithin(std::move(decoded->image), kMaxPicturePixels,
+                                           static_cast<int>(kMaxPictureSide)),
+                       decoded->orientation);
   if (colors == Colors::Palette256) return internal::WriteBmp8(image, internal::Quantize(image));
   return internal::WriteBmp24(image);
 }

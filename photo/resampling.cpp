@@ -38,14 +38,15 @@ std::uint8_t ToByte(float value) {
 // The size a picture of width x height is scaled to.
 std::pair<int, int> FittingSize(int width, int height, std::int64_t maxPixels, int maxSide) {
   double pixels = static_cast<double>(width) * height;
-  double scale = std::min({1.0, std::sqrt(maxPixels / pixels),
-                           static_cast<double>(maxSide) / std::max(width, height)});
+  double scale = std::min(
+      {1.0, std::sqrt(maxPixels / pixels), static_cast<double>(maxSide) / std::max(width, height)});
   // The slack keeps a side that the scale brings exactly onto a limit from falling below it.
   constexpr double kSlack = 1e-9;
   int w = std::clamp(static_cast<int>(width * scale + kSlack), 1, maxSide);
   int h = std::clamp(static_cast<int>(height * scale + kSlack), 1, maxSide);
   // Rounding may leave a pixel too many; the longer side gives way.
-  while (std::int64_t{w} * h > maxPixels) (w >= h ? w : h) -= 1;
+  while (std::int64_t{w} * h > maxPixels)
+    (w >= h ? w : h) -= 1;
   return {w, h};
 }
 
@@ -93,13 +94,32 @@ Image Orient(const Image& image, int orientation) {
     for (int x = 0; x < out.width; ++x) {
       int sx = x, sy = y;
       switch (orientation) {
-        case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-        case 4: sy = h - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y; sy = x; break;
+        case 2:
+          sx = w - 1 - x;
+          break;
+        case 3:
+          sx = w - 1 - x;
+          sy = h - 1 - y;
+          break;
+        case 4:
+          sy = h - 1 - y;
+          break;
+        case 5:
+          sx = y;
+          sy = x;
+          break;
+        case 6:
+          sx = y;
+          sy = h - 1 - x;
+          break;
+        case 7:
+          sx = w - 1 - y;
+          sy = h - 1 - x;
+          break;
+        case 8:
+          sx = w - 1 - y;
+          sy = x;
+          break;
       }
       const std::uint8_t* from = image.rgb.data() + (std::size_t(sy) * w + sx) * 3;
       std::copy(from, from + 3, out.rgb.data() + (std::size_t(y) * out.width + x) * 3);

@@ -59,8 +59,7 @@ std::expected<void, std::string> ImportOne(const std::string& picture, const std
   auto bmp = photo::ConvertToBmp(*bytes, request.colors);
   if (!bmp) return std::unexpected(bmp.error());
   auto written = photo::WriteFile(target, *bmp, request.existing);
-  if (!written && request.existing == photo::Existing::Keep &&
-      std::filesystem::exists(target)) {
+  if (!written && request.existing == photo::Existing::Keep && std::filesystem::exists(target)) {
     return std::unexpected(target + " exists already; --force replaces it");
   }
   return written;
@@ -79,12 +78,10 @@ int Run(std::span<const std::string> args) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& picture = request->pictures[i];
     std::string target =
-        (std::filesystem::path(request->out) / std::filesystem::path(picture).stem())
-            .string() +
+        (std::filesystem::path(request->out) / std::filesystem::path(picture).stem()).string() +
         ".bmp";
-    std::string progress = count > 1 ? "[" + std::to_string(i + 1) + "/" +
-                                           std::to_string(count) + "] "
-                                     : "";
+    std::string progress =
+        count > 1 ? "[" + std::to_string(i + 1) + "/" + std::to_string(count) + "] " : "";
     std::expected<void, std::string> done;
     if (auto earlier = writtenFrom.find(target); earlier != writtenFrom.end()) {
       done = std::unexpected(target + " was written from " + earlier->second + " in this run");
@@ -99,7 +96,8 @@ int Run(std::span<const std::string> args) {
     writtenFrom.emplace(target, picture);
     if (count > 1) Fail(progress + picture + ": written as " + target);
   }
-  if (failed && count > 1) Fail(std::to_string(failed) + " of " + std::to_string(count) + " pictures failed");
+  if (failed && count > 1)
+    Fail(std::to_string(failed) + " of " + std::to_string(count) + " pictures failed");
   return failed ? kFailure : kSuccess;
 }
 

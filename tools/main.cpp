@@ -10,7 +10,8 @@ namespace vistrel::tool {
 namespace {
 
 constexpr const Command* kCommands[] = {&kInspectCommand, &kMakeCommand,    &kEncodePasswordCommand,
-                                        &kFramesCommand,  &kInstallCommand, &kUninstallCommand, &kImportCommand};
+                                        &kFramesCommand,  &kInstallCommand, &kUninstallCommand,
+                                        &kImportCommand};
 
 constexpr std::string_view kUsage =
     "usage: vistrel-tool COMMAND [ARGUMENTS]\n"

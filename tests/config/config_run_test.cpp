@@ -597,13 +597,13 @@ TEST_F(AddingTest, AJpegChosenIsOfferedAsAFittingCopyThatTheSaverShows) {
     SCOPED_TRACE(answer == kYes ? "Yes" : "No");
     Settings(kThree);
     // The file dialog, the offer, the colour dialog, then a test of the entry alone and OK.
-    RunOutcome o = RunProgram(
-        scratch, kProgram, {"/c"},
-        Row(1000, 0) + ReplaceText(2000, kFileName, jpeg) + Key(2500, "enter") +
-            DumpAt(2800, "offer") + Click(3000, answer) + Key(3500, "right") +
-            Key(3600, "enter") + Click(4000, kTestOne) + ShotAt(4500, "saver") +
-            Key(5000, "space") + Click(6000, kOk) + At(7000, "end"),
-        {"XDG_DATA_HOME=" + data});
+    RunOutcome o =
+        RunProgram(scratch, kProgram, {"/c"},
+                   Row(1000, 0) + ReplaceText(2000, kFileName, jpeg) + Key(2500, "enter") +
+                       DumpAt(2800, "offer") + Click(3000, answer) + Key(3500, "right") +
+                       Key(3600, "enter") + Click(4000, kTestOne) + ShotAt(4500, "saver") +
+                       Key(5000, "space") + Click(6000, kOk) + At(7000, "end"),
+                   {"XDG_DATA_HOME=" + data});
     ASSERT_EQ(o.exitCode, 3) << o.errors;
     WindowDump offer = Dump("offer");
     const DumpedWindow* box = offer.Find("Make a Fitting Copy");

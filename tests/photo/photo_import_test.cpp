@@ -55,10 +55,9 @@ TEST(PhotoImportTest, EveryPictureBecomesABmpTheSaverShowsWithinTheLimit) {
   auto plain = [](int w, int h) { return Quarters(kRed, kGreen, kBlue, kWhite, w, h); };
   const SizeCase cases[] = {
       {"1x1 PNG", PngFile(1, 1, plain(1, 1), PngKind::Rgb), 1, 1},
-      {"400x300 PNG, within the limit", PngFile(400, 300, plain(400, 300), PngKind::Rgb), 400,
-       300},
-      {"500x400 PNG, exactly 200,000 pixels", PngFile(500, 400, plain(500, 400), PngKind::Rgb),
-       500, 400},
+      {"400x300 PNG, within the limit", PngFile(400, 300, plain(400, 300), PngKind::Rgb), 400, 300},
+      {"500x400 PNG, exactly 200,000 pixels", PngFile(500, 400, plain(500, 400), PngKind::Rgb), 500,
+       400},
       {"640x480 grey PNG", PngFile(640, 480, plain(640, 480), PngKind::Grey), 516, 387},
       {"640x480 palette PNG", PngFile(640, 480, plain(640, 480), PngKind::Palette), 516, 387},
       {"640x480 PNG with alpha", PngFile(640, 480, plain(640, 480), PngKind::RgbAlpha), 516, 387},
@@ -116,7 +115,8 @@ TEST(PhotoImportTest, ScalingAveragesThePixelsItMerges) {
 }
 
 TEST(PhotoImportTest, AlphaIsLaidOverBlack) {
-  auto bmp = photo::ConvertToBmp(PngFile(4, 4, [](int, int) { return kWhite; }, PngKind::RgbAlpha, 128),
+  auto bmp = photo::ConvertToBmp(PngFile(
+                                     4, 4, [](int, int) { return kWhite; }, PngKind::RgbAlpha, 128),
                                  Colors::TrueColor);
   ASSERT_TRUE(bmp) << bmp.error();
   EXPECT_TRUE(Near(BmpPixel(*bmp, 1, 1), 0x808080, 1));
@@ -150,8 +150,8 @@ TEST(PhotoImportTest, TheExifOrientationTurnsThePictureUpright) {
 }
 
 TEST(PhotoImportTest, APictureOfFewColoursKeepsThemExactlyInItsPalette) {
-  auto file = PngFile(50, 40, Quarters(0x102030, 0x405060, 0x708090, 0xA0B0C0, 50, 40),
-                      PngKind::Rgb);
+  auto file =
+      PngFile(50, 40, Quarters(0x102030, 0x405060, 0x708090, 0xA0B0C0, 50, 40), PngKind::Rgb);
   auto bmp = photo::ConvertToBmp(file, Colors::Palette256);
   ASSERT_TRUE(bmp) << bmp.error();
   EXPECT_EQ(BmpPixel(*bmp, 0, 0), 0x102030u);
@@ -161,8 +161,8 @@ TEST(PhotoImportTest, APictureOfFewColoursKeepsThemExactlyInItsPalette) {
 }
 
 TEST(PhotoImportTest, ADamagedFileOrOneThatIsNoPictureGivesAClearError) {
-  auto png = PngFile(64, 64, [](int x, int y) { return std::uint32_t(x * 4 << 8 | y * 4); },
-                     PngKind::Rgb);
+  auto png = PngFile(
+      64, 64, [](int x, int y) { return std::uint32_t(x * 4 << 8 | y * 4); }, PngKind::Rgb);
   auto jpeg = testing::JpegFile(64, 64, [](int x, int) { return std::uint32_t(x * 4); });
   auto cutPng = std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2);
   auto cutJpeg = std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 100);

@@ -43,13 +43,13 @@ std::uint32_t Read(const std::vector<std::uint8_t>& bytes, std::size_t at, int c
 // The APP1 segment of an EXIF block in little-endian TIFF form holding only the orientation.
 std::vector<std::uint8_t> ExifSegment(int orientation) {
   std::vector<std::uint8_t> tiff = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
-  Put(tiff, 8, 4);        // the first directory right behind the TIFF header
-  Put(tiff, 1, 2);        // one entry
-  Put(tiff, 0x0112, 2);   // Orientation
-  Put(tiff, 3, 2);        // SHORT
-  Put(tiff, 1, 4);        // one value
+  Put(tiff, 8, 4);       // the first directory right behind the TIFF header
+  Put(tiff, 1, 2);       // one entry
+  Put(tiff, 0x0112, 2);  // Orientation
+  Put(tiff, 3, 2);       // SHORT
+  Put(tiff, 1, 4);       // one value
   Put(tiff, static_cast<std::uint32_t>(orientation), 4);  // the value, in the entry itself
-  Put(tiff, 0, 4);        // no next directory
+  Put(tiff, 0, 4);                                        // no next directory
   std::vector<std::uint8_t> segment = {0xFF, 0xE1};
   std::size_t length = tiff.size() + 2;
   segment.push_back(static_cast<std::uint8_t>(length >> 8));

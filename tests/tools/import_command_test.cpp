@@ -56,8 +56,7 @@ TEST_F(ImportCommandTest, ABatchWritesEachPictureTellsEachFileAndGoesOnPastFailu
   std::vector<std::string> lines = Lines(run.err);
   ASSERT_EQ(lines.size(), 4u) << run.err;
   EXPECT_EQ(lines[0], "vistrel-tool: [1/3] " + jpeg + ": written as " + out + "/holiday.bmp");
-  EXPECT_EQ(lines[1],
-            "vistrel-tool: [2/3] " + text + ": not a PNG, JPEG, WebP or BMP picture");
+  EXPECT_EQ(lines[1], "vistrel-tool: [2/3] " + text + ": not a PNG, JPEG, WebP or BMP picture");
   EXPECT_EQ(lines[2], "vistrel-tool: [3/3] " + png + ": written as " + out + "/beach.bmp");
   EXPECT_EQ(lines[3], "vistrel-tool: 1 of 3 pictures failed");
   for (const char* name : {"out/holiday.bmp", "out/beach.bmp"}) {
@@ -98,15 +97,17 @@ TEST_F(ImportCommandTest, TwoPicturesOfOneNameNeverWriteOverEachOther) {
 }
 
 TEST_F(ImportCommandTest, ACommandLineItCannotTakeIsAUsageFailure) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"import", "--out", out}, {"import", jpeg},
-        {"import", jpeg, "--out"}, {"import", jpeg, "--out", out, "--colors", "16"},
-        {"import", jpeg, "--out", out, "--fast"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"import", "--out", out},
+                                               {"import", jpeg},
+                                               {"import", jpeg, "--out"},
+                                               {"import", jpeg, "--out", out, "--colors", "16"},
+                                               {"import", jpeg, "--out", out, "--fast"}}) {
     SCOPED_TRACE(args.back());
     ToolRun run = Run(args);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.ends_with("usage: vistrel-tool import PICTURE... --out DIR "
-                                  "[--colors 256] [--force]\n"))
+    EXPECT_TRUE(
+        run.err.ends_with("usage: vistrel-tool import PICTURE... --out DIR "
+                          "[--colors 256] [--force]\n"))
         << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(out)) << "nothing made";
