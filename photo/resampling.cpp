@@ -50,6 +50,17 @@ std::pair<int, int> FittingSize(int width, int height, std::int64_t maxPixels, i
   return {w, h};
 }
 
+// Where each EXIF orientation takes the pixel at x, y of the upright picture from: with swap
+// from y, x (a quarter turn, its sides swapped), then mirrored across or down the stored picture.
+struct Turn {
+  bool swap, mirrorX, mirrorY;
+};
+constexpr Turn kTurns[] = {
+    {false, false, false}, {false, false, false}, {false, true, false},
+    {false, true, true},   {false, false, true},  {true, false, false},
+    {true, false, true},   {true, true, true},    {true, true, false},
+};
+
 }  // namespace
 
 Image FitWithin(Image image, std::int64_t maxPixels, int maxSide) {
@@ -87,40 +98,12 @@ Image FitWithin(Image image, std::int64_t maxPixels, int maxSide) {
 Image Orient(const Image& image, int orientation) {
   if (orientation < 2 || orientation > 8) return image;
   int w = image.width, h = image.height;
-  // Orientations 5 to 8 turn the picture a quarter, swapping its sides.
-  bool turned = orientation >= 5;
-  Image out{turned ? h : w, turned ? w : h, std::vector<std::uint8_t>(image.rgb.size())};
+  const Turn& turn = kTurns[orientation];
+  Image out{turn.swap ? h : w, turn.swap ? w : h, std::vector<std::uint8_t>(image.rgb.size())};
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
-      int sx = x, sy = y;
-      switch (orientation) {
-        case 2:
-          sx = w - 1 - x;
-          break;
-        case 3:
-          sx = w - 1 - x;
-          sy = h - 1 - y;
-          break;
-        case 4:
-          sy = h - 1 - y;
-          break;
-        case 5:
-          sx = y;
-          sy = x;
-          break;
-        case 6:
-          sx = y;
-          sy = h - 1 - x;
-          break;
-        case 7:
-          sx = w - 1 - y;
-          sy = h - 1 - x;
-          break;
-        case 8:
-          sx = w - 1 - y;
-          sy = x;
-          break;
-      }
+      int a = turn.swap ? y : x, b = turn.swap ? x : y;
+      int sx = turn.mirrorX ? w - 1 - a : a, sy = turn.mirrorY ? h - 1 - b : b;
       const std::uint8_t* from = image.rgb.data() + (std::size_t(sy) * w + sx) * 3;
       std::copy(from, from + 3, out.rgb.data() + (std::size_t(y) * out.width + x) * 3);
     }
