@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "data/image_entry.h"
 #include "data/settings_store.h"
+#include "engine/picture_loading.h"
 #include "engine/random.h"
+#include "photo/photo_import.h"
 #include "platform/commdlg/commdlg.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
@@ -30,6 +34,10 @@ constexpr char kChangedElsewhere[] =
     "This image was changed or removed by another configuration in the meantime, so it was not "
     "deleted. The list now shows the images as they are saved.";
 constexpr char kDeleteCaption[] = "Confirm Deletion";
+constexpr char kOfferCaption[] = "Make a Fitting Copy";
+constexpr char kOfferQuestion[] = "Make a copy that fits?";
+// Where fitting copies of chosen pictures go, inside the user's data folder.
+constexpr char kPicturesFolder[] = "/vistrel/pictures";
 
 constexpr int kPanel = 802;
 constexpr int kCurrentImageFrame = 803;
@@ -105,6 +113,19 @@ std::string StartPattern() {
     if (!start.empty() && pattern.size() < kTextBufferSize) return pattern;
   }
   return kPicturePattern;
+}
+
+// Makes a BMP copy of the picture at path that the saver shows, in the pictures folder under a
+// name of its own; returns the copy's path.
+std::expected<std::string, std::string> MakeFittingCopy(const std::string& path) {
+  auto bytes = photo::ReadWholeFile(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  auto bmp = photo::ConvertToBmp(*bytes, photo::Colors::TrueColor);
+  if (!bmp) return std::unexpected(bmp.error());
+  std::string data(win::GetUserDataDirectory(nullptr, 0), '\0');
+  data.resize(win::GetUserDataDirectory(data.data(), static_cast<win::UINT>(data.size())));
+  return photo::WriteBmpUnderFreeName(data + kPicturesFolder,
+                                      std::filesystem::path(path).stem().string(), *bmp);
 }
 
 }  // namespace
@@ -201,12 +222,36 @@ void ImageOptionsDialog::ChangeImage() {
   if (dialog.Execute() == win::IDOK) {
     CurrentEntry().path = buffer.data();
     WriteSettingFolder(kFileOpen, CurrentEntry().path);
+    OfferFittingCopy();
     win::InvalidateRect(hwnd(), nullptr, win::TRUE);
   } else if (app.nextEntry > app.entryCount) {
     // A new entry without a file: nothing is added.
     cancelled = true;
     CloseWindow(win::IDCANCEL);
   }
+}
+
+void ImageOptionsDialog::OfferFittingCopy() {
+  std::string& path = CurrentEntry().path;
+  if (IsMoviePath(path)) return;
+  PictureVerdict verdict = JudgePictureFile(path);
+  if (verdict == PictureVerdict::Shows || verdict == PictureVerdict::CannotOpen) return;
+  photo::FileKind kind = photo::KindOfFile(path);
+  if (kind == photo::FileKind::Unknown) return;
+  std::string text = std::filesystem::path(path).filename().string() + " is " +
+                     std::string(photo::KindName(kind)) + ". " +
+                     std::string(VerdictReason(verdict)) + "\r\r" + kOfferQuestion;
+  if (win::MessageBox(hwnd(), text.c_str(), kOfferCaption, win::MB_YESNO | win::MB_ICONQUESTION) !=
+      win::IDYES) {
+    return;
+  }
+  auto copy = MakeFittingCopy(path);
+  if (!copy) {
+    std::string failure = "No copy was made: " + copy.error() + ".";
+    win::MessageBox(hwnd(), failure.c_str(), kOfferCaption, win::MB_OK | win::MB_ICONEXCLAMATION);
+    return;
+  }
+  path = *copy;
 }
 
 void ImageOptionsDialog::ChangeColor() {

@@ -28,6 +28,10 @@ class ImageOptionsDialog : public CenteredDialog {
   void DrawItem(framework::Message& msg);
   void Timer(framework::Message& msg);
   void ChangeImage();
+  // For a chosen picture the saver cannot show but a copy of which it can (a PNG, JPEG or WebP
+  // file, a BMP of too many pixels or of a kind it does not read), asks whether to make that
+  // copy, and on Yes makes it and takes it into the entry.
+  void OfferFittingCopy();
   void ChangeColor();
   void FlipEffect(int id);
   void ClickMovement(int id);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <expected>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "data/image_entry.h"
+#include "data/picture_limits.h"
 #include "data/saver_file_layout.h"
 #include "engine/display_state.h"
 #include "state/app_state.h"
@@ -27,10 +29,6 @@ constexpr std::uint32_t kReadChunk = 16384;
 constexpr std::int64_t kRunBytesPerPixel = 4;
 constexpr std::int64_t kRunBytesPerRow = 4;
 constexpr std::int64_t kRunBytesAtEnd = 16;
-constexpr std::int64_t kMaxPixels = 200000;
-// The animation's tile is the picture with a border of 2 pixels on each side, and its sides are
-// 16-bit.
-constexpr std::int64_t kMaxSide = std::numeric_limits<std::int16_t>::max() - 2 * 2;
 constexpr std::int32_t kMaxColors = 256;
 constexpr std::int32_t kCompressed = 3;
 constexpr win::DWORD kLogPaletteSize = 2000;
@@ -146,8 +144,8 @@ std::int64_t TableOffset(const win::BITMAPINFOHEADER& header) {
 PictureSize SizeOf(const win::BITMAPINFOHEADER& header) {
   auto magnitude = [](win::LONG v) { return v < 0 ? -std::int64_t{v} : std::int64_t{v}; };
   std::int64_t width = magnitude(header.biWidth), height = magnitude(header.biHeight);
-  if (width * height > kMaxPixels) return PictureSize::TooManyPixels;
-  if (width > kMaxSide || height > kMaxSide) return PictureSize::SideTooLong;
+  if (width * height > kMaxPicturePixels) return PictureSize::TooManyPixels;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) return PictureSize::SideTooLong;
   return PictureSize::Fits;
 }
 
@@ -243,6 +241,46 @@ void FillLogPalette(const std::uint8_t* table, std::int32_t colorCount) {
   win::GlobalUnlock(picture.logPalette);
 }
 
+// The headers of a picture the loader can read, and where its colour table and pixels lie.
+struct PictureHeaders {
+  win::BITMAPFILEHEADER file;
+  win::BITMAPINFOHEADER info;
+  std::int64_t available = 0;  // the bytes behind the file header
+  std::int64_t tableOffset = 0;
+  std::int64_t headerSize = 0;  // the information header and the colour table
+};
+
+// Reads the file header and the information header of the picture in span, the file at its
+// start; or why the loader cannot read the picture.
+std::expected<PictureHeaders, PictureVerdict> ReadHeaders(win::HFILE file,
+                                                          const PictureSpan& span) {
+  PictureHeaders headers;
+  if (span.length < kFileHeaderSize ||
+      win::_llseek(file, static_cast<win::LONG>(span.start), win::FILE_BEGIN) < 0 ||
+      win::_lread(file, &headers.file, sizeof headers.file) != sizeof headers.file ||
+      headers.file.bfType != kBitmapFileType) {
+    return std::unexpected(PictureVerdict::NotBitmap);
+  }
+  // Data too short for the information header has no picture to read.
+  headers.available = span.length - kFileHeaderSize;
+  const win::BITMAPINFOHEADER& info = headers.info;
+  if (headers.available < kInfoHeaderSize ||
+      win::_lread(file, &headers.info, sizeof info) != sizeof info) {
+    return std::unexpected(PictureVerdict::KindNotRead);
+  }
+  headers.tableOffset = TableOffset(info);
+  headers.headerSize = headers.tableOffset + 4 * TableEntries(info);
+  // A header of another layout, a colour table that runs past the data, a picture without
+  // pixels, or top-down rows that cannot be turned cannot be shown.
+  if (info.biSize < kInfoHeaderSize || headers.headerSize > headers.available ||
+      info.biWidth <= 0 || info.biHeight == 0 ||
+      info.biHeight == std::numeric_limits<win::LONG>::min() ||
+      (info.biHeight < 0 && !RowsCanBeTurned(info))) {
+    return std::unexpected(PictureVerdict::KindNotRead);
+  }
+  return headers;
+}
+
 }  // namespace
 
 win::HBITMAP LoadPicture() {
@@ -261,33 +299,17 @@ win::HBITMAP LoadPicture() {
   PictureFile file(ownFile ? app.programFile : entry.path);
   if (!file) return missing();
   std::optional<PictureSpan> span = FindPicture(file.handle(), location);
-  if (!span || span->length < kFileHeaderSize ||
-      win::_llseek(file.handle(), static_cast<win::LONG>(span->start), win::FILE_BEGIN) < 0) {
-    return missing();
-  }
-  win::BITMAPFILEHEADER fileHeader;
-  if (win::_lread(file.handle(), &fileHeader, sizeof fileHeader) != sizeof fileHeader ||
-      fileHeader.bfType != kBitmapFileType) {
-    return missing();
-  }
-
-  // Data too short for the information header has no picture to read.
-  std::int64_t available = span->length - kFileHeaderSize;
-  if (available < kInfoHeaderSize) return missing();
-  win::BITMAPINFOHEADER info;
-  if (win::_lread(file.handle(), &info, sizeof info) != sizeof info) return missing();
-  std::int64_t tableOffset = TableOffset(info);
-  std::int64_t headerSize = tableOffset + 4 * TableEntries(info);
-  // A header of another layout, a colour table that runs past the data, or a picture without
-  // pixels cannot be shown.
-  if (info.biSize < kInfoHeaderSize || headerSize > available || info.biWidth <= 0 ||
-      info.biHeight == 0 || info.biHeight == std::numeric_limits<win::LONG>::min()) {
-    return missing();
-  }
+  if (!span) return missing();
+  auto read = ReadHeaders(file.handle(), *span);
+  if (!read) return missing();
+  const win::BITMAPINFOHEADER& info = read->info;
+  std::int64_t available = read->available;
+  std::int64_t tableOffset = read->tableOffset;
+  std::int64_t headerSize = read->headerSize;
 
   // Only what the picture needs is read, whatever follows it in the file. Pixels behind a gap are
   // read from their offset into the place behind the colour table, where the engine reads them.
-  std::int64_t pixelsAt = std::int64_t{fileHeader.bfOffBits} - kFileHeaderSize;
+  std::int64_t pixelsAt = std::int64_t{read->file.bfOffBits} - kFileHeaderSize;
   if (pixelsAt <= headerSize || pixelsAt >= available) pixelsAt = headerSize;
   std::int64_t pixelBytes = std::min(PixelBytes(info), available - pixelsAt);
   LockedBlock block(headerSize + pixelBytes);
@@ -303,7 +325,6 @@ win::HBITMAP LoadPicture() {
   const auto* header = reinterpret_cast<const win::BITMAPINFOHEADER*>(block.bytes());
 
   if (header->biHeight < 0) {
-    if (!RowsCanBeTurned(*header)) return missing();
     // The rows of a picture over the limit are never drawn; only the header needs turning.
     if (!Fits(*header)) {
       reinterpret_cast<win::BITMAPINFOHEADER*>(block.bytes())->biHeight = -header->biHeight;
@@ -340,6 +361,42 @@ win::HBITMAP LoadPicture() {
   if (picture.header->biCompression != win::BI_RGB) picture.colorCount = kCompressed;
   if (!bitmap) return missing();
   return bitmap;
+}
+
+PictureVerdict JudgePictureFile(const std::string& path) {
+  PictureFile file(path);
+  if (!file) return PictureVerdict::CannotOpen;
+  std::int64_t fileSize = win::_llseek(file.handle(), 0, win::FILE_END);
+  if (fileSize < 0) return PictureVerdict::CannotOpen;
+  auto read = ReadHeaders(file.handle(), PictureSpan{0, fileSize});
+  if (!read) return read.error();
+  switch (SizeOf(read->info)) {
+    case PictureSize::Fits:
+      return PictureVerdict::Shows;
+    case PictureSize::TooManyPixels:
+      return PictureVerdict::TooManyPixels;
+    case PictureSize::SideTooLong:
+      return PictureVerdict::SideTooLong;
+  }
+  return PictureVerdict::KindNotRead;
+}
+
+std::string_view VerdictReason(PictureVerdict verdict) {
+  switch (verdict) {
+    case PictureVerdict::Shows:
+      break;
+    case PictureVerdict::CannotOpen:
+      return "The file cannot be opened.";
+    case PictureVerdict::NotBitmap:
+      return "The saver shows only .BMP pictures.";
+    case PictureVerdict::KindNotRead:
+      return "It is a kind of .BMP picture the saver does not read.";
+    case PictureVerdict::TooManyPixels:
+      return "Height multiplied by width exceeds the 200,000 pixels the saver shows.";
+    case PictureVerdict::SideTooLong:
+      return "One of its sides is longer than the saver shows.";
+  }
+  return "";
 }
 
 PictureSize LoadedPictureSize() {

@@ -2,6 +2,9 @@
 // or the maker's built-in picture.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/gdi/gdi.h"
 
 namespace vistrel {
@@ -17,6 +20,19 @@ win::HBITMAP LoadPicture();
 // and sides of at most 32,763 pixels, which its 16-bit coordinates hold with the tile's border.
 enum class PictureSize { Fits, TooManyPixels, SideTooLong };
 PictureSize LoadedPictureSize();
+// What the saver makes of a picture file named by an entry, decided by the same checks of its
+// headers and size that loading a picture makes: Shows, or why it cannot be shown.
+enum class PictureVerdict {
+  Shows,
+  CannotOpen,     // the file cannot be opened
+  NotBitmap,      // it does not start with "BM"
+  KindNotRead,    // a BMP of a kind the saver does not read
+  TooManyPixels,  // more than 200,000 pixels
+  SideTooLong,    // a side longer than the engine's coordinates hold
+};
+PictureVerdict JudgePictureFile(const std::string& path);
+// Why the saver does not show a picture of that verdict, as a sentence; empty for Shows.
+std::string_view VerdictReason(PictureVerdict verdict);
 // Whether the loaded picture's size fits.
 bool PictureFits();
 // Selects the picture's palette into the window's device context as a foreground palette,

@@ -13,6 +13,7 @@
 #include "data/setup_fields.h"
 #include "dialogs/centered_dialogs.h"
 #include "dialogs/text_prompt_dialog.h"
+#include "engine/picture_loading.h"
 #include "maker/saver_writer.h"
 #include "maker/setup_program.h"
 #include "platform/user/dialogs.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr char kDirectorySeparator = '/';
 constexpr char kUnableCaption[] = "Unable to create new saver";
+constexpr char kStoringCaption[] = "Pictures the saver cannot show";
 constexpr char kDefaultName[] = "vstest.scr";
 constexpr std::string_view kSaverExtension = ".scr";
 constexpr char kFileExists[] = "FileExists";
@@ -154,6 +156,29 @@ std::string SavedText(const SetupPatched& setup) {
   return text + kSetupMade;
 }
 
+// With storing on, warns once of the listed pictures the saver cannot show, which would be
+// stored for nothing; whether the user goes on. A file that cannot be opened is not among them:
+// writing the saver tells of it.
+bool StoringWarningTaken() {
+  const AppStateRecord& app = AppState();
+  if (!app.storeFiles) return true;
+  std::string unshown;
+  for (int i = 1; i <= app.entryCount; ++i) {
+    std::string path = EntryPath(app.imageList[i]);
+    if (IsMoviePath(path)) continue;
+    PictureVerdict verdict = JudgePictureFile(path);
+    if (verdict == PictureVerdict::Shows || verdict == PictureVerdict::CannotOpen) continue;
+    unshown += "\r" + path + ": " + std::string(VerdictReason(verdict));
+  }
+  if (unshown.empty()) return true;
+  std::string text =
+      "The saver cannot show these pictures, so storing them would only make it "
+      "larger:" +
+      unshown + "\r\rSave the new saver all the same?";
+  return win::MessageBox(win::GetFocus(), text.c_str(), kStoringCaption,
+                         win::MB_OKCANCEL | win::MB_ICONEXCLAMATION) == win::IDOK;
+}
+
 }  // namespace
 
 void SaveNewSaver(framework::Window& configDialog) {
@@ -169,6 +194,7 @@ void SaveNewSaver(framework::Window& configDialog) {
   TextPromptDialog name(nullptr, kNameSaver, app.saverDescription, ReadSettingText(kSaverDesc));
   if (name.Execute() != win::IDOK) return;
   WriteSettingText(kSaverDesc, name.enteredText());
+  if (!StoringWarningTaken()) return;
 
   NewSaverFile saver{.maker = app.programFile,
                      .layout = ProgramLayout(),

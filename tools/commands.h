@@ -25,6 +25,7 @@ extern const Command kEncodePasswordCommand;
 extern const Command kFramesCommand;
 extern const Command kInstallCommand;
 extern const Command kUninstallCommand;
+extern const Command kImportCommand;
 
 // Writes "vistrel-tool: message" as one line on standard error; returns kFailure.
 int Fail(std::string_view message);

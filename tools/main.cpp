@@ -10,7 +10,8 @@ namespace vistrel::tool {
 namespace {
 
 constexpr const Command* kCommands[] = {&kInspectCommand, &kMakeCommand,    &kEncodePasswordCommand,
-                                        &kFramesCommand,  &kInstallCommand, &kUninstallCommand};
+                                        &kFramesCommand,  &kInstallCommand, &kUninstallCommand,
+                                        &kImportCommand};
 
 constexpr std::string_view kUsage =
     "usage: vistrel-tool COMMAND [ARGUMENTS]\n"
@@ -22,6 +23,7 @@ constexpr std::string_view kUsage =
     "  frames PICTURE     write the effect frames of a picture as .BMP files\n"
     "  install SAVER      add a saver to xscreensaver's programs list (~/.xscreensaver)\n"
     "  uninstall SAVER    take a saver out of that list again\n"
+    "  import PICTURE...  make photos into .BMP pictures the saver shows\n"
     "\n"
     "vistrel-tool COMMAND --help describes a command; vistrel-tool --version prints the\n"
     "version. An option that takes a value is given as --option VALUE or --option=VALUE.\n";

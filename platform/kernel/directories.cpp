@@ -50,6 +50,19 @@ std::string WindowsDirectoryPath() {
   return WithoutTrailingSlashes(HomeDirectory()) + "/.config/vistrel";
 }
 
+std::string UserDataDirectoryPath() {
+  std::string_view data = Environment("XDG_DATA_HOME");
+  if (!data.empty() && data.front() == '/') return WithoutTrailingSlashes(std::string(data));
+  return WithoutTrailingSlashes(HomeDirectory()) + "/.local/share";
+}
+
+// The path into buffer, as the directory functions give theirs.
+UINT StorePath(const std::string& path, char* buffer, UINT size) {
+  if (!buffer || size <= path.size()) return static_cast<UINT>(path.size() + 1);
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return static_cast<UINT>(path.size());
+}
+
 std::string TempDirectoryPath() {
   std::string_view tmp = Environment("TMPDIR");
   return WithoutTrailingSlashes(std::string(tmp.empty() ? "/tmp" : tmp));
@@ -73,10 +86,11 @@ UINT FirstCandidate() {
 }  // namespace
 
 UINT GetWindowsDirectory(char* buffer, UINT size) {
-  std::string path = WindowsDirectoryPath();
-  if (!buffer || size <= path.size()) return static_cast<UINT>(path.size() + 1);
-  std::memcpy(buffer, path.c_str(), path.size() + 1);
-  return static_cast<UINT>(path.size());
+  return StorePath(WindowsDirectoryPath(), buffer, size);
+}
+
+UINT GetUserDataDirectory(char* buffer, UINT size) {
+  return StorePath(UserDataDirectoryPath(), buffer, size);
 }
 
 UINT GetTempFileName(BYTE /*drive*/, const char* prefix, UINT unique, char* tempFile) {

@@ -108,6 +108,10 @@ int GetModuleFileName(HINSTANCE module, char* buffer, int size);
 // ~/.config/vistrel (created on first write); no trailing separator. Its length, or the length
 // the buffer would need.
 UINT GetWindowsDirectory(char* buffer, UINT size);
+// The folder of the user's own data files: $XDG_DATA_HOME, else ~/.local/share (a relative
+// $XDG_DATA_HOME is ignored, as the XDG base directory rules say); no trailing separator. Its
+// length, or the length the buffer would need.
+UINT GetUserDataDirectory(char* buffer, UINT size);
 // Creates a new empty file (mode 0600, exclusive create) named with the prefix in the temporary
 // directory ($TMPDIR, else /tmp) and stores its path in tempFile (at least 144 bytes: a longer
 // path fails); returns the unique number used, 0 on failure. drive is ignored; a non-zero unique

@@ -15,12 +15,17 @@
 #include "tests/config/config_fixture.h"
 #include "tests/config/window_dump.h"
 #include "tests/engine/test_picture.h"
+#include "tests/photo/test_photos.h"
 #include "tests/saver/program_run.h"
 #include "tests/saver/screenshot.h"
 
 namespace {
 
 using namespace vistrel::testing;
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 constexpr char kConfigTitle[] = "Vistrel Configuration";
 constexpr char kOptionsTitle[] = "Image Options";
@@ -648,6 +653,52 @@ TEST_F(AddingTest, APictureIsAddedThroughTheFileAndColourDialogs) {
   ASSERT_TRUE(ListOf(added));
   EXPECT_EQ(ListOf(added)->rows.back(), picture);
   EXPECT_EQ(ListOf(added)->rows.size(), 5u);
+}
+
+TEST_F(AddingTest, AJpegChosenIsOfferedAsAFittingCopyThatTheSaverShows) {
+  constexpr int kYes = 6, kNo = 7;
+  std::string jpeg = scratch.Write(
+      "pics/holiday.jpg",
+      AsText(JpegFile(1200, 900, Quarters(0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 1200, 900))));
+  std::string data = scratch.Path("data");
+  std::string copy = data + "/vistrel/pictures/holiday.bmp";
+  for (int answer : {kNo, kYes}) {
+    SCOPED_TRACE(answer == kYes ? "Yes" : "No");
+    Settings(kThree);
+    // The file dialog, the offer, the colour dialog, then a test of the entry alone and OK.
+    RunOutcome o =
+        RunProgram(scratch, kProgram, {"/c"},
+                   Row(1000, 0) + ReplaceText(2000, kFileName, jpeg) + Key(2500, "enter") +
+                       DumpAt(2800, "offer") + Click(3000, answer) + Key(3500, "right") +
+                       Key(3600, "enter") + Click(4000, kTestOne) + ShotAt(4500, "saver") +
+                       Key(5000, "space") + Click(6000, kOk) + At(7000, "end"),
+                   {"XDG_DATA_HOME=" + data});
+    ASSERT_EQ(o.exitCode, 3) << o.errors;
+    WindowDump offer = Dump("offer");
+    const DumpedWindow* box = offer.Find("Make a Fitting Copy");
+    ASSERT_TRUE(box);
+    EXPECT_NE(AllTexts(*box).find("holiday.jpg is a JPEG picture. The saver shows only .BMP "
+                                  "pictures.\r\rMake a copy that fits?"),
+              std::string::npos)
+        << AllTexts(*box);
+    std::string line = "image4=" + (answer == kYes ? copy : jpeg) + ",128,128,0,10,10,,Floating\n";
+    std::string ini = Ini();
+    ASSERT_GE(ini.size(), line.size());
+    EXPECT_EQ(ini.substr(ini.size() - line.size()), line) << ini;
+    EXPECT_EQ(std::filesystem::exists(copy), answer == kYes);
+    EXPECT_EQ(Setting("FileOpen"), scratch.Path("pics/")) << "the folder of the photo itself";
+    // The saver shows the red picture, or, for the JPEG itself, only its notice.
+    Screenshot shot = Shot("saver");
+    int red = 0;
+    for (std::uint32_t pixel : shot.pixels)
+      red += (pixel >> 16) > 0xE0 && (pixel & 0xFFFF) < 0x2020;
+    if (answer == kYes) {
+      EXPECT_GT(red, 150000) << "the copy of at most 200,000 pixels";
+      EXPECT_LE(red, 200000);
+    } else {
+      EXPECT_EQ(red, 0);
+    }
+  }
 }
 
 TEST_F(AddingTest, TheFileDialogStartsInTheFolderLastUsedWhenItFits) {

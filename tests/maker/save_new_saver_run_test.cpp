@@ -456,6 +456,50 @@ TEST_F(SaveRunTest, AListedFileThatVanishedIsSaidAndTheOlderSaverIsKept) {
   EXPECT_EQ(ReadWholeFile(Setup()), setupBytes);
 }
 
+TEST_F(SaveRunTest, StoringPicturesTheSaverCannotShowIsWarnedOfOnceBeforeWriting) {
+  constexpr int kOk = 1, kCancel = 2;
+  constexpr char kWarnTitle[] = "Pictures the saver cannot show";
+  const std::string large = scratch.Write(
+      "pics/large.bmp", BmpBytes(QuarteredPicture(501, 400, 8, {kRed, kRed, kRed, kRed, kNavy})));
+  const std::string photo = scratch.Write("pics/photo.jpg", "\xFF\xD8\xFF\xE0 a JPEG file");
+  const std::vector<std::string> entries = {picture + ",0,0,128,5,10", large + ",0,0,0,5,10",
+                                            photo + ",0,0,0,5,10"};
+  struct Case {
+    const char* name;
+    const char* options;
+    int answer;  // 0: no warning expected
+    bool saved;
+  } cases[] = {
+      {"Cancel", "StoreBitmaps=1\n", kCancel, false},
+      {"OK", "StoreBitmaps=1\n", kOk, true},
+      {"not stored", "StoreBitmaps=0\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Saver("warned.scr"));
+    Settings(entries, c.options);
+    std::string answer = c.answer ? At(3100, "click-id " + std::to_string(c.answer)) : "";
+    Run(ChooseFile(1000, Saver("warned.scr")) + TypeOver(2000, "Warned") + Key(2500, "enter") +
+        DumpAt(3000, "warned") + answer + DumpAt(3500, "after") + Key(3600, "enter") +
+        DumpAt(4000, "later") + At(4500, "end"));
+    WindowDump warned = Dump("warned");
+    const DumpedWindow* box = warned.Find(kWarnTitle);
+    EXPECT_EQ(box != nullptr, c.answer != 0);
+    if (box) {
+      std::string texts = AllTexts(*box);
+      EXPECT_NE(texts.find(large + ": Height multiplied by width exceeds the 200,000 pixels"),
+                std::string::npos)
+          << texts;
+      EXPECT_NE(texts.find(photo + ": The saver shows only .BMP pictures."), std::string::npos)
+          << texts;
+      EXPECT_EQ(texts.find(picture + ":"), std::string::npos) << "a picture it shows is not named";
+    }
+    EXPECT_FALSE(Dump("after").Find(kWarnTitle)) << "warned once";
+    EXPECT_EQ(fs::exists(Saver("warned.scr")), c.saved);
+    EXPECT_EQ(Dump(c.answer ? "after" : "warned").Find(kSavedTitle) != nullptr, c.saved);
+  }
+}
+
 // A small file system of its own, where the test may mount one: the saver does not fit.
 TEST_F(SaveRunTest, AFullFileSystemIsSaidAndTheOlderSaverIsKept) {
   if (std::system("unshare -rm true 2>/dev/null") != 0)
