@@ -1,11 +1,11 @@
 // vistrel-tool import: photos made into BMP pictures that the saver shows.
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "photo/photo_import.h"
 #include "tools/commands.h"
+#include "tools/options.h"
 
 namespace vistrel::tool {
 
@@ -19,33 +19,28 @@ struct ImportRequest {
   photo::Existing existing = photo::Existing::Keep;
 };
 
+constexpr OptionSpec kOptions[] = {
+    {"--out", OptionValue::Required},
+    {"--colors", OptionValue::Required},
+    {"--force"},
+};
+
 std::expected<ImportRequest, std::string> Parse(std::span<const std::string> args) {
+  auto parsed = ParseArguments(args, kOptions);
+  if (!parsed) return std::unexpected(parsed.error());
   ImportRequest request;
-  bool options = true;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) return std::nullopt;
-      return args[++i];
-    };
-    if (!options || !arg.starts_with("--")) {
-      request.pictures.push_back(arg);
-    } else if (arg == "--") {
-      options = false;
-    } else if (arg == "--out") {
-      auto out = value();
-      if (!out || out->empty()) return std::unexpected("--out needs a folder");
-      request.out = *out;
-    } else if (arg == "--colors") {
-      auto colors = value();
-      if (colors != "256") return std::unexpected("--colors takes 256 only");
+  for (const GivenOption& option : parsed->options) {
+    if (option.name == "--out") {
+      if (option.value.empty()) return std::unexpected("--out needs a folder");
+      request.out = option.value;
+    } else if (option.name == "--colors") {
+      if (option.value != "256") return std::unexpected("--colors takes 256 only");
       request.colors = photo::Colors::Palette256;
-    } else if (arg == "--force") {
-      request.existing = photo::Existing::Replace;
     } else {
-      return std::unexpected("unknown option " + arg);
+      request.existing = photo::Existing::Replace;
     }
   }
+  request.pictures = std::move(parsed->operands);
   if (request.pictures.empty()) return std::unexpected("import needs at least one PICTURE");
   if (request.out.empty()) return std::unexpected("import needs --out DIR");
   return request;

@@ -79,7 +79,8 @@ TEST_F(ImportCommandTest, AnExistingBmpIsReplacedOnlyWithForce) {
   EXPECT_NE(kept.err.find("exists already; --force replaces it"), std::string::npos) << kept.err;
   EXPECT_TRUE(scratch.Read("out/holiday.bmp") == "the user's own picture");
 
-  ToolRun forced = Run({"import", "--force", jpeg, "--out", out, "--colors", "256"});
+  // Options take their values as --option=value too.
+  ToolRun forced = Run({"import", "--force", jpeg, "--out=" + out, "--colors=256"});
   EXPECT_EQ(forced.exitCode, 0) << forced.err;
   EXPECT_EQ(forced.err, "") << "a single picture needs no progress";
   std::string bytes = scratch.Read("out/holiday.bmp");
