@@ -425,14 +425,15 @@ std::expected<EditedSettings, std::string> RemoveSaverFromSettings(std::string_v
       }
       break;
     }
-    // "selected:" counts the entries: one taken out before it moves the selection back, so
-    // that it names the same saver as before.
+    // "selected:" counts the entries: one taken out before the selected entry moves the
+    // selection back, so that it names the same saver as before. A number beyond the list names
+    // no saver and stays.
     auto removedIndex = static_cast<std::size_t>(found - list.entries.data());
     std::optional<std::size_t> selected = SelectedIndex(edited.text);
     Range range = RemovalRange(edited.text, list, *found);
     edited.text.erase(range.start, range.end - range.start);
     edited.change = ListChange::Removed;
-    if (selected && removedIndex < *selected) {
+    if (selected && removedIndex < *selected && *selected < list.entries.size()) {
       auto moved =
           SetResource(std::move(edited.text), kSelectedResource, std::to_string(*selected - 1));
       if (!moved) return std::unexpected(moved.error());

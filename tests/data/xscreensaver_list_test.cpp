@@ -287,6 +287,7 @@ TEST(XscreensaverListTest, TakingASaverOutKeepsTheSelectionOnTheSameSaver) {
       {"selected before it", "mode:\tone\nselected:\t0\n" + entries,
        "mode:\tone\nselected:\t0\n" + without},
       {"no number selected", "selected:\n" + entries, "selected:\n" + without},
+      {"a number beyond the list", "selected:\t3\n" + entries, "selected:\t3\n" + without},
       {"no selection", entries, without},
   };
   for (const SelectCase& c : cases) {
