@@ -1,8 +1,6 @@
 // Reading and writing whole files: a file written is complete or not there, and one that must
 // not be replaced stays as it is, even when another program makes it meanwhile.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <iterator>
 
 #include "photo/photo_import.h"
+#include "platform/kernel/atomic_file.h"
 
 namespace vistrel::photo {
 
@@ -20,29 +19,6 @@ constexpr int kMostNames = 1000;
 
 std::string Reason() {
   return std::strerror(errno);
-}
-
-// Writes bytes into a new temporary file beside path; returns its name.
-std::expected<std::string, std::string> WriteTemporary(const std::string& path,
-                                                       std::span<const std::uint8_t> bytes) {
-  std::string temporary = path + ".partXXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return std::unexpected("cannot write " + path + ": " + Reason());
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  std::string error = done < bytes.size() ? Reason() : "";
-  ::fchmod(fd, 0644);
-  if (::close(fd) != 0 && error.empty()) error = Reason();
-  if (!error.empty()) {
-    ::unlink(temporary.c_str());
-    return std::unexpected("cannot write " + path + ": " + error);
-  }
-  return temporary;
 }
 
 }  // namespace
@@ -58,16 +34,19 @@ std::expected<std::vector<std::uint8_t>, std::string> ReadWholeFile(const std::s
 
 std::expected<void, std::string> WriteFile(const std::string& path,
                                            std::span<const std::uint8_t> bytes, Existing existing) {
-  auto temporary = WriteTemporary(path, bytes);
-  if (!temporary) return std::unexpected(temporary.error());
-  // A link is made only where no file is; a rename replaces one.
-  int result = existing == Existing::Keep ? ::link(temporary->c_str(), path.c_str())
-                                          : ::rename(temporary->c_str(), path.c_str());
-  int code = result != 0 ? errno : 0;
-  if (existing == Existing::Keep || result != 0) ::unlink(temporary->c_str());
-  if (result == 0) return {};
-  if (code == EEXIST) return std::unexpected(path + " exists already");
-  return std::unexpected("cannot write " + path + ": " + std::strerror(code));
+  auto fail = [&](int code) -> std::expected<void, std::string> {
+    if (code == EEXIST) return std::unexpected(path + " exists already");
+    return std::unexpected("cannot write " + path + ": " + std::strerror(code));
+  };
+  auto file = platform::AtomicFile::Create(path, 0644);
+  if (!file) return fail(file.error());
+  auto written = file->Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (!written) return fail(written.error());
+  auto committed =
+      file->Commit(existing == Existing::Keep ? platform::AtomicFile::Existing::Keep
+                                              : platform::AtomicFile::Existing::Replace);
+  if (!committed) return fail(committed.error());
+  return {};
 }
 
 std::expected<std::string, std::string> WriteBmpUnderFreeName(const std::string& folder,

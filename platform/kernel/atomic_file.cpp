@@ -87,9 +87,19 @@ std::expected<void, int> AtomicFile::Write(std::string_view bytes) {
   return win::internal::WriteAll(fd_, bytes.data(), bytes.size());
 }
 
-std::expected<void, int> AtomicFile::Commit() {
+std::expected<void, int> AtomicFile::Commit(Existing existing) {
   if (fd_ < 0) return std::unexpected(EBADF);
   if (::fsync(fd_) != 0) return std::unexpected(errno);
+  if (existing == Existing::Keep) {
+    // A link fails where the name is taken, so nothing is ever replaced.
+    std::string from =
+        namedTemporary_.empty() ? "/proc/self/fd/" + std::to_string(fd_) : namedTemporary_;
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return std::unexpected(errno);
+    Discard();
+    SyncFolder(FolderOf(target_));
+    return {};
+  }
   std::string temporary = namedTemporary_;
   if (temporary.empty()) {
     // An unnamed file gets a name only now, for the instant before the rename; linking through

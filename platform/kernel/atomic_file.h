@@ -29,8 +29,10 @@ class AtomicFile {
   int Descriptor() const { return fd_; }
   std::expected<void, int> Write(std::string_view bytes);
   // Syncs the bytes, puts the file in place of the target and syncs the folder. After a
-  // failure the target is as it was.
-  std::expected<void, int> Commit();
+  // failure the target is as it was. With Existing::Keep the file only takes a name that no file
+  // has: where one is, whenever it came, the commit fails with EEXIST and leaves it.
+  enum class Existing { Replace, Keep };
+  std::expected<void, int> Commit(Existing existing = Existing::Replace);
 
  private:
   AtomicFile(std::string target, int fd, std::string namedTemporary)

@@ -52,6 +52,26 @@ TEST(AtomicFileTest, ReplacesOrCreatesTheTargetWithItsModeOnlyAtCommit) {
   }
 }
 
+// Keeping an existing file: the commit takes only a free name, also one that a file took after
+// the write began, and leaves no other name behind either way.
+TEST(AtomicFileTest, AKeepingCommitNeverReplacesAFile) {
+  for (bool taken : {false, true}) {
+    ScratchDirectory scratch;
+    std::string target = scratch.Path("photo.bmp");
+    auto file = AtomicFile::Create(target, 0644);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Write("new"));
+    if (taken) WriteText(target, "the user's own");
+    auto committed = file->Commit(AtomicFile::Existing::Keep);
+    EXPECT_EQ(committed.has_value(), !taken);
+    if (taken) {
+      EXPECT_EQ(committed.error(), EEXIST);
+    }
+    EXPECT_EQ(ReadText(target), taken ? "the user's own" : "new");
+    EXPECT_EQ(NamesIn(scratch.Path("")), std::set<std::string>{"photo.bmp"});
+  }
+}
+
 TEST(AtomicFileTest, AFileNotCommittedLeavesTheTargetAndTheFolderAsTheyWere) {
   ScratchDirectory scratch;
   std::string target = scratch.Path("CONTROL.INI");
