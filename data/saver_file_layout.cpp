@@ -157,6 +157,17 @@ std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
   return list;
 }
 
+std::expected<StoredList, std::string> ReadGeneratedList(const std::string& path,
+                                                         const LayoutOffsets& layout,
+                                                         const HeaderRecords& records,
+                                                         std::int64_t fileSize) {
+  std::int64_t listOffset = records.listOffset;
+  if (listOffset < layout.imageLength || listOffset + 2 > fileSize)
+    return std::unexpected("the list offset " + std::to_string(listOffset) +
+                           " lies outside the file");
+  return ReadStoredList(path, records.listOffset);
+}
+
 std::expected<void, OwnFileError> ReadHeaderRecords() {
   AppStateRecord& app = AppState();
   // The layout is read here, first of all: a later ProgramLayout finds it.

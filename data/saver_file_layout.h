@@ -105,6 +105,13 @@ struct StoredList {
 // opened is an error.
 std::expected<StoredList, std::string> ReadStoredList(const std::string& path,
                                                       std::int32_t listOffset);
+// The list of a generated saver of fileSize bytes, as its header records place it: the error
+// says when the list offset does not lie between the image's end and the file's, or the list
+// cannot be read.
+std::expected<StoredList, std::string> ReadGeneratedList(const std::string& path,
+                                                         const LayoutOffsets& layout,
+                                                         const HeaderRecords& records,
+                                                         std::int64_t fileSize);
 
 // Why the running executable could not be read: the run-time error code and what failed.
 struct OwnFileError {

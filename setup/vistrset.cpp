@@ -105,9 +105,7 @@ bool IsMadeSaver(const std::string& path, std::uint64_t size) {
   if (!layout) return false;
   auto records = ReadHeaderRecords(path, *layout);
   if (!records || !records->GeneratedSaver()) return false;
-  std::int64_t list = records->listOffset;
-  return list >= layout->imageLength && static_cast<std::uint64_t>(list) + 2 <= size &&
-         ReadStoredList(path, records->listOffset).has_value();
+  return ReadGeneratedList(path, *layout, *records, static_cast<std::int64_t>(size)).has_value();
 }
 
 // The saver at path, open for reading: a regular file itself, not a link, that is a saver the

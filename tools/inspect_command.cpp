@@ -57,12 +57,8 @@ std::expected<Inspected, std::string> Inspect(const std::string& path) {
   if (!description) return std::unexpected(description.error());
   saver.description = *description;
   if (!saver.records.GeneratedSaver()) return saver;
-  std::int32_t listOffset = saver.records.listOffset;
-  if (listOffset < saver.layout.imageLength || std::int64_t{listOffset} + 2 > saver.fileSize)
-    return std::unexpected(
-        Damaged(path, "the list offset " + std::to_string(listOffset) + " lies outside the file"));
-  auto list = ReadStoredList(path, listOffset);
-  if (!list) return std::unexpected(list.error());
+  auto list = ReadGeneratedList(path, saver.layout, saver.records, saver.fileSize);
+  if (!list) return std::unexpected(Damaged(path, list.error()));
   saver.list = std::move(*list);
   for (int i = 1; i <= saver.list.entryCount; ++i) {
     auto size = StoredSize(saver, i);
