@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/backend/sdl/internal/host_display.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -28,12 +30,15 @@ std::expected<WindowPresenter, std::string> WindowPresenter::Create(win::HWND hw
   p.screen_ = screen;
   p.placement_ = placement;
   p.title_ = title;
+  // A window that covers the screen is a borderless one of the screen's size that asks the window
+  // manager to keep it full-screen: SDL's own fullscreen state would wait up to 100 ms, in 10 ms
+  // sleeps, for a window manager to answer, on showing the window and again on hiding it.
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  if (placement.coversScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (placement.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   win::RECT r = placement.coversScreen ? screen : p.OnHost(placement.rect);
   p.window_.reset(SDL_CreateWindow(title.c_str(), r.left, r.top, Width(r), Height(r), flags));
   if (!p.window_) return std::unexpected(std::string("cannot make a window: ") + SDL_GetError());
+  if (placement.coversScreen) AskFullscreen(p.window_.get(), FullscreenState::On);
   SDL_ShowWindow(p.window_.get());
   return p;
 }
@@ -74,7 +79,11 @@ void WindowPresenter::Apply(const WindowAction& action) {
       redraw_ = true;
       break;
     case WindowAction::Kind::Fullscreen:
-      SDL_SetWindowFullscreen(w, p.coversScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      AskFullscreen(w, p.coversScreen ? FullscreenState::On : FullscreenState::Off);
+      if (p.coversScreen) {
+        SDL_SetWindowPosition(w, screen_.left, screen_.top);
+        SDL_SetWindowSize(w, Width(screen_), Height(screen_));
+      }
       redraw_ = true;
       break;
     case WindowAction::Kind::Topmost:
