@@ -215,6 +215,27 @@ TEST_F(UserTest, TimerPostsAtMostOneMessageAndRestartsWhenSetAgain) {
   EXPECT_TRUE(Drain().empty()) << "a window's timers die with it";
 }
 
+TEST_F(UserTest, ATimerShorterThanTheMinimumFallsDueEveryTenMilliseconds) {
+  HWND w = Popup(0, 0, 10, 10);
+  for (UINT asked : {0u, 1u, 9u}) {
+    SCOPED_TRACE(asked);
+    SetTimer(w, 1, asked, nullptr);
+    Clock().Advance(USER_TIMER_MINIMUM - 1);
+    EXPECT_TRUE(Drain().empty());
+    Clock().Advance(1);
+    EXPECT_EQ(Drain().size(), 1u);
+    Clock().Advance(USER_TIMER_MINIMUM - 1);
+    EXPECT_TRUE(Drain().empty()) << "the next tick, too, comes after the minimum";
+    Clock().Advance(1);
+    EXPECT_EQ(Drain().size(), 1u);
+  }
+  SetTimer(w, 1, USER_TIMER_MINIMUM + 1, nullptr);
+  Clock().Advance(USER_TIMER_MINIMUM);
+  EXPECT_TRUE(Drain().empty()) << "a longer interval is kept as it is";
+  Clock().Advance(1);
+  EXPECT_EQ(Drain().size(), 1u);
+}
+
 std::vector<Seen>& TimerProcLog() {
   static std::vector<Seen> log;
   return log;
