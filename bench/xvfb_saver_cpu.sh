@@ -22,10 +22,14 @@ pictures=$(cd "$(dirname "$0")/../tests/corpus/im" && pwd)
 movie=$(cd "$(dirname "$0")/../tests/corpus/avi" && pwd)/cinepak_320x240_pcm16.avi
 warmup=2
 work=$(mktemp -d)
-pids=
+programs=
+servers=
+# The programs end before their servers: a program whose display goes first may not end at all.
 cleanup() {
-  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-  for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+  for pid in $programs; do kill "$pid" 2>/dev/null || true; done
+  for pid in $programs; do wait "$pid" 2>/dev/null || true; done
+  for pid in $servers; do kill "$pid" 2>/dev/null || true; done
+  for pid in $servers; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -41,7 +45,7 @@ start_xvfb() {
   display=90
   while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
   Xvfb ":$display" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
-  pids="$pids $!"
+  servers="$servers $!"
   tries=0
   until DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; do
     tries=$((tries + 1))
@@ -59,7 +63,7 @@ launch() {
   start_xvfb "$size"
   DISPLAY=":$display" VISTREL_BACKEND=sdl VISTREL_WINDOWS_DIR="$work/$name" \
     XDG_RUNTIME_DIR="$work/$name" "$@" >/dev/null 2>&1 &
-  pids="$pids $!"
+  programs="$programs $!"
   echo "$!" >"$work/$name.pid"
 }
 
