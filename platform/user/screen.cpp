@@ -54,11 +54,26 @@ Scene CurrentScene() {
   return scene;
 }
 
-// The desktop's surface, settled.
+// The desktop's surface, settled; none while a window covers the screen whole.
 std::shared_ptr<Surface> DesktopSurface() {
   std::shared_ptr<Surface>& surface = HeldWindow(State().desktop).surface;
   if (surface) surface->Settle();
   return surface;
+}
+
+// The desktop keeps its pixels only while some of it shows: a window that covers the screen
+// whole (a saver's) leaves it without a surface, so that what it draws meanwhile goes nowhere,
+// and it is painted afresh when it shows again.
+void KeepDesktopPixelsWhileSeen(const Scene& scene) {
+  win::internal::UserState& state = State();
+  win::internal::WindowObject& desktop = HeldWindow(state.desktop);
+  const bool covered = std::ranges::any_of(scene.shown, &SceneWindow::coversScreen);
+  if (covered && desktop.surface) {
+    desktop.surface.reset();
+  } else if (!covered && !desktop.surface) {
+    win::internal::SizeSurface(desktop);
+    win::InvalidateRect(state.desktop, nullptr, win::TRUE);
+  }
 }
 
 }  // namespace
@@ -118,7 +133,9 @@ void ShowHost(Backend& backend) {
   if (told.stale || told.active != state.active) {
     told.stale = false;
     told.active = state.active;
-    backend.Present(CurrentScene());
+    Scene scene = CurrentScene();
+    KeepDesktopPixelsWhileSeen(scene);
+    backend.Present(scene);
   }
   const bool cursorShown = state.cursorShown >= 0;
   if (!told.cursorTold || told.cursor != state.cursorShape || told.cursorShown != cursorShown) {
@@ -130,7 +147,10 @@ void ShowHost(Backend& backend) {
 }
 
 Surface ComposeScreen(WithCursor cursor) {
-  Surface out = *DesktopSurface();
+  const win::RECT& screen = HeldWindow(State().desktop).rect;
+  std::shared_ptr<Surface> desktop = DesktopSurface();
+  Surface out =
+      desktop ? *desktop : Surface(screen.right - screen.left, screen.bottom - screen.top);
   std::vector<SceneWindow> windows = VisibleTopLevelWindows();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
     Paste(out, *w->surface, w->rect.left, w->rect.top);

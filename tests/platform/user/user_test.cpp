@@ -9,6 +9,8 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/host_input.h"
+#include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 #include "tests/platform/user/headless_screen.h"
 
@@ -234,6 +236,29 @@ TEST_F(UserTest, ATimerShorterThanTheMinimumFallsDueEveryTenMilliseconds) {
   EXPECT_TRUE(Drain().empty()) << "a longer interval is kept as it is";
   Clock().Advance(1);
   EXPECT_EQ(Drain().size(), 1u);
+}
+
+TEST_F(UserTest, TheDesktopKeepsNoPixelsWhileAWindowCoversTheScreen) {
+  const win::internal::WindowObject& desktop = win::internal::HeldWindow(GetDesktopWindow());
+  const std::uint32_t desktopColour = platform::ComposeScreen(platform::WithCursor::No).Row(5)[5];
+  HDC screen = GetDC(HWND{});
+  RECT mark{0, 0, 10, 10};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(screen, &mark, red);
+  HWND cover = Popup(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  ShowWindow(cover, SW_SHOW);
+  Drain();
+  platform::ShowHost(platform::ActiveBackend());
+  EXPECT_FALSE(desktop.surface) << "covered whole, the desktop's pixels are dropped";
+  FillRect(screen, &mark, red);
+  DestroyWindow(cover);
+  platform::ShowHost(platform::ActiveBackend());
+  ASSERT_TRUE(desktop.surface);
+  Drain();
+  EXPECT_EQ(platform::ComposeScreen(platform::WithCursor::No).Row(5)[5], desktopColour)
+      << "shown again, the desktop is painted afresh";
+  ReleaseDC(HWND{}, screen);
+  DeleteObject(red);
 }
 
 std::vector<Seen>& TimerProcLog() {
