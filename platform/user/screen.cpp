@@ -1,5 +1,7 @@
 #include "platform/user/screen.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
@@ -70,6 +72,9 @@ void KeepDesktopPixelsWhileSeen(const Scene& scene) {
   const bool covered = std::ranges::any_of(scene.shown, &SceneWindow::coversScreen);
   if (covered && desktop.surface) {
     desktop.surface.reset();
+    // The allocator keeps large freed blocks for later (platform/kernel/global_memory.cpp); a
+    // screen's worth is handed back to the system at once.
+    malloc_trim(0);
   } else if (!covered && !desktop.surface) {
     win::internal::SizeSurface(desktop);
     win::InvalidateRect(state.desktop, nullptr, win::TRUE);

@@ -1,5 +1,7 @@
 #include "platform/backend/sdl/internal/window_presenter.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -130,7 +132,12 @@ void WindowPresenter::Present() {
   if (canShare_ && (!shared_ || s.store != shared_)) {
     shared_ = ShmImage::Create(window_.get(), s.width, s.height);
     canShare_ = shared_ != nullptr;
-    if (shared_) s.MoveInto(shared_);
+    if (shared_) {
+      s.MoveInto(shared_);
+      // The window's own pixels, a screen's worth for a window that covers it, go back to the
+      // system now rather than stay with the allocator (platform/kernel/global_memory.cpp).
+      malloc_trim(0);
+    }
     redraw_ = true;
   }
   // Without shared pixels, the host window's pixel surface, made again by SDL whenever the
