@@ -15,6 +15,8 @@
 #   24-bit, six effects, 3840x2160: at most 0.15 times ripples there, 100 MB.
 # usage: bench/xvfb_saver_cpu.sh BUILD_DIR [SECONDS [WINDOWS]]
 set -eu
+bench=xvfb_saver_cpu
+. "$(dirname "$0")/xvfb_common.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [SECONDS [WINDOWS]]}" && pwd)
 seconds=${2:-15}
 windows=${3:-5}
@@ -34,25 +36,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-anchor=
-for dir in /usr/libexec/xscreensaver /usr/lib/xscreensaver; do
-  [ -x "$dir/ripples" ] && anchor="$dir/ripples" && break
-done
-[ -n "$anchor" ] || { echo "xvfb_saver_cpu: ripples not found (package xscreensaver-data)" >&2; exit 1; }
-
-# Starts a fresh Xvfb of the size SIZE (WIDTHxHEIGHT) and sets display to it.
-start_xvfb() {
-  display=90
-  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 "${1}x24" -nolisten tcp >/dev/null 2>&1 &
-  servers="$servers $!"
-  tries=0
-  until DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 50 ] && { echo "xvfb_saver_cpu: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-}
+find_anchor
 
 # Starts the program NAME at the size SIZE on its own Xvfb; the rest are its command and
 # arguments. Records its process id in $work/NAME.pid.
@@ -61,6 +45,7 @@ launch() {
   size=$2
   shift 2
   start_xvfb "$size"
+  servers="$servers $xvfb"
   DISPLAY=":$display" VISTREL_BACKEND=sdl VISTREL_WINDOWS_DIR="$work/$name" \
     XDG_RUNTIME_DIR="$work/$name" "$@" >/dev/null 2>&1 &
   programs="$programs $!"
@@ -104,33 +89,23 @@ while [ "$window" -lt "$windows" ]; do
   window=$((window + 1))
 done
 
-# Sets median, low and high of NAME's shares.
-spread() {
-  set -- $(sort -n "$work/$1.shares" | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.2f %.2f %.2f", m, v[1], v[NR] }')
-  median=$1
-  low=$2
-  high=$3
-}
-
 peak_mb() {
   awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$(cat "$work/$1.pid")/status"
 }
 
 status=0
 echo "$windows windows of $seconds s each; the median, with the range in brackets"
-spread ripples
+spread "$work/ripples.shares"
 anchor_share=$median
 echo "anchor: ripples -root, 1280x1024: $median % of one core [$low-$high]"
-spread ripples_4k
+spread "$work/ripples_4k.shares"
 anchor_4k=$median
 echo "anchor: ripples -root, 3840x2160: $median % of one core [$low-$high]"
 
 # Prints and checks the saver NAME described as LABEL against its targets: at most MAX % of a
 # core (0 for none), at most RATIO times ANCHOR, at most MB peak resident size.
 report() {
-  spread "$1"
+  spread "$work/$1.shares"
   peak=$(peak_mb "$1")
   awk -v label="$2" -v share="$median" -v low="$low" -v high="$high" -v max="$3" \
     -v limit="$4" -v anchor="$5" -v mb="$6" -v peak="$peak" 'BEGIN {
@@ -146,11 +121,11 @@ report() {
 report rgb24 "saver, rgb24 447x447, six effects, 1280x1024" 1.0 0.3 "$anchor_share" 55
 report pal8 "saver, pal8 447x447, six effects, 1280x1024" 2 0.4 "$anchor_share" 60
 report rgb24_4k "saver, rgb24 447x447, six effects, 3840x2160" 0 0.15 "$anchor_4k" 100
-spread rgb24
+spread "$work/rgb24.shares"
 six_share=$median
-spread none
+spread "$work/none.shares"
 echo "saver, rgb24 447x447, no effects, 1280x1024: $median % of one core [$low-$high] (target at most the six effects' $six_share %)"
 awk -v none="$median" -v six="$six_share" 'BEGIN { exit !(none <= six) }' || status=1
-spread movie
+spread "$work/movie.shares"
 echo "saver, 320x240 movie, 1280x1024: $median % of one core [$low-$high]; peak RSS $(peak_mb movie) MB"
 exit "$status"

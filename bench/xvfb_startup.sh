@@ -8,6 +8,8 @@
 # counts, the range is printed. Targets: hack mode within 1.5 times ripples, Saver mode within 2.
 # usage: bench/xvfb_startup.sh BUILD_DIR [TRIALS]
 set -eu
+bench=xvfb_startup
+. "$(dirname "$0")/xvfb_common.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [TRIALS]}" && pwd)
 trials=${2:-10}
 pictures=$(cd "$(dirname "$0")/../tests/corpus/im" && pwd)
@@ -21,11 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-anchor=
-for dir in /usr/libexec/xscreensaver /usr/lib/xscreensaver; do
-  [ -x "$dir/ripples" ] && anchor="$dir/ripples" && break
-done
-[ -n "$anchor" ] || { echo "xvfb_startup: ripples not found (package xscreensaver-data)" >&2; exit 1; }
+find_anchor
 
 saver="$work/bench.scr"
 "$build/vistrel-tool" make --force --out "$saver" -- \
@@ -36,16 +34,7 @@ saver="$work/bench.scr"
 trial() {
   name=$1
   shift
-  display=90
-  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  tries=0
-  until DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ "$tries" -gt 50 ] && { echo "xvfb_startup: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-  done
+  start_xvfb 1280x1024
   DISPLAY=":$display" VISTREL_BACKEND=sdl VISTREL_WINDOWS_DIR="$work" XDG_RUNTIME_DIR="$work" \
     "$watch" "$@" >>"$work/$name.ms"
   kill "$xvfb" 2>/dev/null || true
@@ -62,24 +51,14 @@ while [ "$round" -lt "$trials" ]; do
   round=$((round + 1))
 done
 
-# Sets median, low and high of NAME's times.
-spread() {
-  set -- $(sort -n "$work/$1.ms" | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.1f %.1f %.1f", m, v[1], v[NR] }')
-  median=$1
-  low=$2
-  high=$3
-}
-
 echo "$trials trials each, exec to the first change of the screen; the median, with the range in brackets"
-spread ripples
+spread "$work/ripples.ms"
 anchor_ms=$median
 echo "anchor: ripples -root: $median ms [$low-$high]"
 status=0
 # Prints and checks the saver's times NAME, described as LABEL, against LIMIT times the anchor.
 report() {
-  spread "$1"
+  spread "$work/$1.ms"
   awk -v label="$2" -v ms="$median" -v low="$low" -v high="$high" -v limit="$3" \
     -v anchor="$anchor_ms" 'BEGIN {
     printf "%s: %.1f ms [%.1f-%.1f]; %.2f times ripples (target at most %s)\n", label, ms, low,
