@@ -1,5 +1,6 @@
 #include "engine/animation.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "data/image_entry.h"
@@ -68,14 +69,20 @@ void FirstTick() {
   animation.tileX = 0;
   MakeBackgroundBrush();
   FillBackground();
-  DrawNotices();
+  const int noticeRows = DrawNotices();
   animation.tileBitmap =
       win::CreateCompatibleBitmap(device.windowDC, animation.tileWidth, animation.tileHeight);
-  animation.savedScreen = win::CreateCompatibleBitmap(device.windowDC, client.right - client.left,
-                                                      client.bottom - client.top);
+  // Below the notices the screen is the background alone: the saved screen keeps one tile's
+  // height of it, all that one copy reads.
+  const int height = client.bottom - client.top;
+  const bool roomBelow = noticeRows + animation.tileHeight < height;
+  animation.savedHeight = height;
+  animation.savedRows = roomBelow ? noticeRows : height;
+  const int keptHeight = roomBelow ? noticeRows + animation.tileHeight : height;
+  animation.savedScreen =
+      win::CreateCompatibleBitmap(device.windowDC, client.right - client.left, keptHeight);
   win::HGDIOBJ previous = win::SelectObject(device.sourceDC, animation.savedScreen);
-  win::BitBlt(device.sourceDC, 0, 0, client.right, client.bottom, device.windowDC, 0, 0,
-              win::SRCCOPY);
+  win::BitBlt(device.sourceDC, 0, 0, client.right, keptHeight, device.windowDC, 0, 0, win::SRCCOPY);
   win::SelectObject(device.sourceDC, previous);
   CenterTile();
   animation.frameIndex = 0;
@@ -138,15 +145,50 @@ void MoveTile() {
 }
 
 // Copies the tile's border, kTileBorder pixels wide, from (x, y) of source to (toX, toY) of dest.
-void CopyBorder(win::HDC dest, int toX, int toY, win::HDC source, int x, int y) {
+// Copies what the saved screen (selected into the source DC) held at (x, y), width by height, to
+// (toX, toY): the rows it keeps as they are, and below them the rows of background it keeps.
+void CopySaved(win::HDC dest, int toX, int toY, int width, int height, int x, int y) {
+  const AnimationState& a = DisplayEngine().animation;
+  win::HDC source = DisplayEngine().device.sourceDC;
+  // Only the saved screen's own rows have pixels to copy.
+  if (y < 0) {
+    toY -= y;
+    height += y;
+    y = 0;
+  }
+  height = std::min(height, a.savedHeight - y);
+  if (height <= 0) return;
+  const int kept = std::clamp(a.savedRows - y, 0, height);
+  if (kept > 0) win::BitBlt(dest, toX, toY, width, kept, source, x, y, win::SRCCOPY);
+  if (kept < height) {
+    win::BitBlt(dest, toX, toY + kept, width, height - kept, source, x, a.savedRows, win::SRCCOPY);
+  }
+}
+
+// Calls copy with each of the four strips of the tile's border, in the tile's coordinates.
+template <class Copy>
+void ForEachBorderStrip(Copy copy) {
   const AnimationState& a = DisplayEngine().animation;
   const int w = a.tileWidth, h = a.tileHeight, b = kTileBorder;
   const win::RECT strips[] = {
       {0, 0, w, b}, {0, h - b, w, h}, {0, b, b, h - b}, {w - b, b, w, h - b}};
-  for (const win::RECT& s : strips) {
+  for (const win::RECT& s : strips)
+    copy(s);
+}
+
+void CopyBorder(win::HDC dest, int toX, int toY, win::HDC source, int x, int y) {
+  ForEachBorderStrip([&](const win::RECT& s) {
     win::BitBlt(dest, toX + s.left, toY + s.top, s.right - s.left, s.bottom - s.top, source,
                 x + s.left, y + s.top, win::SRCCOPY);
-  }
+  });
+}
+
+// The border of the tile's place at (x, y) on the saved screen.
+void CopySavedBorder(win::HDC dest, int toX, int toY, int x, int y) {
+  ForEachBorderStrip([&](const win::RECT& s) {
+    CopySaved(dest, toX + s.left, toY + s.top, s.right - s.left, s.bottom - s.top, x + s.left,
+              y + s.top);
+  });
 }
 
 // Brings the tile's border up to date with the saved screen, when it was left behind.
@@ -154,7 +196,7 @@ void CatchUpTileBorder() {
   DisplayEngineState& engine = DisplayEngine();
   AnimationState& a = engine.animation;
   if (!a.borderBehind) return;
-  CopyBorder(engine.device.tileDC, 0, 0, engine.device.sourceDC, a.borderX, a.borderY);
+  CopySavedBorder(engine.device.tileDC, 0, 0, a.borderX, a.borderY);
   a.borderBehind = false;
 }
 
@@ -183,10 +225,7 @@ void DrawTile() {
   if (size.bmWidth != insideWidth || size.bmHeight != insideHeight) {
     // A frame that does not cover the inside: the tile is made whole and copied whole.
     CatchUpTileBorder();
-    if (background) {
-      win::BitBlt(device.tileDC, 0, 0, a.tileWidth, a.tileHeight, device.sourceDC, a.tileX, a.tileY,
-                  win::SRCCOPY);
-    }
+    if (background) CopySaved(device.tileDC, 0, 0, a.tileWidth, a.tileHeight, a.tileX, a.tileY);
     win::SelectObject(device.sourceDC, bitmap);
     win::BitBlt(device.tileDC, kTileBorder, kTileBorder, a.tileWidth, a.tileHeight, device.sourceDC,
                 0, 0, win::SRCCOPY);
@@ -197,15 +236,15 @@ void DrawTile() {
   win::BITMAP saved{};
   win::GetObject(a.savedScreen, sizeof saved, &saved);
   const bool onSaved = a.tileX >= 0 && a.tileY >= 0 && a.tileX + a.tileWidth <= saved.bmWidth &&
-                       a.tileY + a.tileHeight <= saved.bmHeight;
+                       a.tileY + a.tileHeight <= a.savedHeight;
   if (background && onSaved) {
-    CopyBorder(device.windowDC, a.tileX, a.tileY, device.sourceDC, a.tileX, a.tileY);
+    CopySavedBorder(device.windowDC, a.tileX, a.tileY, a.tileX, a.tileY);
     a.borderBehind = true;
     a.borderX = a.tileX;
     a.borderY = a.tileY;
   } else {
     CatchUpTileBorder();
-    if (background) CopyBorder(device.tileDC, 0, 0, device.sourceDC, a.tileX, a.tileY);
+    if (background) CopySavedBorder(device.tileDC, 0, 0, a.tileX, a.tileY);
     CopyBorder(device.windowDC, a.tileX, a.tileY, device.tileDC, 0, 0);
   }
   win::SelectObject(device.sourceDC, bitmap);

@@ -53,7 +53,12 @@ struct AnimationState {
   std::int16_t velocityY = 0;
   std::int16_t tileWidth = 0;
   std::int16_t tileHeight = 0;
+  // The screen of the turn's first tick, the background and the notices, as it is in its top
+  // savedRows rows; below them every row is the background alone, and the bitmap keeps one
+  // tile's height of it. savedHeight is the height of the screen that was saved.
   win::HBITMAP savedScreen;
+  int savedRows = 0;
+  int savedHeight = 0;
   win::HBITMAP tileBitmap;
   std::int16_t frameIndex = 0;
   std::int16_t framesPerCycle = 0;

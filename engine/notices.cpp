@@ -34,10 +34,15 @@ constexpr std::string_view kTrueColorAdvice =
     " Image is a 16-million-color (24-bit) bitmap.  Convert to a 16- or 256-color bitmap for best "
     "results...";
 
-void Line(int y, std::string_view text) {
+// Returns the row below the line.
+int Line(int y, std::string_view text) {
   // The program's texts are at most 255 characters long.
   text = text.substr(0, kMaxEntryLength);
-  win::TextOut(DisplayEngine().device.windowDC, 0, y, text.data(), static_cast<int>(text.size()));
+  win::HDC dc = DisplayEngine().device.windowDC;
+  win::TextOut(dc, 0, y, text.data(), static_cast<int>(text.size()));
+  win::TEXTMETRIC metrics{};
+  win::GetTextMetrics(dc, &metrics);
+  return y + metrics.tmHeight;
 }
 
 template <class H>
@@ -52,18 +57,20 @@ std::string_view TooLargeNotice() {
   return LoadedPictureSize() == PictureSize::SideTooLong ? kSideTooLong : kTooLarge;
 }
 
-void DrawNotices() {
+int DrawNotices() {
   DisplayEngineState& engine = DisplayEngine();
   const LoadedPicture& picture = engine.picture;
   win::SelectObject(engine.device.windowDC, win::GetStockObject(win::SYSTEM_FONT));
-  if (engine.pictureTooLarge) Line(kFirstLine, TooLargeNotice());
-  if (engine.pictureMissing) {
-    Line(kFirstLine, std::string(kCannotFind) + CurrentEntry().path + "!");
-    return;
+  int reached = 0;
+  if (engine.pictureTooLarge) reached = Line(kFirstLine, TooLargeNotice());
+  if (engine.pictureMissing)
+    return Line(kFirstLine, std::string(kCannotFind) + CurrentEntry().path + "!");
+  if (picture.colorCount == kBlackAndWhite) reached = Line(kAdviceLine, kBlackAndWhiteAdvice);
+  if (picture.colorCount == kCompressed) reached = Line(kAdviceLine, kCompressedAdvice);
+  if (picture.bitCount == 24 && !engine.device.deepDisplay) {
+    reached = Line(kAdviceLine, kTrueColorAdvice);
   }
-  if (picture.colorCount == kBlackAndWhite) Line(kAdviceLine, kBlackAndWhiteAdvice);
-  if (picture.colorCount == kCompressed) Line(kAdviceLine, kCompressedAdvice);
-  if (picture.bitCount == 24 && !engine.device.deepDisplay) Line(kAdviceLine, kTrueColorAdvice);
+  return reached;
 }
 
 void Paint() {

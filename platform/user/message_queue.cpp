@@ -219,7 +219,7 @@ DWORD GetMessageTime() {
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC proc) {
   if (!WindowOrMisuse(hwnd)) return 0;
-  UINT interval = std::max(elapseMs, 1u);
+  UINT interval = std::max(elapseMs, USER_TIMER_MINIMUM);
   DWORD due = GetTickCount() + interval;
   for (internal::Timer& t : State().timers) {
     if (t.hwnd == hwnd && t.id == id) {

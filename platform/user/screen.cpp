@@ -1,5 +1,7 @@
 #include "platform/user/screen.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
@@ -54,11 +56,29 @@ Scene CurrentScene() {
   return scene;
 }
 
-// The desktop's surface, settled.
+// The desktop's surface, settled; none while a window covers the screen whole.
 std::shared_ptr<Surface> DesktopSurface() {
   std::shared_ptr<Surface>& surface = HeldWindow(State().desktop).surface;
   if (surface) surface->Settle();
   return surface;
+}
+
+// The desktop keeps its pixels only while some of it shows: a window that covers the screen
+// whole (a saver's) leaves it without a surface, so that what it draws meanwhile goes nowhere,
+// and it is painted afresh when it shows again.
+void KeepDesktopPixelsWhileSeen(const Scene& scene) {
+  win::internal::UserState& state = State();
+  win::internal::WindowObject& desktop = HeldWindow(state.desktop);
+  const bool covered = std::ranges::any_of(scene.shown, &SceneWindow::coversScreen);
+  if (covered && desktop.surface) {
+    desktop.surface.reset();
+    // The allocator keeps large freed blocks for later (platform/kernel/global_memory.cpp); a
+    // screen's worth is handed back to the system at once.
+    malloc_trim(0);
+  } else if (!covered && !desktop.surface) {
+    win::internal::SizeSurface(desktop);
+    win::InvalidateRect(state.desktop, nullptr, win::TRUE);
+  }
 }
 
 }  // namespace
@@ -118,7 +138,9 @@ void ShowHost(Backend& backend) {
   if (told.stale || told.active != state.active) {
     told.stale = false;
     told.active = state.active;
-    backend.Present(CurrentScene());
+    Scene scene = CurrentScene();
+    KeepDesktopPixelsWhileSeen(scene);
+    backend.Present(scene);
   }
   const bool cursorShown = state.cursorShown >= 0;
   if (!told.cursorTold || told.cursor != state.cursorShape || told.cursorShown != cursorShown) {
@@ -130,16 +152,17 @@ void ShowHost(Backend& backend) {
 }
 
 Surface ComposeScreen(WithCursor cursor) {
-  // Beyond the desktop, which is the primary monitor, the other monitors show black.
+  // Beyond the desktop, which is the primary monitor, the other monitors show black, and so does
+  // the desktop where it keeps no pixels (a window covers it whole).
   const std::shared_ptr<Surface> desktop = DesktopSurface();
   const win::RECT desktopRect = HeldWindow(State().desktop).rect;
   const win::RECT all = HaveBackend() ? VirtualScreen(ActiveBackend().Monitors()) : desktopRect;
   Surface out;
-  if (all == desktopRect) {
+  if (desktop && all == desktopRect) {
     out = *desktop;
   } else {
     out = Surface(all.right - all.left, all.bottom - all.top);
-    Paste(out, *desktop, desktopRect.left - all.left, desktopRect.top - all.top);
+    if (desktop) Paste(out, *desktop, desktopRect.left - all.left, desktopRect.top - all.top);
   }
   std::vector<SceneWindow> windows = VisibleTopLevelWindows();
   for (auto w = windows.rbegin(); w != windows.rend(); ++w) {

@@ -315,6 +315,10 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 DWORD GetMessageTime();
 
 using TIMERPROC = void (*)(HWND, UINT, UINT, DWORD);
+// The shortest interval a timer keeps, as on Windows (USER_TIMER_MINIMUM): a shorter one, 0
+// included, counts as 10 ms, so no program draws a thousand times a second. Which messages come
+// and in what order stay the same; only how often a short timer falls due changes.
+inline constexpr UINT USER_TIMER_MINIMUM = 10;
 // A timer posts at most one WM_TIMER at a time; setting an existing id again restarts it. With a
 // proc, the message carries it in lParam and DispatchMessage calls it instead of the window
 // procedure.

@@ -200,7 +200,7 @@ TEST_F(GivenWindowTest, TheRunKeepsNoMemoryOfAnOlderSize) {
   ASSERT_TRUE(ShowsPicture(w, 200, 150)) << scratch.Read("errors.txt");
   const std::optional<long> small = ResidentKb(saver);
   ASSERT_TRUE(small) << "no run of " << saver;
-  // 3000 x 3000 pixels: some 35 MB a buffer, of which the run keeps several.
+  // 3000 x 3000 pixels: some 35 MB a buffer, of which the run keeps one at least.
   XResizeWindow(x, w, 3000, 3000);
   XSync(x, False);
   std::optional<long> resident;
@@ -208,7 +208,7 @@ TEST_F(GivenWindowTest, TheRunKeepsNoMemoryOfAnOlderSize) {
     resident = ResidentKb(saver);
     return resident && *resident > kb;
   };
-  ASSERT_TRUE(Poll([] {}, [&] { return residentAbove(*small + 80'000); }))
+  ASSERT_TRUE(Poll([] {}, [&] { return residentAbove(*small + 30'000); }))
       << "the run holds " << resident.value_or(0) << " kB at 3000 x 3000";
   XResizeWindow(x, w, 200, 150);
   XSync(x, False);

@@ -34,9 +34,10 @@ differences() {
 }
 
 # A headless run of a saver program as a screen saver, with the settings folder windows/ of the
-# scratch folder: a screenshot at 2 ms into $2, then the end.
+# scratch folder: a screenshot into $2 after the first tick of the saver's timer (10 ms), while
+# the picture is still centred, then the end.
 run_saver() {
-  printf 'at 2 screenshot %s\nat 3 end\n' "$2" >"$scratch/shot.txt"
+  printf 'at 15 screenshot %s\nat 16 end\n' "$2" >"$scratch/shot.txt"
   local code=0
   VISTREL_BACKEND=headless VISTREL_SCRIPT="$scratch/shot.txt" \
     VISTREL_WINDOWS_DIR="$scratch/windows" XDG_RUNTIME_DIR="$scratch/windows" \

@@ -12,6 +12,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/host_input.h"
+#include "platform/user/user.h"
 #include "tests/data/scratch_directory.h"
 #include "tests/engine/notice_band.h"
 #include "tests/engine/test_picture.h"
@@ -40,6 +41,11 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kY
 constexpr std::uint32_t kCyan = 0x00FFFF, kMagenta = 0xFF00FF;
 constexpr std::uint32_t kBackground = 0x000080;  // the entries' colour: 0,0,128
 constexpr int kCentreX = 320, kCentreY = 240;
+// The saver's 1 ms timer falls due at the timer minimum, so tick n comes at n * kTick ms.
+constexpr int kTick = static_cast<int>(win::USER_TIMER_MINIMUM);
+constexpr int Ms(int ticks) {
+  return ticks * kTick;
+}
 
 // Where a colour is on the screen: the box around all its pixels, and how many there are.
 struct Box {
@@ -127,15 +133,15 @@ void ExpectOnlyPictureAndBackground(const Screenshot& shot, const std::string& w
 
 TEST_F(SaverRunTest, APictureIsDrawnAtTheCentreThenJumpsWhileBuildingThenStartsFromTheCentre) {
   std::string saver = Saver({RedPicture() + ",0,0,128,5,10,Flip,Twirl,Invert"});
-  Run(saver, Shots({2, 5, 7, 15}) + At(20, "end"));
+  Run(saver, Shots({Ms(2), Ms(5), Ms(7), Ms(10)}) + At(Ms(11), "end"));
   // The tile, 44 x 34, at (320 - 22, 240 - 17); the picture 2 pixels inside it.
-  Screenshot first = Shot(2);
+  Screenshot first = Shot(Ms(2));
   ExpectRedQuarterAt(first, kCentreX - 22 + 2, kCentreY - 17 + 2, "first draw");
   EXPECT_EQ(first.At(0, 0), kBackground);
   EXPECT_EQ(first.At(639, 479), kBackground);
   ExpectOnlyPictureAndBackground(first, "first draw");
 
-  for (int t : {5, 7}) {
+  for (int t : {Ms(5), Ms(7)}) {
     Screenshot building = Shot(t);
     std::optional<Box> red = Find(building, kRed);
     ASSERT_TRUE(red);
@@ -143,10 +149,11 @@ TEST_F(SaverRunTest, APictureIsDrawnAtTheCentreThenJumpsWhileBuildingThenStartsF
     EXPECT_LT(red->left - 2, kCentreX) << "tileX is drawn from the left half";
     ExpectOnlyPictureAndBackground(building, std::to_string(t) + " ms");
   }
-  EXPECT_NE(Find(Shot(5), kRed)->left, Find(Shot(7), kRed)->left) << "a new place on every tick";
+  EXPECT_NE(Find(Shot(Ms(5)), kRed)->left, Find(Shot(Ms(7)), kRed)->left)
+      << "a new place on every tick";
 
   // All frames ready: back at the centre, one pixel to the right after the first tick.
-  ExpectRedQuarterAt(Shot(15), kCentreX - 22 + 3, kCentreY - 17 + 2, "show start");
+  ExpectRedQuarterAt(Shot(Ms(10)), kCentreX - 22 + 3, kCentreY - 17 + 2, "show start");
 }
 
 // Without effects every tick shows the picture itself, so its place can be followed exactly.
@@ -158,9 +165,9 @@ TEST_F(SaverRunTest, EachMovementMovesTheTileItsOwnWay) {
     std::vector<std::pair<int, int>> dxdy;  // moves from the first time to each of the others
   };
   const Case cases[] = {
-      {"Floating", {50, 51, 52, 60}, {{1, 0}, {2, 0}, {10, 0}}},
-      {"Centered", {50, 51, 400}, {{0, 0}, {0, 0}}},
-      {"Left-Right", {50, 51, 52}, {{2, 0}, {4, 0}}},
+      {"Floating", {Ms(50), Ms(51), Ms(52), Ms(60)}, {{1, 0}, {2, 0}, {10, 0}}},
+      {"Centered", {Ms(50), Ms(51), Ms(400)}, {{0, 0}, {0, 0}}},
+      {"Left-Right", {Ms(50), Ms(51), Ms(52)}, {{2, 0}, {4, 0}}},
   };
   for (const Case& c : cases) {
     std::string saver = Saver({picture + ",0,0,128,5,1," + c.movement});
@@ -185,10 +192,10 @@ TEST_F(SaverRunTest, EachMovementMovesTheTileItsOwnWay) {
 
 TEST_F(SaverRunTest, FloatingBouncesAtTheRightEdge) {
   std::string saver = Saver({RedPicture() + ",0,0,128,5,1"});
-  Run(saver, Shots({400, 401, 402}) + At(403, "end"));
+  Run(saver, Shots({Ms(400), Ms(401), Ms(402)}) + At(Ms(403), "end"));
   // From the centre, one pixel a tick, the tile turns at 640 - 44 = 596 and comes back.
-  std::optional<Box> a = Find(Shot(400), kRed), b = Find(Shot(401), kRed),
-                     c = Find(Shot(402), kRed);
+  std::optional<Box> a = Find(Shot(Ms(400)), kRed), b = Find(Shot(Ms(401)), kRed),
+                     c = Find(Shot(Ms(402)), kRed);
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(b->left, a->left - 1);
   EXPECT_EQ(c->left, b->left - 1);
@@ -198,32 +205,32 @@ TEST_F(SaverRunTest, FloatingBouncesAtTheRightEdge) {
 TEST_F(SaverRunTest, LeftRightDropsARowAtTheRightEdgeAndClearsTheScreen) {
   std::string saver = Saver({RedPicture() + ",0,0,128,5,1,Left-Right"});
   // 596 / 2 = 298 ticks to the right edge from the top-left corner.
-  Run(saver, Shots({100, 400}) + At(401, "end"));
-  std::optional<Box> firstRow = Find(Shot(100), kRed), secondRow = Find(Shot(400), kRed);
+  Run(saver, Shots({Ms(100), Ms(400)}) + At(Ms(401), "end"));
+  std::optional<Box> firstRow = Find(Shot(Ms(100)), kRed), secondRow = Find(Shot(Ms(400)), kRed);
   ASSERT_TRUE(firstRow && secondRow);
   EXPECT_EQ(firstRow->top, 2);
   // 300 ticks of 2 pixels, less the 598 of the tile's return to the left edge.
-  ExpectRedQuarterAt(Shot(400), firstRow->left + 600 - 598, 34 + 2, "second row");
-  Screenshot shot = Shot(400);
+  ExpectRedQuarterAt(Shot(Ms(400)), firstRow->left + 600 - 598, 34 + 2, "second row");
+  Screenshot shot = Shot(Ms(400));
   for (int y = 0; y < 34; ++y) {
     for (int x = 0; x < 640; ++x)
       ASSERT_EQ(shot.At(x, y), kBackground) << "cleared: " << x << "," << y;
   }
 }
 
-// Entry 1 for 3 seconds: it gives way 4 seconds after it started moving, which is about 10 ms
-// after the start of the run.
+// Entry 1 for 3 seconds: it gives way 4 seconds after it started moving, which is about ten ticks
+// (100 ms) after the start of the run.
 TEST_F(SaverRunTest, ThePictureGivesWaySecondsOnScreenPlusOneSecondsAfterItStartedMoving) {
   std::string red = RedPicture();
   std::string cyan = Picture("cyan.bmp", {kCyan, kMagenta, kCyan, kMagenta});
   std::string saver = Saver({red + ",0,0,128,3,10,Flip", cyan + ",0,0,128,3,10,Flip"});
-  Run(saver, Shots({3000, 3990, 4100}) + At(4101, "end"));
-  for (int t : {3000, 3990}) {
+  Run(saver, Shots({3000, 4050, 4200}) + At(4201, "end"));
+  for (int t : {3000, 4050}) {
     Screenshot shot = Shot(t);
     EXPECT_TRUE(Find(shot, kRed)) << t;
     EXPECT_FALSE(Find(shot, kCyan)) << t;
   }
-  Screenshot next = Shot(4100);
+  Screenshot next = Shot(4200);
   EXPECT_FALSE(Find(next, kRed));
   EXPECT_TRUE(Find(next, kCyan));
 }
@@ -265,15 +272,15 @@ TEST_F(SaverRunTest, OnA4KScreenThePictureIsDrawnAtTwiceItsSize) {
 }
 
 // On two monitors side by side the saver window covers both, and the picture travels onto the
-// second.
+// second: by 4 s its 2 pixels a tick have taken it past x = 640.
 TEST_F(SaverRunTest, TheSaverCoversEveryMonitorAndThePictureReachesTheSecond) {
   std::string saver = Saver({RedPicture() + ",0,0,128,5,1,Left-Right"});
   const std::string dump = scratch.Path("dump.json");
-  Run(saver, At(50, "dump " + dump) + Shots({100, 500}) + At(501, "end"),
+  Run(saver, At(50, "dump " + dump) + Shots({100, 4000}) + At(4001, "end"),
       {"VISTREL_SCREEN=640x480,640x480"});
   EXPECT_NE(scratch.Read("dump.json").find("\"rect\": [0, 0, 1280, 480]"), std::string::npos)
       << scratch.Read("dump.json");
-  Screenshot first = Shot(100), later = Shot(500);
+  Screenshot first = Shot(100), later = Shot(4000);
   ASSERT_EQ(first.width, 1280);
   ASSERT_EQ(first.height, 480);
   ExpectOnlyPictureAndBackground(first, "the background over both monitors");
@@ -360,9 +367,9 @@ TEST_F(NoticeRunTest, EachProblemIsReportedOnTheScreen) {
   };
   for (const Case& c : cases) {
     std::string saver = Saver({c.picture + ",0,0,128,5,10,Flip"});
-    Run(saver, Shots({2}) + At(3, "end"),
+    Run(saver, Shots({Ms(2)}) + At(Ms(3), "end"),
         {"VISTREL_SCREEN=640x480x" + std::to_string(c.screenBits)});
-    ExpectLines(Shot(2), c.screenBits, c.lines, c.name);
+    ExpectLines(Shot(Ms(2)), c.screenBits, c.lines, c.name);
   }
 }
 
@@ -382,8 +389,8 @@ TEST_F(NoticeRunTest, TheNameInANoticeIsDrawnAsUtf8) {
   };
   for (const Case& c : cases) {
     std::string saver = Saver({scratch.Path(c.file) + ",0,0,128,5,10,Flip"});
-    Run(saver, Shots({2}) + At(3, "end"));
-    ExpectLines(Shot(2), 32, {{10, " Can not find: " + scratch.Path(c.drawnAs) + "!"}}, c.name);
+    Run(saver, Shots({Ms(2)}) + At(Ms(3), "end"));
+    ExpectLines(Shot(Ms(2)), 32, {{10, " Can not find: " + scratch.Path(c.drawnAs) + "!"}}, c.name);
   }
 }
 
@@ -419,7 +426,7 @@ TEST_F(NoticeRunTest, APictureThatCannotBeShownGivesWayAfterItsSeconds) {
 // The maker run as a saver shows its own built-in picture, whatever CONTROL.INI lists.
 TEST_F(SaverRunTest, TheMakerShowsItsBuiltInPicture) {
   scratch.Write("CONTROL.INI", "[Screen Saver.Vistrel]\nimage1=" + RedPicture() + ",0,0,0,5,10\n");
-  Run(vistrel::testing::kProgram, Shots({2}) + At(3, "end"));
+  Run(vistrel::testing::kProgram, Shots({Ms(2)}) + At(Ms(3), "end"));
   std::string bmp =
       vistrel::testing::ReadWholeFile(VISTREL_BINARY_DIR "/resources/builtin_picture.bmp");
   ASSERT_GT(bmp.size(), 54u + 1024u);
@@ -445,7 +452,7 @@ TEST_F(SaverRunTest, TheMakerShowsItsBuiltInPicture) {
   for (int i = 1; i < 256; ++i) {
     if (distance(colorOf(i)) < distance(colorOf(nearest))) nearest = i;
   }
-  Screenshot shot = Shot(2);
+  Screenshot shot = Shot(Ms(2));
   // The tile of the picture, 4 pixels larger, centred.
   int left = kCentreX - (width + 4) / 2 + 2, top = kCentreY - (height + 4) / 2 + 2;
   EXPECT_EQ(shot.At(0, 0), colorOf(nearest));

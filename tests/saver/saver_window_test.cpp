@@ -129,7 +129,7 @@ TEST_F(SaverWindowTest, ItClosesUnlessAPasswordIsOwed) {
 
 TEST_F(SaverWindowTest, TheFirstTickDrawsThePictureAtTheCentreOnItsBackground) {
   Open();
-  RunFor(1);
+  RunFor(win::USER_TIMER_MINIMUM);
   EXPECT_EQ(ScreenPixel(0, 479), kBackground);
   // Tile 24 x 14 at (320 - 12, 240 - 7); the picture 2 pixels inside it.
   EXPECT_EQ(ScreenPixel(310, 235), win::RGB(255, 0, 0));
@@ -243,7 +243,8 @@ TEST_F(SaverWindowTest, TimerFourMovesOnAfterTheSecondsOnScreen) {
     }
     RunFor(c.seconds * 1000 + 999);
     EXPECT_EQ(CurrentEntry().path, c.first);
-    RunFor(2);
+    // The first tick after the seconds on screen.
+    RunFor(1 + win::USER_TIMER_MINIMUM);
     EXPECT_EQ(CurrentEntry().path, c.advances ? second : c.first);
     if (c.advances) {
       EXPECT_EQ(DisplayEngine().build.effectBeingBuilt, 1) << "the next picture is being built";

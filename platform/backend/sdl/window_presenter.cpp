@@ -1,8 +1,12 @@
 #include "platform/backend/sdl/internal/window_presenter.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "platform/backend/sdl/internal/host_display.h"
 
 namespace platform::sdl {
 
@@ -31,12 +35,15 @@ std::expected<WindowPresenter, std::string> WindowPresenter::Create(win::HWND hw
   p.scale_ = scale;
   p.placement_ = placement;
   p.title_ = title;
+  // A window that covers the screen is a borderless one of the screen's size that asks the window
+  // manager to keep it full-screen: SDL's own fullscreen state would wait up to 100 ms, in 10 ms
+  // sleeps, for a window manager to answer, on showing the window and again on hiding it.
   Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
-  if (placement.coversScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (placement.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   win::RECT r = placement.coversScreen ? screen : p.OnHost(placement.rect);
   p.window_.reset(SDL_CreateWindow(title.c_str(), r.left, r.top, Width(r), Height(r), flags));
   if (!p.window_) return std::unexpected(std::string("cannot make a window: ") + SDL_GetError());
+  if (placement.coversScreen) AskFullscreen(p.window_.get(), FullscreenState::On);
   SDL_ShowWindow(p.window_.get());
   return p;
 }
@@ -77,7 +84,11 @@ void WindowPresenter::Apply(const WindowAction& action) {
       redraw_ = true;
       break;
     case WindowAction::Kind::Fullscreen:
-      SDL_SetWindowFullscreen(w, p.coversScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      AskFullscreen(w, p.coversScreen ? FullscreenState::On : FullscreenState::Off);
+      if (p.coversScreen) {
+        SDL_SetWindowPosition(w, screen_.left, screen_.top);
+        SDL_SetWindowSize(w, Width(screen_), Height(screen_));
+      }
       redraw_ = true;
       break;
     case WindowAction::Kind::Topmost:
@@ -131,7 +142,12 @@ void WindowPresenter::Present() {
   if (canShare_ && (!shared_ || stale)) {
     shared_ = ShmImage::Create(window_.get(), s.width * n, s.height * n);
     canShare_ = shared_ != nullptr;
-    if (shared_ && n == 1) s.MoveInto(shared_);
+    if (shared_ && n == 1) {
+      s.MoveInto(shared_);
+      // The window's own pixels, a screen's worth for a window that covers it, go back to the
+      // system now rather than stay with the allocator (platform/kernel/global_memory.cpp).
+      malloc_trim(0);
+    }
     redraw_ = true;
   }
   // Without shared pixels, the host window's pixel surface, made again by SDL whenever the

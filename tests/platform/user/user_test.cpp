@@ -9,6 +9,8 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/user/host_input.h"
+#include "platform/user/internal/user_state.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 #include "tests/platform/user/headless_screen.h"
 
@@ -213,6 +215,50 @@ TEST_F(UserTest, TimerPostsAtMostOneMessageAndRestartsWhenSetAgain) {
   DestroyWindow(w);
   Clock().Advance(1000);
   EXPECT_TRUE(Drain().empty()) << "a window's timers die with it";
+}
+
+TEST_F(UserTest, ATimerShorterThanTheMinimumFallsDueEveryTenMilliseconds) {
+  HWND w = Popup(0, 0, 10, 10);
+  for (UINT asked : {0u, 1u, 9u}) {
+    SCOPED_TRACE(asked);
+    SetTimer(w, 1, asked, nullptr);
+    Clock().Advance(USER_TIMER_MINIMUM - 1);
+    EXPECT_TRUE(Drain().empty());
+    Clock().Advance(1);
+    EXPECT_EQ(Drain().size(), 1u);
+    Clock().Advance(USER_TIMER_MINIMUM - 1);
+    EXPECT_TRUE(Drain().empty()) << "the next tick, too, comes after the minimum";
+    Clock().Advance(1);
+    EXPECT_EQ(Drain().size(), 1u);
+  }
+  SetTimer(w, 1, USER_TIMER_MINIMUM + 1, nullptr);
+  Clock().Advance(USER_TIMER_MINIMUM);
+  EXPECT_TRUE(Drain().empty()) << "a longer interval is kept as it is";
+  Clock().Advance(1);
+  EXPECT_EQ(Drain().size(), 1u);
+}
+
+TEST_F(UserTest, TheDesktopKeepsNoPixelsWhileAWindowCoversTheScreen) {
+  const win::internal::WindowObject& desktop = win::internal::HeldWindow(GetDesktopWindow());
+  const std::uint32_t desktopColour = platform::ComposeScreen(platform::WithCursor::No).Row(5)[5];
+  HDC screen = GetDC(HWND{});
+  RECT mark{0, 0, 10, 10};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(screen, &mark, red);
+  HWND cover = Popup(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  ShowWindow(cover, SW_SHOW);
+  Drain();
+  platform::ShowHost(platform::ActiveBackend());
+  EXPECT_FALSE(desktop.surface) << "covered whole, the desktop's pixels are dropped";
+  FillRect(screen, &mark, red);
+  DestroyWindow(cover);
+  platform::ShowHost(platform::ActiveBackend());
+  ASSERT_TRUE(desktop.surface);
+  Drain();
+  EXPECT_EQ(platform::ComposeScreen(platform::WithCursor::No).Row(5)[5], desktopColour)
+      << "shown again, the desktop is painted afresh";
+  ReleaseDC(HWND{}, screen);
+  DeleteObject(red);
 }
 
 std::vector<Seen>& TimerProcLog() {

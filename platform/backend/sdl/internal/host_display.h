@@ -21,6 +21,12 @@ struct HostWindow {
 };
 // The X side of the window, when SDL is on an X server.
 std::optional<HostWindow> HostWindowOf(SDL_Window* window);
+enum class FullscreenState { Off, On };
+// Tells the window manager, through the window's _NET_WM_STATE, whether the window covers the
+// screen: on the property before the window is first shown, by a message to the root window
+// after. Nothing waits for an answer, and without a window manager nothing comes of it; the
+// window's own size and place stay what the caller gives.
+void AskFullscreen(SDL_Window* window, FullscreenState state);
 // Whether events wait for SDL's pump: read from the socket already, or bytes on it.
 bool HostEventsWaiting(Display* display);
 // Sends the requests SDL made, then sleeps until the connection has something to read, a
