@@ -19,7 +19,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-  std::string_view name;  // the spec's name
+  std::string_view name;  // as the table of options names it
   std::string value;      // empty for an option that takes none
 };
 
