@@ -22,6 +22,16 @@ using namespace vistrel::testing;
 
 const std::string kScreenshot = VISTREL_BINARY_DIR "/e2e-saver.png";
 
+// Whether the saver's window is mapped on the server, once it is, for the patience at most.
+bool WaitForSaverWindow(const PrivateXServer& server) {
+  return Poll([] {},
+              [&] {
+                return Output("DISPLAY=" + server.name() +
+                              " xdotool search --onlyvisible --name '^Vistrel$'")
+                    .has_value();
+              });
+}
+
 class RealWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,11 +192,7 @@ TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
   std::vector<std::string> env = PrivatePlaces(scratch);
   env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
   ChildProcess run(program, {"/s"}, env, Streams());
-  ASSERT_TRUE(Poll([] {},
-                   [&] {
-                     return Output("DISPLAY=" + server.name() +
-                                   " xdotool search --onlyvisible --name '^Vistrel$'");
-                   }))
+  ASSERT_TRUE(WaitForSaverWindow(server))
       << "no saver window; the program said: " << scratch.Read("errors.txt");
 
   server.Kill();
@@ -200,6 +206,30 @@ TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"errors.txt", "vistrel.scr"}));
+}
+
+// A termination signal and the display's end at the same moment: whichever the run hears first,
+// and at whatever step of the run's end the display goes, the run ends cleanly, a few times over.
+TEST_F(RealWindowTest, ASaverEndsCleanlyWhenItsDisplayGoesAsASignalComes) {
+  if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
+  for (int i = 0; i < 6; ++i) {
+    PrivateXServer server(640, 480);
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    std::vector<std::string> env = PrivatePlaces(scratch);
+    env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
+    ChildProcess run(program, {"/s"}, env, Streams());
+    ASSERT_TRUE(WaitForSaverWindow(server))
+        << "no saver window; the program said: " << scratch.Read("errors.txt");
+
+    run.Signal(SIGTERM);
+    server.Kill();
+    std::optional<int> code = run.Exit(kPatience);
+    ASSERT_TRUE(code) << "run " << i << ": the saver still runs";
+    EXPECT_EQ(*code, 0) << "run " << i << ": " << scratch.Read("errors.txt");
+    const std::string said = ProgramLines(scratch.Read("errors.txt"));
+    EXPECT_TRUE(said.empty() || said == "vistrel: the display went away\n")
+        << "run " << i << ": " << said;
+  }
 }
 
 TEST_F(RealWindowTest, WithoutADisplayTheProgramSaysSoInOneLine) {
