@@ -22,16 +22,6 @@ using namespace vistrel::testing;
 
 const std::string kScreenshot = VISTREL_BINARY_DIR "/e2e-saver.png";
 
-// Whether the saver's window is mapped on the server, once it is, for the patience at most.
-bool WaitForSaverWindow(const PrivateXServer& server) {
-  return Poll([] {},
-              [&] {
-                return Output("DISPLAY=" + server.name() +
-                              " xdotool search --onlyvisible --name '^Vistrel$'")
-                    .has_value();
-              });
-}
-
 class RealWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +50,23 @@ class RealWindowTest : public ::testing::Test {
     why << "no window \"Vistrel\" covering the screen " << *screen
         << "; the program said: " << scratch.Read("errors.txt");
     return why.str();
+  }
+
+  // Starts the saver on the server and waits until its window is mapped; an empty string, or why
+  // not.
+  std::string StartSaverOn(const PrivateXServer& server, std::optional<ChildProcess>& run) {
+    if (server.name().empty()) return "Xvfb did not start";
+    std::vector<std::string> env = PrivatePlaces(scratch);
+    env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
+    run.emplace(program, std::vector<std::string>{"/s"}, env, Streams());
+    if (Poll([] {},
+             [&] {
+               return Output("DISPLAY=" + server.name() +
+                             " xdotool search --onlyvisible --name '^Vistrel$'");
+             })) {
+      return "";
+    }
+    return "no saver window; the program said: " + scratch.Read("errors.txt");
   }
 
   // The program's output goes nowhere, its errors into errors.txt.
@@ -188,15 +195,11 @@ TEST_F(RealWindowTest, EveryTerminationSignalEndsASaverWithAStoredMovieCleanly) 
 TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
   if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
   PrivateXServer server(640, 480);
-  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-  std::vector<std::string> env = PrivatePlaces(scratch);
-  env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
-  ChildProcess run(program, {"/s"}, env, Streams());
-  ASSERT_TRUE(WaitForSaverWindow(server))
-      << "no saver window; the program said: " << scratch.Read("errors.txt");
+  std::optional<ChildProcess> run;
+  ASSERT_EQ(StartSaverOn(server, run), "");
 
   server.Kill();
-  std::optional<int> code = run.Exit(kPatience);
+  std::optional<int> code = run->Exit(kPatience);
   ASSERT_TRUE(code) << "the saver still runs without its display";
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(ProgramLines(scratch.Read("errors.txt")), "vistrel: the display went away\n")
@@ -214,16 +217,12 @@ TEST_F(RealWindowTest, ASaverEndsCleanlyWhenItsDisplayGoesAsASignalComes) {
   if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
   for (int i = 0; i < 6; ++i) {
     PrivateXServer server(640, 480);
-    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-    std::vector<std::string> env = PrivatePlaces(scratch);
-    env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
-    ChildProcess run(program, {"/s"}, env, Streams());
-    ASSERT_TRUE(WaitForSaverWindow(server))
-        << "no saver window; the program said: " << scratch.Read("errors.txt");
+    std::optional<ChildProcess> run;
+    ASSERT_EQ(StartSaverOn(server, run), "") << "run " << i;
 
-    run.Signal(SIGTERM);
+    run->Signal(SIGTERM);
     server.Kill();
-    std::optional<int> code = run.Exit(kPatience);
+    std::optional<int> code = run->Exit(kPatience);
     ASSERT_TRUE(code) << "run " << i << ": the saver still runs";
     EXPECT_EQ(*code, 0) << "run " << i << ": " << scratch.Read("errors.txt");
     const std::string said = ProgramLines(scratch.Read("errors.txt"));
