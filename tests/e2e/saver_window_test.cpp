@@ -52,6 +52,23 @@ class RealWindowTest : public ::testing::Test {
     return why.str();
   }
 
+  // Starts the saver on the server and waits until its window is mapped; an empty string, or why
+  // not.
+  std::string StartSaverOn(const PrivateXServer& server, std::optional<ChildProcess>& run) {
+    if (server.name().empty()) return "Xvfb did not start";
+    std::vector<std::string> env = PrivatePlaces(scratch);
+    env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
+    run.emplace(program, std::vector<std::string>{"/s"}, env, Streams());
+    if (Poll([] {},
+             [&] {
+               return Output("DISPLAY=" + server.name() +
+                             " xdotool search --onlyvisible --name '^Vistrel$'");
+             })) {
+      return "";
+    }
+    return "no saver window; the program said: " + scratch.Read("errors.txt");
+  }
+
   // The program's output goes nowhere, its errors into errors.txt.
   ChildProcess::Streams Streams() const { return {"", "/dev/null", scratch.Path("errors.txt")}; }
 
@@ -178,19 +195,11 @@ TEST_F(RealWindowTest, EveryTerminationSignalEndsASaverWithAStoredMovieCleanly) 
 TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
   if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
   PrivateXServer server(640, 480);
-  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-  std::vector<std::string> env = PrivatePlaces(scratch);
-  env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
-  ChildProcess run(program, {"/s"}, env, Streams());
-  ASSERT_TRUE(Poll([] {},
-                   [&] {
-                     return Output("DISPLAY=" + server.name() +
-                                   " xdotool search --onlyvisible --name '^Vistrel$'");
-                   }))
-      << "no saver window; the program said: " << scratch.Read("errors.txt");
+  std::optional<ChildProcess> run;
+  ASSERT_EQ(StartSaverOn(server, run), "");
 
   server.Kill();
-  std::optional<int> code = run.Exit(kPatience);
+  std::optional<int> code = run->Exit(kPatience);
   ASSERT_TRUE(code) << "the saver still runs without its display";
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(ProgramLines(scratch.Read("errors.txt")), "vistrel: the display went away\n")
@@ -200,6 +209,26 @@ TEST_F(RealWindowTest, ASaverWhoseDisplayGoesAwayEndsCleanly) {
     left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"errors.txt", "vistrel.scr"}));
+}
+
+// A termination signal and the display's end at the same moment: whichever the run hears first,
+// and at whatever step of the run's end the display goes, the run ends cleanly, a few times over.
+TEST_F(RealWindowTest, ASaverEndsCleanlyWhenItsDisplayGoesAsASignalComes) {
+  if (!Output("command -v Xvfb")) GTEST_SKIP() << "no Xvfb";
+  for (int i = 0; i < 6; ++i) {
+    PrivateXServer server(640, 480);
+    std::optional<ChildProcess> run;
+    ASSERT_EQ(StartSaverOn(server, run), "") << "run " << i;
+
+    run->Signal(SIGTERM);
+    server.Kill();
+    std::optional<int> code = run->Exit(kPatience);
+    ASSERT_TRUE(code) << "run " << i << ": the saver still runs";
+    EXPECT_EQ(*code, 0) << "run " << i << ": " << scratch.Read("errors.txt");
+    const std::string said = ProgramLines(scratch.Read("errors.txt"));
+    EXPECT_TRUE(said.empty() || said == "vistrel: the display went away\n")
+        << "run " << i << ": " << said;
+  }
 }
 
 TEST_F(RealWindowTest, WithoutADisplayTheProgramSaysSoInOneLine) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -74,6 +75,10 @@ std::expected<void, std::string> StartVideo() {
                         ? "the X display \"" + std::string(display) + "\" does not answer"
                         : std::string("DISPLAY is not set");
   return std::unexpected(why + " (" + (reasons.empty() ? "no display drivers" : reasons) + ")");
+}
+
+void SayTheDisplayWentAway() {
+  std::fprintf(stderr, "vistrel: the display went away\n");
 }
 
 bool Passed(std::uint32_t nowMs, std::uint32_t sinceMs, std::uint32_t ms) {
@@ -152,7 +157,7 @@ struct SdlBackend::Context {
   bool Lost(InputSink& sink) {
     if (*displayLost && !lossTold) {
       lossTold = true;
-      std::fprintf(stderr, "vistrel: the display went away\n");
+      SayTheDisplayWentAway();
       sink.EndRequest();
     }
     return *displayLost;
@@ -414,7 +419,10 @@ std::expected<std::unique_ptr<SdlBackend>, std::string> SdlBackend::Open(std::op
   c->library = sdl::Library::Adopt();
   c->sleeper.reset(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
   if (!c->sleeper) return std::unexpected(std::string(SDL_GetError()));
-  sdl::WatchHostConnection(c->sleeper.get(), {nullptr, [lost = c->displayLost] { *lost = true; }});
+  // SDL's connection of its windows, and those of its own besides it, tell the display's going.
+  auto lost = [lost = c->displayLost] { *lost = true; };
+  sdl::WatchHostConnection(c->sleeper.get(), {nullptr, lost});
+  sdl::WatchUnwatchedConnections(lost);
   if (auto host = sdl::HostWindowOf(c->sleeper.get())) c->host = host->display;
   SDL_Rect bounds;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) return std::unexpected(std::string(SDL_GetError()));
@@ -453,7 +461,23 @@ SdlBackend::~SdlBackend() {
   // Without its display SDL's clean-up waits for answers that never come. The program has done
   // its own clean-up and is about to end; the system takes back what SDL holds, which stays in
   // reach until then, as the leak checker of a sanitized build wants.
-  if (*context_->displayLost) abandonedContext = context_.release();
+  if (*context_->displayLost) {
+    abandonedContext = context_.release();
+    return;
+  }
+  // A display that goes away during SDL's clean-up leaves SDL waiting for an event that never
+  // comes, and the program's own clean-up is done: the process ends at once, as the run would.
+  auto ended = [] {
+    SayTheDisplayWentAway();
+    std::fflush(nullptr);
+    _exit(0);
+  };
+  Display* host = context_->host;
+  sdl::WatchHostConnection(context_->sleeper.get(), {nullptr, ended});
+  sdl::WatchUnwatchedConnections(ended);
+  context_.reset();
+  if (host) sdl::UnwatchConnection(host);
+  sdl::WatchUnwatchedConnections(nullptr);
 }
 
 std::expected<void, std::string> SdlBackend::DrawInto(const GivenWindow& window) {
