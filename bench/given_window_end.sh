@@ -6,16 +6,11 @@
 # ended is taken. Target: at most 100 ms every time, with no temporary file left.
 # usage: bench/given_window_end.sh BUILD_DIR [RUNS]
 set -eu
+bench=given_window_end
+. "$(dirname "$0")/xvfb_common.sh"
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-10}
 corpus=$(cd "$(dirname "$0")/../tests/corpus" && pwd)
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &

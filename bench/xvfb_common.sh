@@ -1,5 +1,14 @@
 # What the Xvfb benchmarks share; sourced, with $bench set to the benchmark's name for messages.
 
+# A scratch folder in $work and the Xvfb in $xvfb (once started) go when the benchmark ends.
+work=$(mktemp -d)
+xvfb=
+end_benchmark() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap end_benchmark EXIT INT TERM
+
 # Sets anchor to xscreensaver's water-ripple hack, or ends the benchmark without it.
 find_anchor() {
   anchor=

@@ -23,16 +23,15 @@ windows=${3:-5}
 pictures=$(cd "$(dirname "$0")/../tests/corpus/im" && pwd)
 movie=$(cd "$(dirname "$0")/../tests/corpus/avi" && pwd)/cinepak_320x240_pcm16.avi
 warmup=2
-work=$(mktemp -d)
 programs=
 servers=
-# The programs end before their servers: a program whose display goes first may not end at all.
+# The programs end before their servers, then the scratch folder goes.
 cleanup() {
   for pid in $programs; do kill "$pid" 2>/dev/null || true; done
   for pid in $programs; do wait "$pid" 2>/dev/null || true; done
   for pid in $servers; do kill "$pid" 2>/dev/null || true; done
   for pid in $servers; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
+  end_benchmark
 }
 trap cleanup EXIT INT TERM
 

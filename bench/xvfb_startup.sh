@@ -15,13 +15,6 @@ trials=${2:-10}
 pictures=$(cd "$(dirname "$0")/../tests/corpus/im" && pwd)
 watch="$build/bench/first_change"
 [ -x "$watch" ] || { echo "xvfb_startup: $watch not built" >&2; exit 1; }
-work=$(mktemp -d)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
 
 find_anchor
 
