@@ -96,6 +96,10 @@ DWORD GlobalSize(HGLOBAL block) {
 
 namespace platform {
 
+void ReleaseFreedMemory() {
+  malloc_trim(0);
+}
+
 void SetGlobalMemoryLimit(std::size_t bytes) {
   win::limitBytes = bytes;
 }

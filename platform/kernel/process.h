@@ -20,6 +20,10 @@ int ReportRunTimeError(int code, std::string_view what);
 
 // Tests: GetModuleFileName reports this path instead of the running executable ("" undoes it).
 void OverrideModuleFileName(const std::string& path);
+// Hands the memory that was just freed back to the system. The allocator keeps freed memory in
+// the process for the turns to come (see GlobalAlloc); a caller that has freed a screen's worth of
+// pixels that will not be asked for again in that size calls this.
+void ReleaseFreedMemory();
 // Tests: GlobalAlloc fails once the bytes of the live blocks would exceed the limit (0 = none).
 void SetGlobalMemoryLimit(std::size_t bytes);
 

@@ -1,12 +1,11 @@
 #include "platform/user/screen.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/png_file.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/process.h"
 #include "platform/user/host_input.h"
 #include "platform/user/internal/user_state.h"
 
@@ -72,9 +71,7 @@ void KeepDesktopPixelsWhileSeen(const Scene& scene) {
   const bool covered = std::ranges::any_of(scene.shown, &SceneWindow::coversScreen);
   if (covered && desktop.surface) {
     desktop.surface.reset();
-    // The allocator keeps large freed blocks for later (platform/kernel/global_memory.cpp); a
-    // screen's worth is handed back to the system at once.
-    malloc_trim(0);
+    platform::ReleaseFreedMemory();
   } else if (!covered && !desktop.surface) {
     win::internal::SizeSurface(desktop);
     win::InvalidateRect(state.desktop, nullptr, win::TRUE);

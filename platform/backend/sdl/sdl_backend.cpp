@@ -1,7 +1,6 @@
 #include "platform/backend/sdl/sdl_backend.h"
 
 #include <SDL.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "platform/host/display_scale.h"
 #include "platform/host/end_signals.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/process.h"
 
 namespace platform {
 
@@ -380,11 +380,9 @@ void SdlBackend::Context::PresentIfDue() {
   if (given) given->Present();
   if (oldSizeFreed) {
     // The buffers of the screen's old size are gone once the first picture at the new size is
-    // shown. The allocator keeps large freed blocks for the turns to come (see
-    // platform/kernel/global_memory.cpp), but blocks of that size are not asked for again: they
-    // go back to the system.
+    // shown, and blocks of that size are not asked for again.
     oldSizeFreed = false;
-    malloc_trim(0);
+    ReleaseFreedMemory();
   }
   for (sdl::WindowPresenter& p : presenters) {
     if (p.Changed()) p.Present();

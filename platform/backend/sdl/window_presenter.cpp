@@ -1,12 +1,11 @@
 #include "platform/backend/sdl/internal/window_presenter.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "platform/backend/sdl/internal/host_display.h"
+#include "platform/kernel/process.h"
 
 namespace platform::sdl {
 
@@ -144,9 +143,9 @@ void WindowPresenter::Present() {
     canShare_ = shared_ != nullptr;
     if (shared_ && n == 1) {
       s.MoveInto(shared_);
-      // The window's own pixels, a screen's worth for a window that covers it, go back to the
-      // system now rather than stay with the allocator (platform/kernel/global_memory.cpp).
-      malloc_trim(0);
+      // The window's own pixels, a screen's worth for a window that covers it, are in the shared
+      // image now.
+      ReleaseFreedMemory();
     }
     redraw_ = true;
   }
