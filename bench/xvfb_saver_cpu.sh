@@ -45,7 +45,7 @@ launch() {
   shift 2
   start_xvfb "$size"
   servers="$servers $xvfb"
-  DISPLAY=":$display" VISTREL_BACKEND=sdl VISTREL_WINDOWS_DIR="$work/$name" \
+  DISPLAY=":$display" VISTREL_BACKEND=x11 VISTREL_WINDOWS_DIR="$work/$name" \
     XDG_RUNTIME_DIR="$work/$name" "$@" >/dev/null 2>&1 &
   programs="$programs $!"
   echo "$!" >"$work/$name.pid"

@@ -28,7 +28,7 @@ trial() {
   name=$1
   shift
   start_xvfb 1280x1024
-  DISPLAY=":$display" VISTREL_BACKEND=sdl VISTREL_WINDOWS_DIR="$work" XDG_RUNTIME_DIR="$work" \
+  DISPLAY=":$display" VISTREL_BACKEND=x11 VISTREL_WINDOWS_DIR="$work" XDG_RUNTIME_DIR="$work" \
     "$watch" "$@" >>"$work/$name.ms"
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true

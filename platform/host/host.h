@@ -1,5 +1,5 @@
 // The contract between the window system and the host it runs on, one implementation per host
-// (platform/backend/headless for tests and scripted runs, platform/backend/sdl for real windows).
+// (platform/backend/headless for tests and scripted runs, platform/backend/x11 for real windows).
 // The window system hands the host the scene of its windows and the cursor; the host hands the
 // window system its input through an InputSink. The host never calls the window system.
 #pragma once

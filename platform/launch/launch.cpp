@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/x11/x11_backend.h"
 #include "platform/host/display_scale.h"
 #include "platform/host/end_signals.h"
 #include "platform/script/script_player.h"
@@ -42,8 +42,8 @@ int StartHeadless(std::optional<GivenWindow> given, std::optional<int> scale) {
   return 0;
 }
 
-int StartSdl(std::optional<GivenWindow> given, std::optional<int> scale) {
-  auto opened = SdlBackend::Open(scale);
+int StartX11(std::optional<GivenWindow> given, std::optional<int> scale) {
+  auto opened = X11Backend::Open(scale);
   if (!opened) {
     return Fail(1, "cannot open the display: " + opened.error() +
                        "; set DISPLAY, or run with VISTREL_BACKEND=headless");
@@ -65,9 +65,9 @@ int StartBackend(std::optional<GivenWindowRequest> request) {
   // as a normal close does, with whatever it made removed.
   CatchEndSignals();
   const char* name = std::getenv("VISTREL_BACKEND");
-  std::string backend = name && *name ? name : "sdl";
-  if (backend != "headless" && backend != "sdl") {
-    return Fail(2, "VISTREL_BACKEND must be sdl or headless, not \"" + backend + "\"");
+  std::string backend = name && *name ? name : "x11";
+  if (backend != "headless" && backend != "x11") {
+    return Fail(2, "VISTREL_BACKEND must be x11 or headless, not \"" + backend + "\"");
   }
   std::optional<std::string_view> environment;
   if (const char* named = std::getenv("XSCREENSAVER_WINDOW")) environment = named;
@@ -80,7 +80,7 @@ int StartBackend(std::optional<GivenWindowRequest> request) {
     scale = *parsed;
   }
   if (backend == "headless") return StartHeadless(*given, scale);
-  return StartSdl(*given, scale);
+  return StartX11(*given, scale);
 }
 
 void StopBackend() {

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// VISTREL_BACKEND=sdl|headless (default sdl); VISTREL_SCALE (see platform/host/display_scale.h);
+// VISTREL_BACKEND=x11|headless (default x11); VISTREL_SCALE (see platform/host/display_scale.h);
 // for headless also VISTREL_SCREEN and VISTREL_SCRIPT. The request from the command line, with
 // XSCREENSAVER_WINDOW, may give a window to draw into (see given_window.h). On failure prints one
 // line saying why and returns the exit code to end with (2 for a bad script or setting); 0 on

@@ -111,7 +111,7 @@ TEST(ConfigRealWindowTest, TheDialogComesUpByTheRuleAndClicksAddAPicture) {
   EXPECT_EQ(layout.config.y, static_cast<int>(std::lround(screen->height / 2.3)) - clientH / 2);
 
   std::vector<std::string> env = PrivatePlaces(scratch);
-  env.insert(env.end(), {"VISTREL_BACKEND=sdl", kLeakChecks});
+  env.insert(env.end(), {"VISTREL_BACKEND=x11", kLeakChecks});
   ChildProcess run(program, {}, env, {"", "/dev/null", scratch.Path("errors.txt")});
   std::optional<Geometry> config = WaitForWindow(kConfigTitle);
   ASSERT_TRUE(config) << "no configuration dialog; the program said: "

@@ -107,7 +107,7 @@ class GivenWindowTest : public ::testing::Test {
   // Starts a copy of the saver; its errors go to the file of that name.
   ChildProcess& Start(const std::vector<std::string>& args, const std::string& errors,
                       std::vector<std::string> env = {}) {
-    env.insert(env.end(), {"DISPLAY=" + server.name(), "VISTREL_BACKEND=sdl", kLeakChecks});
+    env.insert(env.end(), {"DISPLAY=" + server.name(), "VISTREL_BACKEND=x11", kLeakChecks});
     for (const std::string& place : PrivatePlaces(scratch))
       env.push_back(place);
     runs.push_back(std::make_unique<ChildProcess>(

@@ -43,7 +43,7 @@ TEST(MovieListTest, APictureAMovieAndAPicturePlayInOrder) {
   // SDL's disk driver writes the sound that would be heard into a file.
   const std::string sound = scratch.Path("sound.raw");
   env.insert(env.end(),
-             {"VISTREL_BACKEND=sdl", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound});
+             {"VISTREL_BACKEND=x11", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound});
   ChildProcess run(saver, {"/s"}, env, {"", "/dev/null", scratch.Path("errors.txt")});
 
   // The background colours the saver shows, each once as it comes; the first screenshot of the

@@ -37,7 +37,7 @@ class RealWindowTest : public ::testing::Test {
     std::optional<Geometry> screen = display->Screen();
     if (!screen) return std::string("the display ") + std::getenv("DISPLAY") + " does not answer";
     std::vector<std::string> env = PrivatePlaces(scratch);
-    env.insert(env.end(), {"VISTREL_BACKEND=sdl", kLeakChecks});
+    env.insert(env.end(), {"VISTREL_BACKEND=x11", kLeakChecks});
     run.emplace(program, std::vector<std::string>{"/s"}, env, Streams());
     std::optional<Geometry> covering = Poll([] {},
                                             [&]() -> std::optional<Geometry> {
@@ -57,7 +57,7 @@ class RealWindowTest : public ::testing::Test {
   std::string StartSaverOn(const PrivateXServer& server, std::optional<ChildProcess>& run) {
     if (server.name().empty()) return "Xvfb did not start";
     std::vector<std::string> env = PrivatePlaces(scratch);
-    env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), kLeakChecks});
+    env.insert(env.end(), {"VISTREL_BACKEND=x11", "DISPLAY=" + server.name(), kLeakChecks});
     run.emplace(program, std::vector<std::string>{"/s"}, env, Streams());
     if (Poll([] {},
              [&] {
@@ -160,7 +160,7 @@ TEST_F(RealWindowTest, EveryTerminationSignalEndsASaverWithAStoredMovieCleanly) 
                              (c.signal == SIGHUP ? "SIGHUP" : "SIGTERM");
     std::filesystem::create_directory(temp);
     std::vector<std::string> env = PrivatePlaces(scratch);
-    env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY=" + server.name(), "TMPDIR=" + temp,
+    env.insert(env.end(), {"VISTREL_BACKEND=x11", "DISPLAY=" + server.name(), "TMPDIR=" + temp,
                            "XSCREENSAVER_WINDOW", kLeakChecks});
     ChildProcess run(saver, {c.mode}, env, Streams());
     // The movie plays from its copy, in the root window or in the saver's own, mapped.
@@ -233,7 +233,7 @@ TEST_F(RealWindowTest, ASaverEndsCleanlyWhenItsDisplayGoesAsASignalComes) {
 
 TEST_F(RealWindowTest, WithoutADisplayTheProgramSaysSoInOneLine) {
   std::vector<std::string> env = PrivatePlaces(scratch);
-  env.insert(env.end(), {"VISTREL_BACKEND=sdl", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  env.insert(env.end(), {"VISTREL_BACKEND=x11", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   ChildProcess run(program, {"/s"}, env, Streams());
   std::optional<int> code = run.Exit(kPatience);
   ASSERT_TRUE(code) << "the program still runs without a display";

@@ -85,7 +85,7 @@ TEST(SaveRealWindowTest, ClicksSaveANewSaverThroughTheFileAndDescriptionDialogs)
   Layout layout = Measure(*screen);
 
   std::vector<std::string> env = PrivatePlaces(scratch);
-  env.insert(env.end(), {"VISTREL_BACKEND=sdl", kLeakChecks});
+  env.insert(env.end(), {"VISTREL_BACKEND=x11", kLeakChecks});
   ChildProcess run(program, {}, env, {"", "/dev/null", scratch.Path("errors.txt")});
   std::optional<Geometry> config = WaitForWindow(kConfigTitle);
   ASSERT_TRUE(config) << "no configuration dialog; the program said: "

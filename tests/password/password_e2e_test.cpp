@@ -38,7 +38,7 @@ TEST(PasswordRealWindowTest, AProtectedSaverRefusesToCloseAndEndsOnThePassword) 
   std::optional<Geometry> screen = display.Screen();
   ASSERT_TRUE(screen) << "the display " << std::getenv("DISPLAY") << " does not answer";
   std::vector<std::string> env = PrivatePlaces(scratch);
-  env.insert(env.end(), {"VISTREL_BACKEND=sdl", kLeakChecks});
+  env.insert(env.end(), {"VISTREL_BACKEND=x11", kLeakChecks});
   ChildProcess run(saver, {"/s"}, env, {"", "/dev/null", scratch.Path("errors.txt")});
   std::optional<Geometry> covering = Poll([] {},
                                           [&]() -> std::optional<Geometry> {
