@@ -16,6 +16,15 @@
 #include "tests/data/scratch_directory.h"
 #include "tests/e2e/x_display.h"
 
+// Leak checks of sanitizer builds read this: the D-Bus library keeps a buffer of the session bus
+// connection that SDL's audio opens until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
 namespace {
 
 using platform::x11::LoadSoundLibrary;
