@@ -176,7 +176,7 @@ case "$mode" in
     [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || fail "cpack made no single package"
     deb="${debs[0]}"
     [[ "$(dpkg-deb -f "$deb" Package)" == vistrel ]] || fail "the package is not named vistrel"
-    dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL"
+    dpkg-deb -f "$deb" Depends | grep -q libsdl2 || fail "the package does not depend on SDL, whose audio the backend opens"
     for library in libavformat libavcodec libavutil libswscale libswresample; do
       dpkg-deb -f "$deb" Depends | grep -q "$library[0-9]" ||
         fail "the package does not depend on $library, which the movie device opens"

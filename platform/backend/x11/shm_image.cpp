@@ -124,14 +124,14 @@ void ShmImage::AwaitWritable() {
     return reinterpret_cast<ShmImage*>(self)->TakeReport(*event);
   };
   XEvent event;
-  while (p.beingRead) {
-    if (!p.Usable() || RefusalsOf(p.display) != p.refusalsAtShow) {
-      p.beingRead = false;
-    } else if (!XCheckIfEvent(p.display, &event, isReport, reinterpret_cast<XPointer>(this))) {
-      pollfd connection{ConnectionNumber(p.display), POLLIN, 0};
-      poll(&connection, 1, -1);
-    }
+  while (p.beingRead && p.Usable()) {
+    if (XCheckIfEvent(p.display, &event, isReport, reinterpret_cast<XPointer>(this))) break;
+    // The look at the connection may have read the refusal.
+    if (!p.Usable() || RefusalsOf(p.display) != p.refusalsAtShow) break;
+    pollfd connection{ConnectionNumber(p.display), POLLIN, 0};
+    poll(&connection, 1, -1);
   }
+  p.beingRead = false;
 }
 
 void ShmImage::Show(int x, int y, int toX, int toY, int width, int height) {

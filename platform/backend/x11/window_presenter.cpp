@@ -59,21 +59,20 @@ std::expected<WindowPresenter, std::string> WindowPresenter::Create(
   attributes.background_pixmap = None;
   attributes.cursor = cursor;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          FocusChangeMask;
+                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
   p.host_.display = display;
   p.host_.window = XCreateWindow(display, DefaultRootWindow(display), r.left, r.top,
-                            static_cast<unsigned>(p.width_), static_cast<unsigned>(p.height_), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWBackPixmap | CWCursor | CWEventMask, &attributes);
+                                 static_cast<unsigned>(p.width_), static_cast<unsigned>(p.height_),
+                                 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWBackPixmap | CWCursor | CWEventMask, &attributes);
   if (!p.host_.window) return std::unexpected(std::string("cannot make a window"));
   p.host_.gc = XCreateGC(display, p.host_.window, 0, nullptr);
 
   Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
   XSetWMProtocols(display, p.host_.window, protocols, static_cast<int>(std::size(protocols)));
   MotifHints motif;
-  XChangeProperty(display, p.host_.window, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&motif), 5);
+  XChangeProperty(display, p.host_.window, atoms.motifWmHints, atoms.motifWmHints, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&motif), 5);
   XClassHint classHint{const_cast<char*>(kWindowClass), const_cast<char*>(kWindowClass)};
   XSetClassHint(display, p.host_.window, &classHint);
   XWMHints wmHints{};
@@ -130,7 +129,8 @@ void WindowPresenter::AskState(unsigned long state, bool on) {
   std::erase(states_, state);
   if (on) states_.push_back(state);
   if (mapped_) {
-    x11::AskState(display_, *atoms_, host_.window, state, on ? FullscreenState::On : FullscreenState::Off);
+    x11::AskState(display_, *atoms_, host_.window, state,
+                  on ? FullscreenState::On : FullscreenState::Off);
   } else {
     SetStates(display_, *atoms_, host_.window, states_);
   }
@@ -280,11 +280,11 @@ void WindowPresenter::Send(const win::Surface& s, const win::RECT& part, int toX
     fromX = fromY = 0;
   }
   const int screen = DefaultScreen(display_);
-  XImage* image = XCreateImage(display_, DefaultVisual(display_, screen),
-                               static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, 0,
-                               reinterpret_cast<char*>(const_cast<std::uint32_t*>(from)),
-                               static_cast<unsigned>(pitch), static_cast<unsigned>(imageHeight),
-                               32, pitch * 4);
+  XImage* image =
+      XCreateImage(display_, DefaultVisual(display_, screen),
+                   static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, 0,
+                   reinterpret_cast<char*>(const_cast<std::uint32_t*>(from)),
+                   static_cast<unsigned>(pitch), static_cast<unsigned>(imageHeight), 32, pitch * 4);
   if (!image) return;
   XPutImage(display_, host_.window, static_cast<GC>(host_.gc), image, fromX, fromY, toX, toY,
             static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -332,8 +332,8 @@ void WindowPresenter::Present() {
       shown.left < 0 || shown.top < 0 || shown.right > s.width || shown.bottom > s.height;
   if (whole && beyond) {
     XSetForeground(display_, static_cast<GC>(host_.gc), 0);
-    XFillRectangle(display_, host_.window, static_cast<GC>(host_.gc), 0, 0, static_cast<unsigned>(width_),
-                   static_cast<unsigned>(height_));
+    XFillRectangle(display_, host_.window, static_cast<GC>(host_.gc), 0, 0,
+                   static_cast<unsigned>(width_), static_cast<unsigned>(height_));
   }
   if (IsEmpty(part)) return;
   // Where the part goes in the window, in the host's pixels.

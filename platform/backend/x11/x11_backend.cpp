@@ -371,8 +371,8 @@ std::expected<std::unique_ptr<X11Backend>, std::string> X11Backend::Open(std::op
                       32});
   }
   c->requestedScale = scale;
-  c->scale = scale.value_or(ChooseScale(c->screenOnHost.right - c->screenOnHost.left,
-                                        x11::DesktopDpi(display)));
+  c->scale = scale.value_or(
+      ChooseScale(c->screenOnHost.right - c->screenOnHost.left, x11::DesktopDpi(display)));
   c->monitors = ScaledMonitors(onHost, c->scale);
   c->cursors.emplace(display, c->scale);
   c->pacer = x11::FramePacer(x11::FrameMsFor(x11::RefreshHz(display)));
@@ -442,8 +442,8 @@ win::POINT X11Backend::PointerPosition() const {
   int rootX = 0, rootY = 0, x = 0, y = 0;
   unsigned int mask = 0;
   if (c.given || c.displayLost ||
-      !XQueryPointer(c.display, DefaultRootWindow(c.display), &root, &child, &rootX, &rootY, &x,
-                     &y, &mask)) {
+      !XQueryPointer(c.display, DefaultRootWindow(c.display), &root, &child, &rootX, &rootY, &x, &y,
+                     &mask)) {
     return {0, 0};
   }
   return c.OnScreen(rootX, rootY);
@@ -468,7 +468,8 @@ void X11Backend::ShowCursor(const CursorImage* image) {
   const unsigned long cursor = c.cursors->For(image);
   if (!cursor || cursor == c.cursor) return;
   c.cursor = cursor;
-  for (x11::WindowPresenter& p : c.presenters) p.SetCursor(cursor);
+  for (x11::WindowPresenter& p : c.presenters)
+    p.SetCursor(cursor);
 }
 
 void X11Backend::PumpEvents(InputSink& sink) {

@@ -1,5 +1,5 @@
-// The backend on a real display through plain Xlib: every visible top-level window is an X window of
-// its own; the window system's desktop is the user's own desktop.
+// The backend on a real display through plain Xlib: every visible top-level window is an X window
+// of its own; the window system's desktop is the user's own desktop.
 #pragma once
 
 #include <expected>

@@ -33,7 +33,7 @@ Atoms InternAtoms(Display* display) {
   Atom atoms[std::size(names)] = {};
   XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), False,
                atoms);
-  return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5], atoms[6],
+  return {atoms[0], atoms[1], atoms[2], atoms[3],  atoms[4],  atoms[5], atoms[6],
           atoms[7], atoms[8], atoms[9], atoms[10], atoms[11], atoms[12]};
 }
 

@@ -22,12 +22,9 @@ class WindowPresenter {
   // A shown window at the placement, with that cursor. The screen is the primary monitor's
   // rectangle in the host's coordinates; the window system's screen coordinates start at its top
   // left corner, and each of its pixels takes scale x scale of the host's.
-  static std::expected<WindowPresenter, std::string> Create(Display* display, const Atoms& atoms,
-                                                            win::HWND hwnd,
-                                                            const Placement& placement,
-                                                            const std::string& title,
-                                                            const win::RECT& screen, int scale,
-                                                            unsigned long cursor);
+  static std::expected<WindowPresenter, std::string> Create(
+      Display* display, const Atoms& atoms, win::HWND hwnd, const Placement& placement,
+      const std::string& title, const win::RECT& screen, int scale, unsigned long cursor);
 
   win::HWND hwnd() const { return hwnd_; }
   unsigned long window() const { return host_.window; }

@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/host/virtual_keys.h"
 
 namespace {
@@ -10,11 +12,12 @@ namespace {
 using platform::Press;
 using platform::x11::KeyboardTranslator;
 using platform::x11::KeyStroke;
+using platform::x11::KeySym;
 using platform::x11::VirtualKeyOf;
 
-TEST(KeyMap, XKeysHaveTheVirtualKeysOfAUsKeyboard) {
+TEST(X11KeyMap, KeysymsHaveTheVirtualKeysOfAUsKeyboard) {
   struct Case {
-    unsigned long key;
+    KeySym key;
     int virtualKey;
   };
   const Case cases[] = {
@@ -38,18 +41,30 @@ TEST(KeyMap, XKeysHaveTheVirtualKeysOfAUsKeyboard) {
       {XK_Insert, win::VK_INSERT},
       {XK_Home, win::VK_HOME},
       {XK_End, win::VK_END},
-      {XK_Prior, win::VK_PRIOR},
-      {XK_Next, win::VK_NEXT},
+      {XK_Page_Up, win::VK_PRIOR},
+      {XK_Page_Down, win::VK_NEXT},
       {XK_Left, win::VK_LEFT},
       {XK_Up, win::VK_UP},
       {XK_Right, win::VK_RIGHT},
       {XK_Down, win::VK_DOWN},
+      // The keypad with Num Lock off.
+      {XK_KP_Delete, win::VK_DELETE},
+      {XK_KP_Insert, win::VK_INSERT},
+      {XK_KP_Home, win::VK_HOME},
+      {XK_KP_End, win::VK_END},
+      {XK_KP_Page_Up, win::VK_PRIOR},
+      {XK_KP_Page_Down, win::VK_NEXT},
+      {XK_KP_Left, win::VK_LEFT},
+      {XK_KP_Up, win::VK_UP},
+      {XK_KP_Right, win::VK_RIGHT},
+      {XK_KP_Down, win::VK_DOWN},
       {XK_Shift_L, win::VK_SHIFT},
       {XK_Shift_R, win::VK_SHIFT},
       {XK_Control_L, win::VK_CONTROL},
       {XK_Control_R, win::VK_CONTROL},
       {XK_Alt_L, win::VK_MENU},
       {XK_Alt_R, win::VK_MENU},
+      {XK_ISO_Level3_Shift, win::VK_MENU},
       {XK_semicolon, win::VK_OEM_1},
       {XK_equal, win::VK_OEM_PLUS},
       {XK_comma, win::VK_OEM_COMMA},
@@ -63,20 +78,27 @@ TEST(KeyMap, XKeysHaveTheVirtualKeysOfAUsKeyboard) {
       {XK_apostrophe, win::VK_OEM_7},
       // Keys the program has no use for.
       {XK_VoidSymbol, 0},
+      {0, 0},
       {XK_Caps_Lock, 0},
       {XK_F13, 0},
+      {XK_KP_Begin, 0},
       {XK_KP_5, 0},
+      {XK_Meta_L, 0},
+      {XK_Meta_R, 0},
       {XK_Super_L, 0},
-      {0x1008FF13, 0},
+      {XK_Multi_key, 0},
+      // Only the unshifted level names keys.
+      {XK_A, 0},
+      {XK_exclam, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(VirtualKeyOf(c.key), c.virtualKey) << c.key;
+    EXPECT_EQ(VirtualKeyOf(c.key), c.virtualKey) << "keysym 0x" << std::hex << c.key;
   }
 }
 
-TEST(KeyMap, BothKeysOfAModifierPairHoldItsVirtualKeyDown) {
+TEST(X11KeyMap, BothKeysOfAModifierPairHoldItsVirtualKeyDown) {
   struct Step {
-    unsigned long key;
+    KeySym key;
     Press press;
     std::optional<KeyStroke> expected;
   };
@@ -94,6 +116,16 @@ TEST(KeyMap, BothKeysOfAModifierPairHoldItsVirtualKeyDown) {
         {XK_Shift_R, Press::Down, shiftDown},
         {XK_Shift_L, Press::Up, std::nullopt},
         {XK_Shift_R, Press::Up, shiftUp}}},
+      {"both ctrl keys, the second let go first",
+       {{XK_Control_L, Press::Down, ctrlDown},
+        {XK_Control_R, Press::Down, ctrlDown},
+        {XK_Control_R, Press::Up, std::nullopt},
+        {XK_Control_L, Press::Up, ctrlUp}}},
+      {"AltGr is the right Alt",
+       {{XK_Alt_L, Press::Down, altDown},
+        {XK_ISO_Level3_Shift, Press::Down, altDown},
+        {XK_Alt_L, Press::Up, std::nullopt},
+        {XK_ISO_Level3_Shift, Press::Up, altUp}}},
       {"pairs are apart",
        {{XK_Control_R, Press::Down, ctrlDown},
         {XK_Alt_L, Press::Down, altDown},
@@ -105,18 +137,14 @@ TEST(KeyMap, BothKeysOfAModifierPairHoldItsVirtualKeyDown) {
         {XK_a, Press::Up, KeyStroke{'A', Press::Up}}}},
       {"a release whose press came before the program had the keyboard",
        {{XK_Alt_R, Press::Up, altUp}}},
-      {"unknown keys are left out", {{XK_Caps_Lock, Press::Down, std::nullopt}}},
+      {"unknown keys are left out",
+       {{XK_Caps_Lock, Press::Down, std::nullopt}, {XK_Meta_L, Press::Down, std::nullopt}}},
   };
   for (const Case& c : cases) {
     KeyboardTranslator keys;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       const Step& s = c.steps[i];
-      std::optional<KeyStroke> got = keys.Translate(s.key, s.press);
-      EXPECT_EQ(got.has_value(), s.expected.has_value()) << c.name << ", step " << i;
-      if (got && s.expected) {
-        EXPECT_EQ(got->virtualKey, s.expected->virtualKey) << c.name << ", step " << i;
-        EXPECT_EQ(got->press, s.expected->press) << c.name << ", step " << i;
-      }
+      EXPECT_EQ(keys.Translate(s.key, s.press), s.expected) << c.name << ", step " << i;
     }
   }
 }
