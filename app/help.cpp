@@ -54,7 +54,7 @@ std::string HelpText(std::string_view programName) {
          "Environment:\n"
          "  VISTREL_WINDOWS_DIR  the settings directory (default $XDG_CONFIG_HOME/vistrel,\n"
          "                       else ~/.config/vistrel)\n"
-         "  VISTREL_BACKEND      sdl (real windows, the default) or headless (no display)\n"
+         "  VISTREL_BACKEND      x11 (real windows, the default) or headless (no display)\n"
          "  VISTREL_SCALE        the display scale, 1 (off) to 8; chosen from the screen\n"
          "                       when not set\n"
          "  VISTREL_SCREEN       headless only: WIDTHxHEIGHT or WIDTHxHEIGHTx8\n"
