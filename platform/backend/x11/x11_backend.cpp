@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,6 +206,10 @@ void X11Backend::Context::Follow() {
 }
 
 void X11Backend::Context::TakeEvents(InputSink& sink) {
+  // Reading the connection costs a system call even when nothing came: it is read only when
+  // events wait in Xlib's queue or bytes on the socket.
+  pollfd connection{ConnectionNumber(display), POLLIN, 0};
+  if (XEventsQueued(display, QueuedAlready) == 0 && poll(&connection, 1, 0) <= 0) return;
   while (!displayLost && XPending(display) > 0) {
     XEvent e;
     XNextEvent(display, &e);
