@@ -35,6 +35,9 @@ namespace {
 // before the window system hears that it left.
 constexpr std::uint32_t kFocusSettleMs = 250;
 
+// The connection is read at least this often while the program runs.
+constexpr std::uint32_t kReadAtLeastEveryMs = 20;
+
 std::optional<MouseButton> ButtonOf(unsigned int button) {
   switch (button) {
     case Button1:
@@ -101,6 +104,8 @@ struct X11Backend::Context {
   // Host events are taken at most once a millisecond (the program pumps many times in a row
   // while it works), and always on the first pump after a wait, which may have ended on one.
   std::optional<std::uint32_t> eventsTakenAt;
+  // When the connection was last read.
+  std::optional<std::uint32_t> readAt;
   // The buttons the window system was told are down (left, right, middle).
   bool buttonsDown[3] = {};
 
@@ -135,7 +140,7 @@ struct X11Backend::Context {
     return displayLost;
   }
   void Follow();
-  void TakeEvents(InputSink& sink);
+  void TakeEvents(std::uint32_t now, InputSink& sink);
   void Handle(const XEvent& e, InputSink& sink);
   // A point of the root window in the program's screen coordinates.
   win::POINT OnScreen(int rootX, int rootY) const {
@@ -205,11 +210,16 @@ void X11Backend::Context::Follow() {
   }
 }
 
-void X11Backend::Context::TakeEvents(InputSink& sink) {
-  // Reading the connection costs a system call even when nothing came: it is read only when
-  // events wait in Xlib's queue or bytes on the socket.
+void X11Backend::Context::TakeEvents(std::uint32_t now, InputSink& sink) {
+  // Reading the connection costs a system call even when nothing came: it is read when events
+  // wait in Xlib's queue or bytes on the socket, and at least every so often for the events that
+  // a round trip read from the socket into the queue beneath Xlib's.
   pollfd connection{ConnectionNumber(display), POLLIN, 0};
-  if (XEventsQueued(display, QueuedAlready) == 0 && poll(&connection, 1, 0) <= 0) return;
+  if (readAt && !Passed(now, *readAt, kReadAtLeastEveryMs) &&
+      XEventsQueued(display, QueuedAlready) == 0 && poll(&connection, 1, 0) <= 0) {
+    return;
+  }
+  readAt = now;
   while (!displayLost && XPending(display) > 0) {
     XEvent e;
     XNextEvent(display, &e);
@@ -485,7 +495,7 @@ void X11Backend::PumpEvents(InputSink& sink) {
   const std::uint32_t now = RealClock().NowMs();
   if (c.eventsTakenAt != now) {
     c.eventsTakenAt = now;
-    c.TakeEvents(sink);
+    c.TakeEvents(now, sink);
   }
   c.UpdateFocus(now, sink);
   c.PresentIfDue();
