@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/gdi_state.h"
 #include "platform/gdi/internal/objects.h"
-#include "platform/kernel/verify.h"
 
 namespace win::internal {
 
@@ -37,11 +35,7 @@ void Decode(BitmapObject& b) {
   b.lastRead = ++Gdi().bitmapReads;
   if (b.surface) return;
   MakeRoom();
-  // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
-  auto decoded = DecodeDib(b.dib->info, b.dib->bits);
-  VISTREL_VERIFY(decoded.has_value());
-  decoded->dirty = {};
-  b.surface = std::make_shared<Surface>(std::move(*decoded));
+  b.surface = std::make_shared<Surface>(b.dib->Decode());
 }
 
 }  // namespace

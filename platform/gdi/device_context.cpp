@@ -256,8 +256,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   auto object = std::make_unique<BitmapObject>();
   object->width = shape->width;
   object->height = shape->height;
-  object->dib = std::make_unique<internal::BitmapDib>(internal::BitmapDib{
-      {infoBytes.begin(), infoBytes.end()}, {bitsBytes.begin(), bitsBytes.end()}});
+  object->dib = std::make_unique<internal::KeptDib>(infoBytes, bitsBytes, *shape);
   return AddBitmap(std::move(object));
 }
 

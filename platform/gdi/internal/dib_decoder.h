@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -21,6 +22,7 @@ inline constexpr std::size_t kDibMaxPixels = std::size_t{1} << 28;
 struct DibShape {
   int width = 0;
   int height = 0;  // rows, whichever way they run
+  int bitCount = 0;
   // The most bytes of pixel rows decoding reads; SIZE_MAX for compressed rows, whose length only
   // their codes tell.
   std::size_t bitsBytes = SIZE_MAX;
@@ -43,5 +45,13 @@ std::expected<DibShape, std::string> ReadDibShape(std::span<const std::uint8_t> 
 std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info,
                                               std::span<const std::uint8_t> bits,
                                               std::size_t maxPixels = kDibMaxPixels);
+
+// Row r of an uncompressed DIB's pixel rows, counted as they are stored (from the bottom unless
+// the height is negative): the bytes of it that are there, an empty span for a row that is not.
+using DibRowSource = std::function<std::span<const std::uint8_t>(int r)>;
+// Decodes an uncompressed DIB (BI_RGB or BI_BITFIELDS) whose rows are held elsewhere than in one
+// block, as DecodeDib decodes the same rows in one block.
+std::expected<Surface, std::string> DecodeDibRows(std::span<const std::uint8_t> info,
+                                                  const DibRowSource& rowAt);
 
 }  // namespace win::internal
