@@ -33,14 +33,15 @@ struct FontObject : HandleObject {
 
 struct BitmapObject : HandleObject {
   // The pixels, to look at: a bitmap that keeps its DIB has them in a surface while it is among
-  // the bitmaps read most recently, and in its DIB alone otherwise.
+  // the bitmaps read most recently, and in its DIB alone otherwise; a blank bitmap has none until
+  // they are first needed, black.
   Surface& PixelsToRead();
   // The pixels, to change: a bitmap that keeps its DIB drops it for good.
   Surface& PixelsToDraw();
 
   int width = 0;
   int height = 0;
-  std::shared_ptr<Surface> surface;  // empty while the DIB alone holds the pixels
+  std::shared_ptr<Surface> surface;  // empty while the DIB alone holds the pixels, or none yet
   std::unique_ptr<KeptDib> dib;      // a DIB on a screen without a palette, until drawn into
   std::uint64_t lastRead = 0;        // when its pixels were last read, for those that keep a DIB
   HDC selectedInto;                  // the memory device context holding it, if any
