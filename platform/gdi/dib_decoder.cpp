@@ -276,7 +276,7 @@ RowDecoder PrepareRowDecoder(std::uint32_t bitCount, PixelTables& tables) {
 // Rows bottom-up unless the height is negative, each as rowAt gives it. A row cut short gives the
 // pixels it holds whole; the rows that are not there stay black. The surface grows a row at a
 // time, top-down, so that each row is zeroed in the cache just before it is written rather than
-// all of them in a pass of its own.
+// all of them in a pass of its own. The pixel of a run is decoded once and repeated.
 Surface DecodeUncompressed(const DibLayout& layout, PixelTables& tables,
                            const DibRowSource& rowAt) {
   RowDecoder decodeRow = PrepareRowDecoder(layout.bitCount, tables);
@@ -284,12 +284,26 @@ Surface DecodeUncompressed(const DibLayout& layout, PixelTables& tables,
   surface.width = static_cast<int>(layout.width);
   surface.height = static_cast<int>(std::abs(layout.height));
   surface.pixels.reserve(static_cast<std::size_t>(surface.width) * surface.height);
+  auto run = [&](std::uint32_t* to, std::uint32_t count, std::span<const std::uint8_t> pixel) {
+    if (count == 0) return;
+    decodeRow(pixel.data(), to, 1, tables);
+    std::fill(to + 1, to + count, *to);
+  };
   for (int y = 0; y < surface.height; ++y) {
     surface.pixels.resize(surface.pixels.size() + surface.width);
-    std::span<const std::uint8_t> row = rowAt(layout.height < 0 ? y : surface.height - 1 - y);
-    int pixels =
-        static_cast<int>(std::min<std::size_t>(surface.width, row.size() * 8 / layout.bitCount));
-    if (pixels > 0) decodeRow(row.data(), surface.Row(y), pixels, tables);
+    const DibRowParts row = rowAt(layout.height < 0 ? y : surface.height - 1 - y);
+    std::uint32_t* to = surface.Row(y);
+    int left = surface.width;
+    const auto lead = static_cast<int>(std::min<std::uint32_t>(row.lead, left));
+    run(to, lead, row.leadPixel);
+    to += lead;
+    left -= lead;
+    const int middle =
+        static_cast<int>(std::min<std::size_t>(left, row.middle.size() * 8 / layout.bitCount));
+    if (middle > 0) decodeRow(row.middle.data(), to, middle, tables);
+    to += middle;
+    left -= middle;
+    run(to, std::min<std::uint32_t>(row.trail, left), row.trailPixel);
   }
   return surface;
 }
@@ -300,8 +314,10 @@ DibRowSource RowsOfBlock(const DibLayout& layout, std::span<const std::uint8_t> 
       (static_cast<std::size_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
   return [bits, stride](int r) {
     const std::size_t start = static_cast<std::size_t>(r) * stride;
-    if (start >= bits.size()) return std::span<const std::uint8_t>();
-    return bits.subspan(start, std::min(stride, bits.size() - start));
+    DibRowParts row;
+    if (start < bits.size())
+      row.middle = bits.subspan(start, std::min(stride, bits.size() - start));
+    return row;
   };
 }
 

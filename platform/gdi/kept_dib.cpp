@@ -28,9 +28,10 @@ KeptDib::KeptDib(std::span<const std::uint8_t> info, std::span<const std::uint8_
   const int p = pixelBytes_;
   const std::size_t stride = shape.bitsBytes / static_cast<std::size_t>(shape.height);
   rows_.resize(static_cast<std::size_t>(shape.height));
+  // The runs of every row first, so that the kept pixels are copied once into room of their size.
+  std::size_t keptBytes = 0;
   for (std::size_t r = 0; r < rows_.size(); ++r) {
     Row& row = rows_[r];
-    row.offset = bits_.size();
     const std::size_t start = r * stride;
     if (start >= bits.size()) continue;
     const std::uint8_t* pixels = bits.data() + start;
@@ -53,9 +54,16 @@ KeptDib::KeptDib(std::span<const std::uint8_t> info, std::span<const std::uint8_
     row.trail = trail;
     std::memcpy(row.leadPixel.data(), pixels, static_cast<std::size_t>(p));
     std::memcpy(row.trailPixel.data(), last, static_cast<std::size_t>(p));
-    bits_.insert(bits_.end(), pixels + lead * p, pixels + (present - trail) * p);
+    keptBytes += (present - lead - trail) * static_cast<std::size_t>(p);
   }
-  bits_.shrink_to_fit();
+  bits_.reserve(keptBytes);
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    Row& row = rows_[r];
+    row.offset = bits_.size();
+    const std::uint8_t* pixels = bits.data() + r * stride;
+    if (row.present > 0)
+      bits_.insert(bits_.end(), pixels + row.lead * p, pixels + (row.present - row.trail) * p);
+  }
 }
 
 Surface KeptDib::Decode() const {
@@ -63,21 +71,15 @@ Surface KeptDib::Decode() const {
   if (rows_.empty()) {
     decoded = DecodeDib(info_, bits_);
   } else {
-    // Each row is put together again, whole, before it is decoded.
-    std::vector<std::uint8_t> whole;
     decoded = DecodeDibRows(info_, [&](int r) {
       const Row& row = rows_[static_cast<std::size_t>(r)];
       const auto p = static_cast<std::size_t>(pixelBytes_);
-      whole.resize(row.present * p);
-      std::uint8_t* to = whole.data();
-      for (std::uint32_t i = 0; i < row.lead; ++i, to += p)
-        std::memcpy(to, row.leadPixel.data(), p);
-      const std::size_t kept = (row.present - row.lead - row.trail) * p;
-      if (kept > 0) std::memcpy(to, bits_.data() + row.offset, kept);
-      to += kept;
-      for (std::uint32_t i = 0; i < row.trail; ++i, to += p)
-        std::memcpy(to, row.trailPixel.data(), p);
-      return std::span<const std::uint8_t>(whole);
+      return DibRowParts{.lead = row.lead,
+                         .leadPixel = std::span<const std::uint8_t>(row.leadPixel).first(p),
+                         .middle = std::span<const std::uint8_t>(bits_).subspan(
+                             row.offset, (row.present - row.lead - row.trail) * p),
+                         .trail = row.trail,
+                         .trailPixel = std::span<const std::uint8_t>(row.trailPixel).first(p)};
     });
   }
   // The info was accepted when the DIB was kept, so decoding succeeds.

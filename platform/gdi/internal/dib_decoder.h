@@ -46,11 +46,21 @@ std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info
                                               std::span<const std::uint8_t> bits,
                                               std::size_t maxPixels = kDibMaxPixels);
 
-// Row r of an uncompressed DIB's pixel rows, counted as they are stored (from the bottom unless
-// the height is negative): the bytes of it that are there, an empty span for a row that is not.
-using DibRowSource = std::function<std::span<const std::uint8_t>(int r)>;
-// Decodes an uncompressed DIB (BI_RGB or BI_BITFIELDS) whose rows are held elsewhere than in one
-// block, as DecodeDib decodes the same rows in one block.
+// A row of an uncompressed DIB as it is kept elsewhere than in one block: lead pixels all of the
+// value leadPixel, then the pixels of middle as they are stored, then trail pixels all of the
+// value trailPixel (each pixel in the DIB's own depth, whole bytes). A row that is not there has
+// no pixels at all.
+struct DibRowParts {
+  std::uint32_t lead = 0;
+  std::span<const std::uint8_t> leadPixel;
+  std::span<const std::uint8_t> middle;
+  std::uint32_t trail = 0;
+  std::span<const std::uint8_t> trailPixel;
+};
+// Row r, counted as the rows are stored (from the bottom unless the height is negative).
+using DibRowSource = std::function<DibRowParts(int r)>;
+// Decodes an uncompressed DIB (BI_RGB or BI_BITFIELDS) of whole-byte pixels whose rows are held
+// in parts, as DecodeDib decodes the same rows in one block.
 std::expected<Surface, std::string> DecodeDibRows(std::span<const std::uint8_t> info,
                                                   const DibRowSource& rowAt);
 
