@@ -1,16 +1,15 @@
-// Where a bitmap's pixels are. A bitmap made from a DIB on a screen without a palette keeps the
-// DIB, in the DIB's own depth, until something draws into it. Reading it decodes the DIB into a
-// surface, which it keeps while it is among the few bitmaps read most recently: a blit from it
-// is then a plain copy, and the bitmaps that are not being shown take no more room than their
-// DIBs.
+// Where a bitmap's pixels are. A blank bitmap gets its black pixels when they are first needed,
+// so that one whose pixels are never used takes no room. A bitmap made from a DIB on a screen
+// without a palette keeps the DIB, in the DIB's own depth, until something draws into it. Reading
+// it decodes the DIB into a surface, which it keeps while it is among the few bitmaps read most
+// recently: a blit from it is then a plain copy, and the bitmaps that are not being shown take no
+// more room than their DIBs.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "platform/gdi/internal/dib_decoder.h"
 #include "platform/gdi/internal/gdi_state.h"
 #include "platform/gdi/internal/objects.h"
-#include "platform/kernel/verify.h"
 
 namespace win::internal {
 
@@ -37,26 +36,24 @@ void Decode(BitmapObject& b) {
   b.lastRead = ++Gdi().bitmapReads;
   if (b.surface) return;
   MakeRoom();
-  // ReadDibShape accepted the info when the bitmap was made, so decoding succeeds.
-  auto decoded = DecodeDib(b.dib->info, b.dib->bits);
-  VISTREL_VERIFY(decoded.has_value());
-  decoded->dirty = {};
-  b.surface = std::make_shared<Surface>(std::move(*decoded));
+  b.surface = std::make_shared<Surface>(b.dib->Decode());
 }
 
 }  // namespace
 
 Surface& BitmapObject::PixelsToRead() {
-  if (dib) Decode(*this);
+  if (dib) {
+    Decode(*this);
+  } else if (!surface) {
+    surface = std::make_shared<Surface>(width, height);
+  }
   return *surface;
 }
 
 Surface& BitmapObject::PixelsToDraw() {
-  if (dib) {
-    Decode(*this);
-    dib.reset();
-  }
-  return *surface;
+  Surface& pixels = PixelsToRead();
+  dib.reset();
+  return pixels;
 }
 
 }  // namespace win::internal

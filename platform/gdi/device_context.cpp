@@ -225,7 +225,11 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
   if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1ll << 28)) {
     return HBITMAP{};
   }
-  return AddBitmap(std::make_shared<Surface>(width, height));
+  // Its pixels are made when they are first needed.
+  auto object = std::make_unique<BitmapObject>();
+  object->width = width;
+  object->height = height;
+  return AddBitmap(std::move(object));
 }
 
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
@@ -256,8 +260,7 @@ HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, cons
   auto object = std::make_unique<BitmapObject>();
   object->width = shape->width;
   object->height = shape->height;
-  object->dib = std::make_unique<internal::BitmapDib>(internal::BitmapDib{
-      {infoBytes.begin(), infoBytes.end()}, {bitsBytes.begin(), bitsBytes.end()}});
+  object->dib = std::make_unique<internal::KeptDib>(infoBytes, bitsBytes, *shape);
   return AddBitmap(std::move(object));
 }
 

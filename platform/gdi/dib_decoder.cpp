@@ -273,29 +273,52 @@ RowDecoder PrepareRowDecoder(std::uint32_t bitCount, PixelTables& tables) {
   }
 }
 
-// Rows padded to 4 bytes, bottom-up unless the height is negative. A row cut short by the end of
-// the data gives the pixels it holds whole; the rows it lacks stay black. The surface grows a
-// row at a time, top-down, so that each row is zeroed in the cache just before it is written
-// rather than all of them in a pass of its own.
+// Rows bottom-up unless the height is negative, each as rowAt gives it. A row cut short gives the
+// pixels it holds whole; the rows that are not there stay black. The surface grows a row at a
+// time, top-down, so that each row is zeroed in the cache just before it is written rather than
+// all of them in a pass of its own. The pixel of a run is decoded once and repeated.
 Surface DecodeUncompressed(const DibLayout& layout, PixelTables& tables,
-                           std::span<const std::uint8_t> bits) {
+                           const DibRowSource& rowAt) {
   RowDecoder decodeRow = PrepareRowDecoder(layout.bitCount, tables);
   Surface surface;
   surface.width = static_cast<int>(layout.width);
   surface.height = static_cast<int>(std::abs(layout.height));
   surface.pixels.reserve(static_cast<std::size_t>(surface.width) * surface.height);
-  std::size_t stride = (static_cast<std::size_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+  auto run = [&](std::uint32_t* to, std::uint32_t count, std::span<const std::uint8_t> pixel) {
+    if (count == 0) return;
+    decodeRow(pixel.data(), to, 1, tables);
+    std::fill(to + 1, to + count, *to);
+  };
   for (int y = 0; y < surface.height; ++y) {
     surface.pixels.resize(surface.pixels.size() + surface.width);
-    int r = layout.height < 0 ? y : surface.height - 1 - y;
-    std::size_t start = r * stride;
-    if (start >= bits.size()) continue;
-    std::size_t present = std::min(stride, bits.size() - start);
-    int pixels =
-        static_cast<int>(std::min<std::size_t>(surface.width, present * 8 / layout.bitCount));
-    decodeRow(bits.data() + start, surface.Row(y), pixels, tables);
+    const DibRowParts row = rowAt(layout.height < 0 ? y : surface.height - 1 - y);
+    std::uint32_t* to = surface.Row(y);
+    int left = surface.width;
+    const auto lead = static_cast<int>(std::min<std::uint32_t>(row.lead, left));
+    run(to, lead, row.leadPixel);
+    to += lead;
+    left -= lead;
+    const int middle =
+        static_cast<int>(std::min<std::size_t>(left, row.middle.size() * 8 / layout.bitCount));
+    if (middle > 0) decodeRow(row.middle.data(), to, middle, tables);
+    to += middle;
+    left -= middle;
+    run(to, std::min<std::uint32_t>(row.trail, left), row.trailPixel);
   }
   return surface;
+}
+
+// The rows of one block, padded to 4 bytes.
+DibRowSource RowsOfBlock(const DibLayout& layout, std::span<const std::uint8_t> bits) {
+  const std::size_t stride =
+      (static_cast<std::size_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+  return [bits, stride](int r) {
+    const std::size_t start = static_cast<std::size_t>(r) * stride;
+    DibRowParts row;
+    if (start < bits.size())
+      row.middle = bits.subspan(start, std::min(stride, bits.size() - start));
+    return row;
+  };
 }
 
 // BI_RLE8 and BI_RLE4, always bottom-up. Each code is two bytes: a count of pixels and the byte
@@ -388,6 +411,7 @@ std::expected<DibShape, std::string> ReadDibShape(std::span<const std::uint8_t> 
   DibShape shape;
   shape.width = static_cast<int>(layout->width);
   shape.height = static_cast<int>(std::abs(layout->height));
+  shape.bitCount = static_cast<int>(layout->bitCount);
   if (layout->compression == BI_RGB || layout->compression == BI_BITFIELDS) {
     shape.bitsBytes = (static_cast<std::size_t>(layout->width) * layout->bitCount + 31) / 32 * 4 *
                       static_cast<std::size_t>(shape.height);
@@ -395,25 +419,23 @@ std::expected<DibShape, std::string> ReadDibShape(std::span<const std::uint8_t> 
   return shape;
 }
 
-std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info,
-                                              std::span<const std::uint8_t> bits,
-                                              std::size_t maxPixels) {
-  auto layout = AcceptedLayout(info, maxPixels);
-  if (!layout) return std::unexpected(layout.error());
+namespace {
 
+// The colour table and the channel masks of an accepted layout.
+PixelTables TablesOf(const DibLayout& layout, std::span<const std::uint8_t> info) {
   PixelTables tables;
-  if (layout->tableOffset < info.size()) {
-    std::size_t present = (info.size() - layout->tableOffset) / layout->entrySize;
-    const std::uint8_t* entry = info.data() + layout->tableOffset;
-    for (std::size_t i = 0; i < std::min(layout->tableEntries, present);
-         ++i, entry += layout->entrySize)
+  if (layout.tableOffset < info.size()) {
+    std::size_t present = (info.size() - layout.tableOffset) / layout.entrySize;
+    const std::uint8_t* entry = info.data() + layout.tableOffset;
+    for (std::size_t i = 0; i < std::min(layout.tableEntries, present);
+         ++i, entry += layout.entrySize)
       tables.palette[i] = std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
   }
-  if (layout->bitCount == 16 || layout->bitCount == 32) {
+  if (layout.bitCount == 16 || layout.bitCount == 32) {
     std::array<std::uint32_t, 3> masks =
-        layout->bitCount == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
-                               : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
-    if (layout->compression == BI_BITFIELDS) {
+        layout.bitCount == 16 ? std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                              : std::array<std::uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+    if (layout.compression == BI_BITFIELDS) {
       for (std::size_t c = 0; c < 3; ++c)
         masks[c] = ReadLittleEndian(info.data() + kMasksOffset + 4 * c, 4);
     }
@@ -421,14 +443,35 @@ std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info
       tables.channels[c] = Channel(masks[c]);
   }
 
+  return tables;
+}
+
+}  // namespace
+
+std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info,
+                                              std::span<const std::uint8_t> bits,
+                                              std::size_t maxPixels) {
+  auto layout = AcceptedLayout(info, maxPixels);
+  if (!layout) return std::unexpected(layout.error());
+  PixelTables tables = TablesOf(*layout, info);
   switch (layout->compression) {
     case BI_RLE8:
       return DecodeRle<8>(*layout, tables, bits);
     case BI_RLE4:
       return DecodeRle<4>(*layout, tables, bits);
     default:
-      return DecodeUncompressed(*layout, tables, bits);
+      return DecodeUncompressed(*layout, tables, RowsOfBlock(*layout, bits));
   }
+}
+
+std::expected<Surface, std::string> DecodeDibRows(std::span<const std::uint8_t> info,
+                                                  const DibRowSource& rowAt) {
+  auto layout = AcceptedLayout(info, kDibMaxPixels);
+  if (!layout) return std::unexpected(layout.error());
+  if (layout->compression == BI_RLE8 || layout->compression == BI_RLE4)
+    return std::unexpected("compressed DIB rows cannot be decoded one by one");
+  PixelTables tables = TablesOf(*layout, info);
+  return DecodeUncompressed(*layout, tables, rowAt);
 }
 
 }  // namespace win::internal

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -21,6 +22,7 @@ inline constexpr std::size_t kDibMaxPixels = std::size_t{1} << 28;
 struct DibShape {
   int width = 0;
   int height = 0;  // rows, whichever way they run
+  int bitCount = 0;
   // The most bytes of pixel rows decoding reads; SIZE_MAX for compressed rows, whose length only
   // their codes tell.
   std::size_t bitsBytes = SIZE_MAX;
@@ -43,5 +45,23 @@ std::expected<DibShape, std::string> ReadDibShape(std::span<const std::uint8_t> 
 std::expected<Surface, std::string> DecodeDib(std::span<const std::uint8_t> info,
                                               std::span<const std::uint8_t> bits,
                                               std::size_t maxPixels = kDibMaxPixels);
+
+// A row of an uncompressed DIB as it is kept elsewhere than in one block: lead pixels all of the
+// value leadPixel, then the pixels of middle as they are stored, then trail pixels all of the
+// value trailPixel (each pixel in the DIB's own depth, whole bytes). A row that is not there has
+// no pixels at all.
+struct DibRowParts {
+  std::uint32_t lead = 0;
+  std::span<const std::uint8_t> leadPixel;
+  std::span<const std::uint8_t> middle;
+  std::uint32_t trail = 0;
+  std::span<const std::uint8_t> trailPixel;
+};
+// Row r, counted as the rows are stored (from the bottom unless the height is negative).
+using DibRowSource = std::function<DibRowParts(int r)>;
+// Decodes an uncompressed DIB (BI_RGB or BI_BITFIELDS) of whole-byte pixels whose rows are held
+// in parts, as DecodeDib decodes the same rows in one block.
+std::expected<Surface, std::string> DecodeDibRows(std::span<const std::uint8_t> info,
+                                                  const DibRowSource& rowAt);
 
 }  // namespace win::internal

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/internal/canvas.h"
+#include "platform/gdi/internal/kept_dib.h"
 #include "platform/gdi/internal/window_dc.h"
 #include "platform/host/surface.h"
 
@@ -30,23 +31,18 @@ struct FontObject : HandleObject {
   std::shared_ptr<const Font> font;  // opened on first use
 };
 
-// The DIB a bitmap was made from, in its own depth: kept until something draws into the bitmap.
-struct BitmapDib {
-  std::vector<std::uint8_t> info;
-  std::vector<std::uint8_t> bits;
-};
-
 struct BitmapObject : HandleObject {
   // The pixels, to look at: a bitmap that keeps its DIB has them in a surface while it is among
-  // the bitmaps read most recently, and in its DIB alone otherwise.
+  // the bitmaps read most recently, and in its DIB alone otherwise; a blank bitmap has none until
+  // they are first needed, black.
   Surface& PixelsToRead();
   // The pixels, to change: a bitmap that keeps its DIB drops it for good.
   Surface& PixelsToDraw();
 
   int width = 0;
   int height = 0;
-  std::shared_ptr<Surface> surface;  // empty while the DIB alone holds the pixels
-  std::unique_ptr<BitmapDib> dib;    // a DIB on a screen without a palette, until drawn into
+  std::shared_ptr<Surface> surface;  // empty while the DIB alone holds the pixels, or none yet
+  std::unique_ptr<KeptDib> dib;      // a DIB on a screen without a palette, until drawn into
   std::uint64_t lastRead = 0;        // when its pixels were last read, for those that keep a DIB
   HDC selectedInto;                  // the memory device context holding it, if any
 };

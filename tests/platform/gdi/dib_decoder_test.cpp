@@ -1,5 +1,6 @@
 #include "platform/gdi/internal/dib_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/internal/kept_dib.h"
 #include "tests/platform/gdi/packed_dib.h"
 
 namespace {
@@ -17,6 +19,8 @@ namespace {
 using namespace win;
 using win::internal::DecodeDib;
 using win::internal::DibInfoSize;
+using win::internal::KeptDib;
+using win::internal::ReadDibShape;
 using Bytes = std::vector<std::uint8_t>;
 using Pixels = std::vector<std::uint32_t>;
 
@@ -108,6 +112,21 @@ struct DecodeCase {
   Pixels expected;
 };
 
+// The DIB as a bitmap keeps it, given no more rows than CreateDIBitmap gives it.
+KeptDib Kept(const Bytes& info, const Bytes& bits) {
+  auto shape = ReadDibShape(info);
+  EXPECT_TRUE(shape) << shape.error();
+  return KeptDib(info, Cut(bits, std::min(bits.size(), shape->bitsBytes)), *shape);
+}
+
+// A DIB that a bitmap keeps decodes to the same pixels as the DIB itself.
+void ExpectKeptAlike(const Bytes& info, const Bytes& bits, const win::Surface& decoded) {
+  win::Surface kept = Kept(info, bits).Decode();
+  EXPECT_EQ(kept.width, decoded.width);
+  EXPECT_EQ(kept.height, decoded.height);
+  EXPECT_EQ(kept.pixels, decoded.pixels) << "kept by a bitmap";
+}
+
 void ExpectDecodes(const DecodeCase& c) {
   SCOPED_TRACE(c.name);
   // Copies of exactly the given sizes, so that the address sanitizer sees any read past them.
@@ -118,6 +137,7 @@ void ExpectDecodes(const DecodeCase& c) {
   EXPECT_EQ(surface->width, c.width);
   EXPECT_EQ(surface->height, c.height);
   EXPECT_EQ(surface->pixels, c.expected);
+  ExpectKeptAlike(info, bits, *surface);
 }
 
 TEST(DibDecoderTest, RunLengthEncodingFollowsItsCodes) {
@@ -383,6 +403,50 @@ TEST(DibDecoderTest, UncompressedRowsInEveryDepth) {
     ExpectDecodes(c);
 }
 
+// A bitmap keeps rows of whole-byte pixels without the runs of one pixel at their ends, and gives
+// back the same pixels; other DIBs it keeps whole.
+TEST(DibDecoderTest, KeptRowsLoseTheRunsAtTheirEndsAndDecodeTheSame) {
+  struct KeptCase {
+    DecodeCase decode;
+    std::size_t rowBytes;  // that the bitmap keeps
+  };
+  const KeptCase cases[] = {
+      {{"8 bits: runs at both ends, a row all one pixel, a row without runs",
+        Info(6, -3, 8),
+        {1, 1, 1, 2, 3, 3, 0, 0, 4, 4, 4, 4, 4, 4, 0, 0, 1, 2, 3, 4, 5, 6, 0, 0},
+        6,
+        3,
+        Indexed({"111233", "444444", "123456"})},
+       1 + 0 + 4},
+      {{"24 bits: pixels are compared whole, not byte by byte",
+        Header(4, 1, 24),
+        {1, 1, 1, 1, 1, 2, 1, 1, 2, 5, 5, 5},
+        4,
+        1,
+        {0x010101, 0x020101, 0x020101, 0x050505}},
+       3 * 2},
+      {{"16 bits, bottom-up, a run of two at the start and one pixel between",
+        Header(4, 2, 16),
+        {0x00, 0x7C, 0x00, 0x7C, 0x1F, 0x00, 0xE0, 0x03, 0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0},
+        4,
+        2,
+        {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0x00FF00}},
+       2},
+      {{"32 bits, a row cut short keeps its whole pixels, a missing row stays black",
+        Header(3, -3, 32),
+        {7, 7, 7, 0, 7, 7, 7, 0, 9, 9, 9, 0, 3, 3, 3, 0, 4, 4},
+        3,
+        3,
+        {0x070707, 0x070707, 0x090909, 0x030303, 0, 0, 0, 0, 0}},
+       0},
+      {{"4 bits are kept whole", Info(4, 1, 4), {0x11, 0x11, 0, 0}, 4, 1, Indexed({"1111"})}, 4},
+  };
+  for (const KeptCase& c : cases) {
+    ExpectDecodes(c.decode);
+    EXPECT_EQ(Kept(c.decode.info, c.decode.bits).RowBytes(), c.rowBytes) << c.decode.name;
+  }
+}
+
 TEST(DibDecoderTest, RefusesHeadersItCannotDecode) {
   struct Case {
     const char* name;
@@ -488,6 +552,7 @@ TEST(DibDecoderTest, FuzzerInputsDecodeOrFailCleanly) {
     auto surface = DecodeDib(dib.info, dib.bits, vistrel_test::kFuzzMaxPixels);
     if (surface) {
       EXPECT_EQ(surface->pixels.size(), std::size_t(surface->width) * surface->height);
+      ExpectKeptAlike(dib.info, dib.bits, *surface);
     } else {
       EXPECT_FALSE(surface.error().empty());
     }

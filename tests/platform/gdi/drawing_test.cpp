@@ -579,6 +579,36 @@ TEST_F(DrawingTest, BitmapsFromDibsKeepTheirPixelsWhileOthersAreRead) {
   }
 }
 
+// A blank bitmap gets its pixels only when they are first needed: black whether it is first read,
+// copied from or drawn into in part.
+TEST_F(DrawingTest, ABlankBitmapIsBlackWhereverItIsFirstUsed) {
+  constexpr int kSize = 4;
+  const std::function<void(HDC blank, HDC canvas)> firstUses[] = {
+      [](HDC blank, HDC) { EXPECT_EQ(GetPixel(blank, 3, 3), kBlack); },
+      [](HDC blank, HDC canvas) {
+        BitBlt(canvas, 0, 0, kSize, kSize, blank, 0, 0, SRCCOPY);
+        EXPECT_EQ(GetPixel(canvas, 2, 1), kBlack);
+      },
+      [](HDC blank, HDC canvas) {
+        BitBlt(blank, 0, 0, 1, 1, canvas, 0, 0, SRCCOPY);
+        EXPECT_EQ(GetPixel(blank, 0, 0), kWhite);
+        EXPECT_EQ(GetPixel(blank, 1, 0), kBlack);
+      },
+  };
+  for (const auto& use : firstUses) {
+    HDC canvas = Canvas(kSize, kSize);
+    HDC blank = CreateCompatibleDC(HDC{});
+    HBITMAP bitmap = Keep(CreateCompatibleBitmap(blank, kSize, kSize));
+    SelectObject(blank, bitmap);
+    BITMAP size;
+    ASSERT_EQ(GetObject(bitmap, sizeof size, &size), static_cast<int>(sizeof size));
+    EXPECT_EQ(size.bmWidth, kSize);
+    use(blank, canvas);
+    EXPECT_EQ(GetPixel(blank, kSize - 1, kSize - 1), kBlack);
+    DeleteDC(blank);
+  }
+}
+
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
