@@ -281,6 +281,9 @@ void X11Backend::Context::Handle(const XEvent& e, InputSink& sink) {
       if (e.type == ButtonRelease && !down) sink.Button(*button, Press::Down, at.x, at.y);
       down = e.type == ButtonPress;
       sink.Button(*button, down ? Press::Down : Press::Up, at.x, at.y);
+      // A click in the active window brings the keyboard back to it when another program took
+      // it, as a window manager would.
+      if (down && p->hwnd() == scene.active && keyboardWindow != p->window()) p->Activate();
       break;
     }
     case KeyPress:
