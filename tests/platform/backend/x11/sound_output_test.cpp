@@ -60,7 +60,8 @@ std::vector<std::int16_t> Tone(std::size_t count) {
 TEST(X11Sound, SdlIsLoadedOnlyWhenTheFirstSoundOpens) {
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  std::optional<std::string> linked = vistrel::testing::Output("ldd " + std::string(self));
+  std::optional<std::string> linked =
+      vistrel::testing::Output("ldd " + vistrel::testing::Quoted(self));
   ASSERT_TRUE(linked);
   EXPECT_EQ(linked->find("libSDL2"), std::string::npos) << *linked;
   EXPECT_FALSE(SdlLoaded());
