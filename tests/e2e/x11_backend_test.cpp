@@ -194,8 +194,10 @@ TEST_F(X11BackendTest, MouseAndKeysComeBackAsMessages) {
   ShowProbe(100, 80, 200, 150);
   Geometry at{100, 80, 200, 150};
   ASSERT_EQ(StandsAt(at), at);
-  // Without a window manager the keyboard goes to the window under the pointer.
+  // The keyboard comes to the window that the window system made active once the host has
+  // mapped it, which the program hears of as it pumps.
   ASSERT_TRUE(Output("xdotool mousemove 130 100 click 1"));
+  ASSERT_TRUE(Poll(Pump, [] { return HasKeyboard(kTitle); }));
   ASSERT_TRUE(SendKeys(kTitle, "key a F5 Escape"));
   std::vector<Seen> seen = Hears(4);
   ASSERT_EQ(seen.size(), 4u);
