@@ -176,6 +176,27 @@ TEST_F(X11BackendTest, AWindowShowsItsPixelsAndFollowsChangesMovesAndHiding) {
   DeleteObject(green);
 }
 
+// A window's first pixels are shown as soon as it is mapped, and what the program draws just after
+// them follows at once: they do not make the next presentation wait a display refresh.
+TEST_F(X11BackendTest, AWindowsFirstPixelsHoldBackNoPresentation) {
+  HWND probe = ShowProbe(100, 80, 200, 150);
+  auto shows = [&](std::uint32_t colour) {
+    return [&, colour]() -> std::optional<bool> {
+      return display->PixelAt(150, 100) == colour ? std::optional(true) : std::nullopt;
+    };
+  };
+  ASSERT_TRUE(Poll(Pump, shows(kRed)));
+  HDC dc = GetDC(probe);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  RECT all{0, 0, 200, 150};
+  FillRect(dc, &all, green);
+  ReleaseDC(probe, dc);
+  // One pump presents it; nothing after it would.
+  Pump();
+  EXPECT_TRUE(Poll([] {}, shows(kGreen)));
+  DeleteObject(green);
+}
+
 TEST_F(X11BackendTest, OverlappingWindowsStackAsTheWindowSystemSays) {
   HWND red = ShowProbe(100, 80, 200, 150);
   HWND green = ShowProbe(200, 150, 200, 150, "GreenProbe");

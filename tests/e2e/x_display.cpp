@@ -1,6 +1,7 @@
 #include "tests/e2e/x_display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -65,6 +66,15 @@ std::optional<Geometry> DisplayTurn::Screen() const {
   if (!display_) return std::nullopt;
   int screen = DefaultScreen(display_);
   return Geometry{0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+std::optional<std::uint32_t> DisplayTurn::PixelAt(int x, int y) const {
+  if (!display_) return std::nullopt;
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  const auto pixel = static_cast<std::uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+  XDestroyImage(image);
+  return pixel;
 }
 
 std::optional<CursorPicture> DisplayTurn::Cursor() const {

@@ -54,6 +54,9 @@ class DisplayTurn {
   // The size of the screen; nothing when the display did not answer.
   std::optional<Geometry> Screen() const;
   std::optional<CursorPicture> Cursor() const;
+  // The colour (0xRRGGBB) of the screen's pixel as the server has it now: a quick look, where a
+  // screenshot would take long.
+  std::optional<std::uint32_t> PixelAt(int x, int y) const;
   // Asks the first shown window whose title is exactly the name to close, as a window manager
   // does (WM_DELETE_WINDOW); false when there is no such window or the display did not answer.
   bool AskToClose(const std::string& name) const;

@@ -107,6 +107,7 @@ void ForeignWindow::Present() {
   const win::RECT part = whole ? s.Bounds() : Intersection(s.dirty, s.Bounds());
   s.dirty = {};
   if (!shared_) return;
+  shownPixels_ = true;
   // Where the window reaches beyond the surface (it grew, and the surface follows), it shows
   // black.
   if (whole && (s.width * n < width_ || s.height * n < height_)) shared_->Clear();

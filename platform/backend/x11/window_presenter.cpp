@@ -241,7 +241,8 @@ bool WindowPresenter::Take(const XEvent& e) {
       mapped_ = false;
       break;
     case Expose:
-      redraw_ = true;
+      // An exposure from before the last whole presentation was painted over by it.
+      if (e.xexpose.serial >= wholeShownAt_) redraw_ = true;
       break;
     case ConfigureNotify:
       if (e.xconfigure.width != width_ || e.xconfigure.height != height_) redraw_ = true;
@@ -255,7 +256,8 @@ bool WindowPresenter::Take(const XEvent& e) {
 }
 
 bool WindowPresenter::Changed() const {
-  if (!shown_ || !surface_) return false;
+  // Pixels put into a window that is not mapped are lost: the window shows them once it is.
+  if (!shown_ || !mapped_ || !surface_) return false;
   return redraw_ || !IsEmpty(surface_->dirty);
 }
 
@@ -294,7 +296,7 @@ void WindowPresenter::Send(const win::Surface& s, const win::RECT& part, int toX
 }
 
 void WindowPresenter::Present() {
-  if (!shown_ || !surface_) return;
+  if (!shown_ || !mapped_ || !surface_) return;
   win::Surface& s = *surface_;
   s.Settle();
   // A window that covers the screen shows the part of itself that lies on the screen: window
@@ -336,6 +338,8 @@ void WindowPresenter::Present() {
                    static_cast<unsigned>(width_), static_cast<unsigned>(height_));
   }
   if (IsEmpty(part)) return;
+  shownPixels_ = true;
+  if (whole) wholeShownAt_ = NextRequest(display_);
   // Where the part goes in the window, in the host's pixels.
   const int toX = (part.left - offset.x) * n, toY = (part.top - offset.y) * n;
   if (!shared_) {

@@ -349,7 +349,13 @@ void X11Backend::Context::PresentIfDue() {
   std::uint32_t now = RealClock().NowMs();
   if (!pacer.Due(now) || !PresentWaiting()) return;
   if (windowsStale) Follow();
-  if (given) given->Present();
+  // A window's first pixels hold back no presentation after them: the picture that follows its
+  // first paint shortly after is shown at once.
+  bool firstPixelsOnly = true;
+  if (given && given->Changed()) {
+    firstPixelsOnly = !given->ShownPixels();
+    given->Present();
+  }
   if (oldSizeFreed) {
     // The buffers of the screen's old size are gone once the first picture at the new size is
     // shown, and blocks of that size are not asked for again.
@@ -357,10 +363,12 @@ void X11Backend::Context::PresentIfDue() {
     ReleaseFreedMemory();
   }
   for (x11::WindowPresenter& p : presenters) {
-    if (p.Changed()) p.Present();
+    if (!p.Changed()) continue;
+    firstPixelsOnly = firstPixelsOnly && !p.ShownPixels();
+    p.Present();
   }
   XFlush(display);
-  pacer.Presented(now);
+  if (!firstPixelsOnly) pacer.Presented(now);
 }
 
 std::expected<std::unique_ptr<X11Backend>, std::string> X11Backend::Open(std::optional<int> scale) {

@@ -48,6 +48,8 @@ class ForeignWindow {
   void SetSurface(std::shared_ptr<win::Surface> surface);
   // Whether a presentation would show something new.
   bool Changed() const;
+  // Whether the window has shown pixels of ours yet.
+  bool ShownPixels() const { return shownPixels_; }
   // Hands the changed part of the surface to the server and marks the surface as taken.
   void Present();
 
@@ -63,6 +65,7 @@ class ForeignWindow {
   std::shared_ptr<ShmImage> shared_;
   bool canShare_ = true;
   bool redraw_ = true;
+  bool shownPixels_ = false;
 };
 
 }  // namespace platform::x11

@@ -45,6 +45,8 @@ class WindowPresenter {
 
   // Whether a presentation would show something new.
   bool Changed() const;
+  // Whether the window has shown pixels of ours yet.
+  bool ShownPixels() const { return shownPixels_; }
   // Hands the changed part of the surface to the display and marks the surface as taken.
   void Present();
 
@@ -87,6 +89,9 @@ class WindowPresenter {
   // The keyboard is to come to the window once it is mapped.
   bool focusWhenMapped_ = false;
   bool redraw_ = true;
+  bool shownPixels_ = false;
+  // The request number of the last presentation of the whole window.
+  unsigned long wholeShownAt_ = 0;
   // The _NET_WM_STATE states asked for.
   std::vector<unsigned long> states_;
 };
