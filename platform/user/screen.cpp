@@ -64,11 +64,13 @@ std::shared_ptr<Surface> DesktopSurface() {
 
 // The desktop keeps its pixels only while some of it shows: a window that covers the screen
 // whole (a saver's) leaves it without a surface, so that what it draws meanwhile goes nowhere,
-// and it is painted afresh when it shows again.
+// and it is painted afresh when it shows again. It makes them when it is first shown or drawn on
+// (platform/user/window_dc.cpp), so that a saver that covers it from the start never has them.
 void KeepDesktopPixelsWhileSeen(const Scene& scene) {
   win::internal::UserState& state = State();
   win::internal::WindowObject& desktop = HeldWindow(state.desktop);
   const bool covered = std::ranges::any_of(scene.shown, &SceneWindow::coversScreen);
+  state.desktopCovered = covered;
   if (covered && desktop.surface) {
     desktop.surface.reset();
     platform::ReleaseFreedMemory();

@@ -34,7 +34,8 @@ void CreateDesktop(UserState& state) {
   object->visible = true;
   object->rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   object->background = c.hbrBackground;
-  SizeSurface(*object);
+  // The desktop's pixels are made at the first showing of the screen that leaves some of it in
+  // sight: a saver that covers it from the start never has them.
   object->update = object->rect;
   object->eraseNeeded = true;
   state.desktop = HandleTable::Get().Add<HandleKind::Window>(std::move(object));

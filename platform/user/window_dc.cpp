@@ -26,7 +26,13 @@ class WindowTarget final : public internal::DrawTarget {
 
   Surface* surface() override {
     WindowObject* top = WindowIfAlive(TopLevel());
-    return top ? top->surface.get() : nullptr;
+    if (!top) return nullptr;
+    // The desktop makes its pixels when it is first drawn on while some of it shows.
+    internal::UserState& state = internal::State();
+    if (!top->surface && top->self == state.desktop && !state.desktopCovered) {
+      internal::SizeSurface(*top);
+    }
+    return top->surface.get();
   }
   POINT origin() override {
     WindowObject* w = WindowIfAlive(hwnd_);

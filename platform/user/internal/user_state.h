@@ -64,6 +64,8 @@ struct Timer {
 struct UserState {
   std::map<std::string, WindowClass> classes;  // by lower-cased name
   HWND desktop;
+  // A window covers the desktop whole: the desktop keeps no pixels then (platform/user/screen.cpp).
+  bool desktopCovered = false;
   std::vector<HWND> topLevel;  // front first; topmost windows before the others
   std::deque<MSG> queue;
   std::optional<int> quitCode;
