@@ -62,7 +62,7 @@ GlobalBlock* Find(HGLOBAL block) {
 HGLOBAL GlobalAlloc(UINT /*flags*/, DWORD bytes) {
   if (bytes > kMaxBlockBytes) return {};
   if (limitBytes != 0 && (bytes > limitBytes || liveBytes > limitBytes - bytes)) return {};
-  // calloc hands out large blocks as fresh zero pages without touching them.
+  // calloc zeroes the block; memory that earlier turns freed is used again (see above).
   BlockBytes memory(static_cast<std::byte*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
   if (!memory) return {};
   return HandleTable::Get().Add<HandleKind::GlobalMemory>(

@@ -44,7 +44,7 @@ Scene CurrentScene() {
   win::RECT screen = HeldWindow(State().desktop).rect;
   for (win::HWND h : State().topLevel) {
     win::internal::WindowObject& w = HeldWindow(h);
-    if (!w.visible || !w.surface) {
+    if (!w.visible || !win::internal::SurfaceOf(w)) {
       scene.hidden.push_back(h);
       continue;
     }

@@ -150,7 +150,6 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   if (!hwnd) return HWND{};
   WindowObject& created = HeldWindow(hwnd);
   created.self = hwnd;
-  internal::SizeSurface(created);
   // A new top-level window comes in front; a new child goes behind its siblings, so a dialog's
   // controls stand in the order of their template, the first at the top.
   Restack(created, created.topLevel() ? HWND_TOP : HWND_BOTTOM);
@@ -340,7 +339,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
   if (moved || sized) {
     if (w->visible && !(flags & SWP_NOREDRAW)) InvalidateParentArea(*w);
     w->rect = next;
-    if (sized) internal::SizeSurface(*w);
+    if (sized && w->surface) internal::SizeSurface(*w);
     if (w->visible && !(flags & SWP_NOREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
   }
   if (!(flags & SWP_NOZORDER)) {

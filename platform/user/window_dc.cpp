@@ -26,13 +26,7 @@ class WindowTarget final : public internal::DrawTarget {
 
   Surface* surface() override {
     WindowObject* top = WindowIfAlive(TopLevel());
-    if (!top) return nullptr;
-    // The desktop makes its pixels when it is first drawn on while some of it shows.
-    internal::UserState& state = internal::State();
-    if (!top->surface && top->self == state.desktop && !state.desktopCovered) {
-      internal::SizeSurface(*top);
-    }
-    return top->surface.get();
+    return top ? internal::SurfaceOf(*top) : nullptr;
   }
   POINT origin() override {
     WindowObject* w = WindowIfAlive(hwnd_);
@@ -93,6 +87,12 @@ HDC MakeDC(HWND hwnd, Area area, std::optional<RECT> limit = std::nullopt) {
 }  // namespace
 
 namespace internal {
+
+Surface* SurfaceOf(WindowObject& top) {
+  const UserState& state = State();
+  if (!top.surface && (top.self != state.desktop || !state.desktopCovered)) SizeSurface(top);
+  return top.surface.get();
+}
 
 void SizeSurface(WindowObject& w) {
   if (!w.topLevel()) return;

@@ -141,6 +141,10 @@ RECT ScreenRect(const WindowObject& w);
 
 // Gives a top-level window a surface of its size, keeping what the old one showed.
 void SizeSurface(WindowObject& w);
+// A top-level window's surface, made at its size when the window is first drawn on or shown, so
+// that a window sized again before that makes none on the way; the desktop makes none while a
+// window covers it whole.
+Surface* SurfaceOf(WindowObject& top);
 
 // The front-most visible, enabled window at a screen point, passing over the ones listed.
 HWND WindowAt(POINT p, const std::vector<HWND>& passOver);
