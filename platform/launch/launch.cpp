@@ -43,13 +43,13 @@ int StartHeadless(std::optional<GivenWindow> given, std::optional<int> scale) {
 }
 
 int StartX11(std::optional<GivenWindow> given, std::optional<int> scale) {
-  auto opened = X11Backend::Open(scale);
-  if (!opened) {
-    return Fail(1, "cannot open the display: " + opened.error() +
-                       "; set DISPLAY, or run with VISTREL_BACKEND=headless");
+  auto opened = X11Backend::Open(scale, given);
+  if (!opened && opened.error().of == X11Backend::OpenFailure::Of::GivenWindow) {
+    return Fail(1, opened.error().why);
   }
-  if (given) {
-    if (auto drawn = (*opened)->DrawInto(*given); !drawn) return Fail(1, drawn.error());
+  if (!opened) {
+    return Fail(1, "cannot open the display: " + opened.error().why +
+                       "; set DISPLAY, or run with VISTREL_BACKEND=headless");
   }
   win::POINT pointer = (*opened)->PointerPosition();
   UseBackend(std::move(*opened));

@@ -69,7 +69,7 @@ class X11BackendTest : public ::testing::Test {
         << "the display " << std::getenv("DISPLAY") << " does not answer";
     vistrel_test::StartFresh();
     auto backend = platform::X11Backend::Open();
-    ASSERT_TRUE(backend) << backend.error();
+    ASSERT_TRUE(backend) << backend.error().why;
     platform::UseBackend(std::move(*backend));
     WNDCLASS c;
     c.lpfnWndProc = ProbeProc;
@@ -236,7 +236,7 @@ TEST_F(X11BackendTest, MouseAndKeysComeBackAsMessages) {
 TEST_F(X11BackendTest, AtScaleTwoWindowsAreShownDoubledAndInputIsScaledBack) {
   vistrel_test::StartFresh();
   auto scaled = platform::X11Backend::Open(2);
-  ASSERT_TRUE(scaled) << scaled.error();
+  ASSERT_TRUE(scaled) << scaled.error().why;
   const Geometry host = *display->Screen();
   EXPECT_EQ((*scaled)->Scale(), 2);
   EXPECT_EQ(platform::PrimaryScreen((*scaled)->Monitors()).width, host.width / 2);

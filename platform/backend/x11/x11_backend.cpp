@@ -371,19 +371,33 @@ void X11Backend::Context::PresentIfDue() {
   if (!firstPixelsOnly) pacer.Presented(now);
 }
 
-std::expected<std::unique_ptr<X11Backend>, std::string> X11Backend::Open(std::optional<int> scale) {
+std::expected<std::unique_ptr<X11Backend>, X11Backend::OpenFailure> X11Backend::Open(
+    std::optional<int> scale, std::optional<GivenWindow> given) {
   // A write to a display connection that the server has closed is told by Xlib as a broken
   // connection, which ends the run cleanly; the signal that comes with it would end the process.
   std::signal(SIGPIPE, SIG_IGN);
   const char* name = std::getenv("DISPLAY");
-  if (!name || !*name) return std::unexpected(std::string("DISPLAY is not set"));
+  using Of = OpenFailure::Of;
+  if (!name || !*name) return std::unexpected(OpenFailure{Of::Display, "DISPLAY is not set"});
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    return std::unexpected("the X display \"" + std::string(name) + "\" does not answer");
+    return std::unexpected(
+        OpenFailure{Of::Display, "the X display \"" + std::string(name) + "\" does not answer"});
   }
   auto c = std::make_unique<Context>();
   c->display = display;
   x11::WatchConnection(display, {nullptr, [c = c.get()] { c->displayLost = true; }});
+  c->requestedScale = scale;
+  if (given) {
+    // The given window is the screen: none of what the program's own windows need is asked for.
+    // It keeps its pixels unless a scale was asked for.
+    c->scale = scale.value_or(1);
+    auto attached = x11::ForeignWindow::Attach(display, *given, c->scale);
+    if (!attached) return std::unexpected(OpenFailure{Of::GivenWindow, attached.error()});
+    c->given = std::move(*attached);
+    c->TakeGivenWindowSize();
+    return std::make_unique<X11Backend>(std::move(c));
+  }
   c->atoms = x11::InternAtoms(display);
   // A key held down comes as repeated presses, without a release between them.
   XkbSetDetectableAutoRepeat(display, True, nullptr);
@@ -396,7 +410,6 @@ std::expected<std::unique_ptr<X11Backend>, std::string> X11Backend::Open(std::op
                        r.right - c->screenOnHost.left, r.bottom - c->screenOnHost.top},
                       32});
   }
-  c->requestedScale = scale;
   c->scale = scale.value_or(
       ChooseScale(c->screenOnHost.right - c->screenOnHost.left, x11::DesktopDpi(display)));
   c->monitors = ScaledMonitors(onHost, c->scale);
@@ -435,19 +448,6 @@ X11Backend::~X11Backend() {
   x11::WatchUnwatchedConnections(ended);
   context_.reset();
   x11::WatchUnwatchedConnections(nullptr);
-}
-
-std::expected<void, std::string> X11Backend::DrawInto(const GivenWindow& window) {
-  Context& c = *context_;
-  // A given window keeps its pixels unless a scale was asked for.
-  const int scale = c.requestedScale.value_or(1);
-  auto attached = x11::ForeignWindow::Attach(c.display, window, scale);
-  if (!attached) return std::unexpected(attached.error());
-  c.scale = scale;
-  c.given = std::move(*attached);
-  c.TakeGivenWindowSize();
-  c.windowsStale = true;
-  return {};
 }
 
 bool X11Backend::DrawsIntoGivenWindow() const {

@@ -16,10 +16,17 @@ namespace platform {
 class X11Backend final : public Backend {
  public:
   // Opens the display, showing the windows at the scale given, else at the one the primary
-  // display's width and density call for (platform/host/display_scale.h); the error says why it
-  // cannot be opened.
-  static std::expected<std::unique_ptr<X11Backend>, std::string> Open(
-      std::optional<int> scale = std::nullopt);
+  // display's width and density call for (platform/host/display_scale.h). With a window that a
+  // screen-saver host gave, the screen is that window: its size is the one monitor's and it shows
+  // the front window that covers the screen; no window of ours appears, and it is shown at scale 1
+  // unless a scale is given. The error says why the display cannot be opened or the window drawn
+  // into.
+  struct OpenFailure {
+    enum class Of { Display, GivenWindow } of;
+    std::string why;
+  };
+  static std::expected<std::unique_ptr<X11Backend>, OpenFailure> Open(
+      std::optional<int> scale = std::nullopt, std::optional<GivenWindow> given = std::nullopt);
   ~X11Backend() override;
   X11Backend(const X11Backend&) = delete;
   X11Backend& operator=(const X11Backend&) = delete;
@@ -44,10 +51,6 @@ class X11Backend final : public Backend {
   bool HasSound() const override;
   std::unique_ptr<SoundOutput> OpenSound(int sampleRate, int channels) override;
 
-  // From now on the screen is the window a screen-saver host gave: its size is the one monitor's
-  // and it shows the front window that covers the screen; no window of ours appears. It is shown
-  // at scale 1 unless Open was given a scale. The error says why it cannot be drawn into.
-  std::expected<void, std::string> DrawInto(const GivenWindow& given);
   bool DrawsIntoGivenWindow() const override;
 
   // Where the host's pointer is now, in screen coordinates.
