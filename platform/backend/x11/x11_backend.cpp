@@ -532,6 +532,11 @@ bool X11Backend::WaitUntil(std::optional<std::uint32_t> deadlineMs) {
       settled(c.focusAwaySince),
   };
   std::optional<std::uint32_t> sleep = x11::SleepMs(now, wakeAt);
+  // Events that a round trip read from the socket into the queue beneath Xlib's show neither on
+  // the socket nor in Xlib's queue: before a sleep longer than the pumps' own reading interval
+  // the connection is read (a system call, which the short sleeps of a running saver spare).
+  const bool longSleep = !sleep || *sleep > kReadAtLeastEveryMs;
+  if (longSleep && XPending(c.display) > 0) sleep = 0;
   if (!sleep || *sleep > 0) x11::AwaitHostEvents(c.display, sleep);
   c.eventsTakenAt.reset();
   return true;

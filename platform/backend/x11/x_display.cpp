@@ -113,9 +113,9 @@ void SetStates(Display* display, const Atoms& atoms, unsigned long window,
 }
 
 void AwaitHostEvents(Display* display, std::optional<std::uint32_t> timeoutMs) {
-  // Sends what is queued and reads what has come, also the events that a round trip read from
-  // the socket into the queue beneath Xlib's, which the socket no longer shows.
-  if (XPending(display) > 0) return;
+  // Flushing also reads what has come: such events are not on the socket any more.
+  XFlush(display);
+  if (XEventsQueued(display, QueuedAlready) > 0) return;
   // A termination signal that comes just before the sleep would not interrupt it: its descriptor
   // ends the sleep all the same.
   pollfd awaited[] = {{ConnectionNumber(display), POLLIN, 0}, {EndSignalDescriptor(), POLLIN, 0}};

@@ -41,8 +41,8 @@ void AskState(Display* display, const Atoms& atoms, unsigned long window, unsign
 void SetStates(Display* display, const Atoms& atoms, unsigned long window,
                const std::vector<unsigned long>& states);
 
-// Sends what is queued, then, unless events wait already, sleeps until the connection has
-// something to read, a termination signal comes (platform/host/end_signals.h), or timeoutMs
+// Sends what is queued, then, unless events wait in Xlib's queue, sleeps until the connection
+// has something to read, a termination signal comes (platform/host/end_signals.h), or timeoutMs
 // passed (none: no limit).
 void AwaitHostEvents(Display* display, std::optional<std::uint32_t> timeoutMs);
 
