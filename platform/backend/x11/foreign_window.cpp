@@ -80,13 +80,8 @@ void ForeignWindow::Present() {
   if (!surface_) return;
   win::Surface& s = *surface_;
   s.Settle();
-  // At scale 1 the surface's pixels move into the shared image; magnified, they stay, and the
-  // image holds their magnified copy.
   const int n = scale_;
-  const bool stale =
-      n == 1 ? s.store != shared_
-             : shared_ && (shared_->width() != s.width * n || shared_->height() != s.height * n);
-  if (canShare_ && (!shared_ || stale)) {
+  if (canShare_ && !Serves(shared_, s, n)) {
     // The image of the surface shown before (of the window's old size) goes first.
     shared_.reset();
     shared_ = ShmImage::Create(display_, window_, s.width * n, s.height * n);

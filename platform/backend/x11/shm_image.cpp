@@ -88,6 +88,12 @@ std::shared_ptr<ShmImage> ShmImage::Create(Display* display, std::uint32_t windo
   return std::shared_ptr<ShmImage>(new ShmImage(std::move(p)));
 }
 
+bool Serves(const std::shared_ptr<ShmImage>& image, const win::Surface& surface, int n) {
+  if (!image) return false;
+  if (n == 1) return surface.store == image;
+  return image->width() == surface.width * n && image->height() == surface.height * n;
+}
+
 ShmImage::ShmImage(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
 
 ShmImage::~ShmImage() {

@@ -303,13 +303,8 @@ void WindowPresenter::Present() {
   // pixel (x, y) is surface pixel (x, y) + offset.
   win::POINT offset{};
   if (placement_.coversScreen) offset = {-placement_.rect.left, -placement_.rect.top};
-  // At scale 1 the surface's pixels move into the shared image; magnified, they stay, and the
-  // image holds their magnified copy.
   const int n = scale_;
-  const bool stale =
-      n == 1 ? s.store != shared_
-             : shared_ && (shared_->width() != s.width * n || shared_->height() != s.height * n);
-  if (canShare_ && (!shared_ || stale)) {
+  if (canShare_ && !Serves(shared_, s, n)) {
     shared_.reset();
     shared_ = ShmImage::Create(display_, host_.window, s.width * n, s.height * n);
     canShare_ = shared_ != nullptr;

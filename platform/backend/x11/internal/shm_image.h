@@ -19,6 +19,12 @@ typedef union _XEvent XEvent;
 
 namespace platform::x11 {
 
+class ShmImage;
+// Whether the image serves the surface shown at scale n: at scale 1 the surface's pixels live in
+// the image; magnified, they stay in the surface, and the image, n times its size, holds their
+// magnified copy.
+bool Serves(const std::shared_ptr<ShmImage>& image, const win::Surface& surface, int n);
+
 class ShmImage final : public win::PixelStore {
  public:
   // An image of width x height pixels for the X window of that id on the display of that name,
