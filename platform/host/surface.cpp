@@ -16,8 +16,8 @@ std::vector<Surface*>& Waiting() {
 // A surface holds at most this many put-off copies; more are made at once.
 constexpr std::size_t kMostPutOff = 16;
 
-// Whether the rectangles cover the area whole.
-bool Covered(const RECT& area, const PutOffCopy* from, const PutOffCopy* to) {
+// The parts of the area that the copies' areas leave uncovered.
+std::vector<RECT> Uncovered(const RECT& area, const PutOffCopy* from, const PutOffCopy* to) {
   std::vector<RECT> left{area};
   for (const PutOffCopy* c = from; c != to && !left.empty(); ++c) {
     const RECT& cut = c->area;
@@ -39,7 +39,7 @@ bool Covered(const RECT& area, const PutOffCopy* from, const PutOffCopy* to) {
     }
     left = std::move(next);
   }
-  return left.empty();
+  return left;
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void Surface::PutOff(PutOffCopy copy) {
   MarkDirty(copy.area);
   putOff.push_back(std::move(copy));
   for (std::size_t i = 0; i + 1 < putOff.size();) {
-    if (Covered(putOff[i].area, putOff.data() + i + 1, putOff.data() + putOff.size())) {
+    if (Uncovered(putOff[i].area, putOff.data() + i + 1, putOff.data() + putOff.size()).empty()) {
       --putOff[i].source->lent;
       putOff.erase(putOff.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
@@ -97,11 +97,17 @@ void Surface::Settle() {
   putOff.clear();
   std::erase(Waiting(), this);
   AwaitWritable();
+  const PutOffCopy* end = copies.data() + copies.size();
   for (PutOffCopy& c : copies) {
-    const auto count = static_cast<std::size_t>(c.area.right - c.area.left);
-    for (LONG y = c.area.top; y < c.area.bottom; ++y) {
-      std::memcpy(Row(y) + c.area.left, c.source->Row(y + c.shiftY) + c.area.left + c.shiftX,
-                  count * sizeof(std::uint32_t));
+    // The sources are bitmaps, never this surface: a later copy writes over the part of an
+    // earlier one that it covers, which is left out (a picture moved by a few pixels leaves a
+    // strip of its old copy to make).
+    for (const RECT& part : Uncovered(c.area, &c + 1, end)) {
+      const auto count = static_cast<std::size_t>(part.right - part.left);
+      for (LONG y = part.top; y < part.bottom; ++y) {
+        std::memcpy(Row(y) + part.left, c.source->Row(y + c.shiftY) + part.left + c.shiftX,
+                    count * sizeof(std::uint32_t));
+      }
     }
     --c.source->lent;
   }

@@ -697,6 +697,12 @@ TEST_F(DrawingTest, CopiesToAWindowShowWhatTheBitmapsHeldWhenCopied) {
          FillRect(window, &last, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
        },
        "??????????#."},
+      {"a copy that a later one covers in part",
+       [&] {
+         BitBlt(window, 0, 0, 4, 4, red, 0, 0, SRCCOPY);
+         BitBlt(window, 1, 0, 4, 4, blue, 0, 0, SRCCOPY);
+       },
+       "#?????????#."},
   };
   for (const Step& s : steps) {
     s.act();
@@ -704,7 +710,7 @@ TEST_F(DrawingTest, CopiesToAWindowShowWhatTheBitmapsHeldWhenCopied) {
   }
   // What the window shows goes on to where it is copied.
   BitBlt(seen, 0, 0, 12, 4, window, 0, 0, SRCCOPY);
-  EXPECT_EQ(Row(seen, 2, 12, kRed), "??????????#.");
+  EXPECT_EQ(Row(seen, 2, 12, kRed), "#?????????#.");
   ReleaseDC(top, window);
   DestroyWindow(top);
 }
