@@ -233,6 +233,32 @@ TEST_F(X11BackendTest, MouseAndKeysComeBackAsMessages) {
 
 // At scale 2 the program sees half the display, its windows take twice their size with each pixel
 // doubled, and the pointer comes back in the program's coordinates.
+// The monitors are RandR's, also those a user set apart on one output, as xscreensaver sees them;
+// the program's coordinates start at the first one's top left corner.
+TEST_F(X11BackendTest, TheMonitorsAreThoseRandrNames) {
+  const Geometry host = *display->Screen();
+  const int half = host.width / 2;
+  // The monitors go again however the test ends.
+  struct SetApart {
+    ~SetApart() {
+      Output("xrandr --delmonitor vistrel-left");
+      Output("xrandr --delmonitor vistrel-right");
+    }
+  } setApart;
+  const std::string size = std::to_string(half) + "/100x" + std::to_string(host.height) + "/75";
+  ASSERT_TRUE(
+      Output("xrandr --setmonitor vistrel-right " + size + "+" + std::to_string(half) + "+0 none"));
+  ASSERT_TRUE(Output("xrandr --setmonitor vistrel-left " + size + "+0+0 screen"));
+  vistrel_test::StartFresh();
+  auto opened = platform::X11Backend::Open(1);
+  ASSERT_TRUE(opened) << opened.error().why;
+  const std::vector<platform::Monitor> monitors = (*opened)->Monitors();
+  ASSERT_EQ(monitors.size(), 2u);
+  // RandR lists them in the order they were made.
+  EXPECT_EQ(monitors[0].rect, (RECT{0, 0, half, host.height}));
+  EXPECT_EQ(monitors[1].rect, (RECT{-half, 0, 0, host.height}));
+}
+
 TEST_F(X11BackendTest, AtScaleTwoWindowsAreShownDoubledAndInputIsScaledBack) {
   vistrel_test::StartFresh();
   auto scaled = platform::X11Backend::Open(2);
