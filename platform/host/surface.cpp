@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace win {
 
 namespace {
@@ -118,14 +122,37 @@ void Surface::SettleAll() {
     Waiting().back()->Settle();
 }
 
+namespace {
+
+// Each of the pixels twice, side by side: the scale of most dense screens, four pixels at a time
+// where the processor has SSE2.
+void Doubled(const std::uint32_t* in, std::size_t width, std::uint32_t* out) {
+  std::size_t x = 0;
+#ifdef __SSE2__
+  for (; x + 4 <= width; x += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(four, four));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), _mm_unpackhi_epi32(four, four));
+  }
+#endif
+  for (; x < width; ++x)
+    out[2 * x] = out[2 * x + 1] = in[x];
+}
+
+}  // namespace
+
 void MagnifyInto(const Surface& from, const RECT& part, int n, std::uint32_t* to,
                  std::size_t pitch) {
   const auto width = static_cast<std::size_t>(part.right - part.left);
   for (LONG y = part.top; y < part.bottom; ++y) {
     const std::uint32_t* in = from.Row(y) + part.left;
     std::uint32_t* first = to + static_cast<std::size_t>(y - part.top) * n * pitch;
-    for (std::size_t x = 0; x < width; ++x)
-      std::fill_n(first + x * n, n, in[x]);
+    if (n == 2) {
+      Doubled(in, width, first);
+    } else {
+      for (std::size_t x = 0; x < width; ++x)
+        std::fill_n(first + x * n, n, in[x]);
+    }
     // The other rows of the pixels' blocks are the same as the first.
     for (int copy = 1; copy < n; ++copy) {
       std::memcpy(first + copy * pitch, first, width * n * sizeof(std::uint32_t));

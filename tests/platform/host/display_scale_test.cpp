@@ -68,6 +68,36 @@ TEST(DisplayScale, TheVirtualScreenHoldsEveryMonitor) {
             (win::RECT{-640, -480, 800, 600}));
 }
 
+// Every pixel of a magnified part is the pixel it stands for, whatever the part's width: the
+// doubling runs four pixels at a time and the rest one by one.
+TEST(DisplayScale, EveryMagnifiedPixelIsTheOneItStandsFor) {
+  win::Surface s(12, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 12; ++x)
+      s.Row(y)[x] = static_cast<std::uint32_t>(y * 100 + x);
+  }
+  for (int n : {2, 3}) {
+    for (win::LONG left = 0; left < 3; ++left) {
+      for (win::LONG width = 1; width <= 9; ++width) {
+        const win::RECT part{left, 1, left + width, 3};
+        const auto pitch = static_cast<std::size_t>(width * n + 1);
+        std::vector<std::uint32_t> image(pitch * 2 * n, 0xFFFFFFFF);
+        win::MagnifyInto(s, part, n, image.data(), pitch);
+        for (std::size_t y = 0; y < static_cast<std::size_t>(2 * n); ++y) {
+          for (std::size_t x = 0; x < pitch; ++x) {
+            const std::uint32_t want =
+                x < static_cast<std::size_t>(width * n)
+                    ? s.Row(1 + static_cast<int>(y) / n)[left + static_cast<int>(x) / n]
+                    : 0xFFFFFFFF;
+            ASSERT_EQ(image[y * pitch + x], want) << "scale " << n << ", part from " << left << ", "
+                                                  << width << " wide, at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(DisplayScale, AMagnifiedSurfaceDoublesEachPixelSharply) {
   win::Surface s(2, 2);
   s.Row(0)[0] = 1;
