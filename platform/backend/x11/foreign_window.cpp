@@ -47,7 +47,6 @@ std::expected<ForeignWindow, std::string> ForeignWindow::Attach(Display* display
 }
 
 ForeignWindow::Change ForeignWindow::Take(const XEvent& e) {
-  if (shared_ && shared_->TakeReport(e)) return Change::Nothing;
   if (e.xany.window != window_) return Change::Nothing;
   switch (e.type) {
     case ConfigureNotify:

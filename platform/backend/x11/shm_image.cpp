@@ -8,6 +8,7 @@
 #include <sys/shm.h>
 
 #include <bit>
+#include <vector>
 
 #include "platform/backend/x11/internal/x_failures.h"
 
@@ -27,7 +28,8 @@ struct ShmImage::Parts {
   XImage* image = nullptr;
   bool attached = false;
   int completion = 0;  // the event type of the server's report that it has read the image
-  bool beingRead = false;
+  // Presentations the server has not yet reported read.
+  int beingRead = 0;
   // The connection's refusals when the image was last shown: one more since then may be of
   // that request (the window went), whose report then never comes.
   unsigned long refusalsAtShow = 0;
@@ -94,11 +96,33 @@ bool Serves(const std::shared_ptr<ShmImage>& image, const win::Surface& surface,
   return image->width() == surface.width * n && image->height() == surface.height * n;
 }
 
-ShmImage::ShmImage(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+namespace {
+
+// The images that exist: a report of the server's goes to its image wherever it is read, also
+// when the window it was shown in is gone. The list is never destroyed, as images may go after
+// every function's static.
+std::vector<ShmImage*>& Existing() {
+  static auto* existing = new std::vector<ShmImage*>;
+  return *existing;
+}
+
+}  // namespace
+
+ShmImage::ShmImage(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {
+  Existing().push_back(this);
+}
 
 ShmImage::~ShmImage() {
+  std::erase(Existing(), this);
   // The server may still be reading what the segment holds.
   AwaitWritable();
+}
+
+bool ShmImage::TakeAnyReport(const XEvent& event) {
+  for (ShmImage* image : Existing()) {
+    if (image->TakeReport(event)) return true;
+  }
+  return false;
 }
 
 int ShmImage::width() const {
@@ -117,8 +141,8 @@ bool ShmImage::TakeReport(const XEvent& event) {
   Parts& p = *parts_;
   if (event.type != p.completion) return false;
   const auto& report = reinterpret_cast<const XShmCompletionEvent&>(event);
-  if (report.drawable != p.window || report.shmseg != p.segment.shmseg) return false;
-  p.beingRead = false;
+  if (report.shmseg != p.segment.shmseg) return false;
+  if (p.beingRead > 0) --p.beingRead;
   return true;
 }
 
@@ -130,24 +154,34 @@ void ShmImage::AwaitWritable() {
     return reinterpret_cast<ShmImage*>(self)->TakeReport(*event);
   };
   XEvent event;
-  while (p.beingRead && p.Usable()) {
+  while (p.beingRead > 0 && p.Usable()) {
     if (XCheckIfEvent(p.display, &event, isReport, reinterpret_cast<XPointer>(this))) break;
     // The look at the connection may have read the refusal.
     if (!p.Usable() || RefusalsOf(p.display) != p.refusalsAtShow) break;
     pollfd connection{ConnectionNumber(p.display), POLLIN, 0};
     poll(&connection, 1, -1);
   }
-  p.beingRead = false;
+  p.beingRead = 0;
 }
 
-void ShmImage::Show(int x, int y, int toX, int toY, int width, int height) {
+void ShmImage::Show(int x, int y, int toX, int toY, int width, int height, Report report) {
+  ShowIn(parts_->window, parts_->gc, x, y, toX, toY, width, height, report);
+}
+
+void ShmImage::ShowIn(unsigned long window, void* gc, int x, int y, int toX, int toY, int width,
+                      int height, Report report) {
   Parts& p = *parts_;
   if (!p.Usable() || width <= 0 || height <= 0) return;
   p.refusalsAtShow = RefusalsOf(p.display);
-  XShmPutImage(p.display, p.window, p.gc, p.image, x, y, toX, toY, static_cast<unsigned>(width),
-               static_cast<unsigned>(height), True);
-  XFlush(p.display);
-  p.beingRead = true;
+  const bool reported = report == Report::Yes;
+  XShmPutImage(p.display, window, static_cast<GC>(gc), p.image, x, y, toX, toY,
+               static_cast<unsigned>(width), static_cast<unsigned>(height),
+               reported ? True : False);
+  if (reported) ++p.beingRead;
+}
+
+bool ShmImage::On(Display* display) const {
+  return parts_->display == display;
 }
 
 void ShmImage::ShowMagnified(const win::Surface& surface, const win::RECT& part, int n, int toX,

@@ -16,6 +16,7 @@
 #include "platform/backend/x11/internal/foreign_window.h"
 #include "platform/backend/x11/internal/frame_pacing.h"
 #include "platform/backend/x11/internal/key_map.h"
+#include "platform/backend/x11/internal/shm_image.h"
 #include "platform/backend/x11/internal/sound_output.h"
 #include "platform/backend/x11/internal/window_follower.h"
 #include "platform/backend/x11/internal/window_presenter.h"
@@ -228,6 +229,7 @@ void X11Backend::Context::TakeEvents(std::uint32_t now, InputSink& sink) {
 }
 
 void X11Backend::Context::Handle(const XEvent& e, InputSink& sink) {
+  if (x11::ShmImage::TakeAnyReport(e)) return;
   if (given) {
     switch (given->Take(e)) {
       case x11::ForeignWindow::Change::Resized:

@@ -40,8 +40,7 @@ class ForeignWindow {
   int height() const { return DrawnSide(height_ < scale_ ? 1 : height_ / scale_); }
 
   enum class Change { Nothing, Resized, Gone };
-  // What an event of the connection did to the window (a new size is taken at once); the
-  // server's reports on the shared image are taken too.
+  // What an event of the connection did to the window (a new size is taken at once).
   Change Take(const XEvent& event);
 
   // The front window that covers the screen, whose surface is shown; none shows nothing new.

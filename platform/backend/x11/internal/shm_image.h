@@ -40,8 +40,16 @@ class ShmImage final : public win::PixelStore {
   int height() const;
   std::uint32_t* Pixels() override;
   void AwaitWritable() override;
-  // Has the server draw the image's part at (x, y) at (toX, toY) of the window.
-  void Show(int x, int y, int toX, int toY, int width, int height);
+  // Has the server draw the image's part at (x, y) at (toX, toY) of the window; the request goes
+  // with the connection's next flush. The server reports when it has read the image; parts shown
+  // one after the other need that only for the last, as the server reads them in order.
+  enum class Report { Yes, No };
+  void Show(int x, int y, int toX, int toY, int width, int height, Report report = Report::Yes);
+  // The same into another window of the connection, through its graphics context.
+  void ShowIn(unsigned long window, void* gc, int x, int y, int toX, int toY, int width, int height,
+              Report report = Report::Yes);
+  // Whether the image is shared through that connection.
+  bool On(Display* display) const;
   // Magnifies the surface's part n times into the image, which is n times the surface's size
   // (the surface keeps its own pixels), and has the server draw it at (toX, toY) of the window.
   void ShowMagnified(const win::Surface& surface, const win::RECT& part, int n, int toX, int toY);
@@ -49,6 +57,8 @@ class ShmImage final : public win::PixelStore {
   void Clear();
   // Takes the event when it is the server's report that it has read this image.
   bool TakeReport(const XEvent& event);
+  // Takes the event when it is such a report of any image that exists.
+  static bool TakeAnyReport(const XEvent& event);
 
  private:
   struct Parts;
