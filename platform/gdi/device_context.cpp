@@ -104,8 +104,12 @@ bool CanvasOf(HDC hdc, Canvas* canvas, Use use) {
   if (!b) return false;
   canvas->surface = use == Use::Read ? &b->PixelsToRead() : &b->PixelsToDraw();
   canvas->bitmap = b->surface;
-  // A bitmap that put-off copies read is changed only once they are made.
-  if (use != Use::Read && canvas->surface->lent > 0) Surface::SettleAll();
+  // A bitmap that put-off copies read is changed only once they are made, and one whose pixels
+  // the host shows straight from it (see Surface::SettleButLast) once they are there.
+  if (use != Use::Read) {
+    if (canvas->surface->lent > 0) Surface::SettleAll();
+    canvas->surface->AwaitWritable();
+  }
   canvas->origin = {};
   canvas->clip = canvas->surface->Bounds();
   return true;

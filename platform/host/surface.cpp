@@ -1,6 +1,7 @@
 #include "platform/host/surface.h"
 
 #include <cstring>
+#include <iterator>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -24,22 +25,10 @@ constexpr std::size_t kMostPutOff = 16;
 std::vector<RECT> Uncovered(const RECT& area, const PutOffCopy* from, const PutOffCopy* to) {
   std::vector<RECT> left{area};
   for (const PutOffCopy* c = from; c != to && !left.empty(); ++c) {
-    const RECT& cut = c->area;
     std::vector<RECT> next;
     for (const RECT& r : left) {
-      const RECT common = Intersection(r, cut);
-      if (IsEmpty(common)) {
-        next.push_back(r);
-        continue;
-      }
-      // What lies above, below, left and right of the common part.
-      const RECT parts[] = {{r.left, r.top, r.right, common.top},
-                            {r.left, common.bottom, r.right, r.bottom},
-                            {r.left, common.top, common.left, common.bottom},
-                            {common.right, common.top, r.right, common.bottom}};
-      for (const RECT& p : parts) {
-        if (!IsEmpty(p)) next.push_back(p);
-      }
+      for (const RECT& p : Difference(r, c->area))
+        next.push_back(p);
     }
     left = std::move(next);
   }
@@ -97,20 +86,30 @@ void Surface::PutOff(PutOffCopy copy) {
 
 void Surface::Settle() {
   if (putOff.empty()) return;
+  MakeFirst(putOff.size());
+}
+
+void Surface::SettleButLast() {
+  if (putOff.size() > 1) MakeFirst(putOff.size() - 1);
+}
+
+void Surface::MakeFirst(std::size_t count) {
   std::vector<PutOffCopy> copies = std::move(putOff);
-  putOff.clear();
-  std::erase(Waiting(), this);
+  putOff.assign(std::make_move_iterator(copies.begin() + static_cast<std::ptrdiff_t>(count)),
+                std::make_move_iterator(copies.end()));
+  if (putOff.empty()) std::erase(Waiting(), this);
   AwaitWritable();
   const PutOffCopy* end = copies.data() + copies.size();
-  for (PutOffCopy& c : copies) {
+  for (std::size_t i = 0; i < count; ++i) {
+    PutOffCopy& c = copies[i];
     // The sources are bitmaps, never this surface: a later copy writes over the part of an
     // earlier one that it covers, which is left out (a picture moved by a few pixels leaves a
     // strip of its old copy to make).
     for (const RECT& part : Uncovered(c.area, &c + 1, end)) {
-      const auto count = static_cast<std::size_t>(part.right - part.left);
+      const auto width = static_cast<std::size_t>(part.right - part.left);
       for (LONG y = part.top; y < part.bottom; ++y) {
         std::memcpy(Row(y) + part.left, c.source->Row(y + c.shiftY) + part.left + c.shiftX,
-                    count * sizeof(std::uint32_t));
+                    width * sizeof(std::uint32_t));
       }
     }
     --c.source->lent;
@@ -140,6 +139,21 @@ void Doubled(const std::uint32_t* in, std::size_t width, std::uint32_t* out) {
 }
 
 }  // namespace
+
+std::vector<RECT> Difference(const RECT& a, const RECT& b) {
+  const RECT common = Intersection(a, b);
+  if (IsEmpty(common)) return IsEmpty(a) ? std::vector<RECT>{} : std::vector<RECT>{a};
+  // What lies above, below, left and right of the common part.
+  const RECT parts[] = {{a.left, a.top, a.right, common.top},
+                        {a.left, common.bottom, a.right, a.bottom},
+                        {a.left, common.top, common.left, common.bottom},
+                        {common.right, common.top, a.right, common.bottom}};
+  std::vector<RECT> left;
+  for (const RECT& p : parts) {
+    if (!IsEmpty(p)) left.push_back(p);
+  }
+  return left;
+}
 
 void MagnifyInto(const Surface& from, const RECT& part, int n, std::uint32_t* to,
                  std::size_t pitch) {

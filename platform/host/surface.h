@@ -69,6 +69,9 @@ struct Surface {
   void PutOff(PutOffCopy copy);
   // Makes the put-off copies, in order: before the pixels are looked at or changed otherwise.
   void Settle();
+  // Makes every put-off copy but the last, which goes on waiting: a host may show that one
+  // straight from its source.
+  void SettleButLast();
   // Makes the put-off copies of every surface; before a surface that they read changes.
   static void SettleAll();
   RECT Bounds() const { return {0, 0, width, height}; }
@@ -97,6 +100,8 @@ struct Surface {
 
  private:
   std::uint32_t* Base() { return store ? store->Pixels() : pixels.data(); }
+  // Makes the first count put-off copies, leaving out what the later ones cover.
+  void MakeFirst(std::size_t count);
 };
 
 inline bool IsEmpty(const RECT& r) {
@@ -116,5 +121,7 @@ inline RECT Intersection(const RECT& a, const RECT& b) {
          a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
   return IsEmpty(r) ? RECT{} : r;
 }
+// The parts of a that b leaves out, at most four rectangles, none empty.
+std::vector<RECT> Difference(const RECT& a, const RECT& b);
 
 }  // namespace win

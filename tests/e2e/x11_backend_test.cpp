@@ -197,6 +197,49 @@ TEST_F(X11BackendTest, AWindowsFirstPixelsHoldBackNoPresentation) {
   DeleteObject(green);
 }
 
+// A bitmap copied to a window again and again, as a picture that moves while it is held: the host
+// may show the latest copy straight from the bitmap. The window shows every copy where it lies,
+// and a change of the bitmap after it was shown goes only where it is copied next.
+TEST_F(X11BackendTest, ABitmapCopiedAgainAndAgainShowsEveryCopyAndThenItsChange) {
+  HWND probe = ShowProbe(100, 80, 200, 150);
+  auto shows = [&](int x, int y, std::uint32_t colour) {
+    return Poll(Pump,
+                [&]() -> std::optional<bool> {
+                  return display->PixelAt(x, y) == colour ? std::optional(true) : std::nullopt;
+                })
+        .has_value();
+  };
+  ASSERT_TRUE(shows(150, 100, kRed));
+  HDC window = GetDC(probe);
+  HDC memory = CreateCompatibleDC(window);
+  HBITMAP bitmap = CreateCompatibleBitmap(window, 20, 20);
+  HGDIOBJ before = SelectObject(memory, bitmap);
+  RECT all{0, 0, 20, 20};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(memory, &all, green);
+  for (int x = 10; x <= 30; x += 4) {
+    BitBlt(window, x, 10, 20, 20, memory, 0, 0, SRCCOPY);
+    ASSERT_TRUE(shows(100 + x + 19, 100, kGreen)) << "the copy at " << x;
+  }
+  EXPECT_EQ(display->PixelAt(110, 100), kGreen) << "the first copy's strip";
+  EXPECT_EQ(display->PixelAt(149, 100), kGreen);
+  EXPECT_EQ(display->PixelAt(150, 100), kRed);
+  // What was drawn besides since the last presentation comes with the copy.
+  RECT beside{150, 0, 160, 5};
+  FillRect(window, &beside, green);
+  FillRect(memory, &all, blue);
+  BitBlt(window, 100, 10, 20, 20, memory, 0, 0, SRCCOPY);
+  EXPECT_TRUE(shows(205, 100, 0x0000FF)) << "the changed bitmap where it is copied next";
+  EXPECT_EQ(display->PixelAt(255, 82), kGreen) << "drawn beside the copy";
+  EXPECT_EQ(display->PixelAt(149, 100), kGreen) << "the copies before the change";
+  SelectObject(memory, before);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  DeleteObject(green);
+  DeleteObject(blue);
+  ReleaseDC(probe, window);
+}
+
 TEST_F(X11BackendTest, OverlappingWindowsStackAsTheWindowSystemSays) {
   HWND red = ShowProbe(100, 80, 200, 150);
   HWND green = ShowProbe(200, 150, 200, 150, "GreenProbe");

@@ -228,7 +228,6 @@ void WindowPresenter::SetCursor(unsigned long cursor) {
 }
 
 bool WindowPresenter::Take(const XEvent& e) {
-  if (shared_ && shared_->TakeReport(e)) return true;
   if (e.xany.window != host_.window) return false;
   switch (e.type) {
     case MapNotify:
@@ -253,6 +252,24 @@ bool WindowPresenter::Take(const XEvent& e) {
       break;
   }
   return true;
+}
+
+std::shared_ptr<ShmImage> WindowPresenter::SourceShownDirectly(win::Surface& s) {
+  if (scale_ != 1 || !shared_ || !Serves(shared_, s, 1) || s.putOff.empty()) return nullptr;
+  win::Surface& source = *s.putOff.back().source;
+  if (auto image = std::dynamic_pointer_cast<ShmImage>(source.store)) {
+    return image->On(display_) ? image : nullptr;
+  }
+  // A source shown again, as a picture held still while it moves is, goes into memory shared
+  // with the server, which reads it from there from now on; one shown once is copied as before.
+  const bool again = &source == lastSource_;
+  lastSource_ = &source;
+  if (!again || source.store) return nullptr;
+  std::shared_ptr<ShmImage> image =
+      ShmImage::Create(display_, host_.window, source.width, source.height);
+  if (!image) return nullptr;
+  source.MoveInto(image);
+  return image;
 }
 
 bool WindowPresenter::Changed() const {
@@ -298,7 +315,14 @@ void WindowPresenter::Send(const win::Surface& s, const win::RECT& part, int toX
 void WindowPresenter::Present() {
   if (!shown_ || !mapped_ || !surface_) return;
   win::Surface& s = *surface_;
-  s.Settle();
+  // The last put-off copy is shown from its source where that is shared with the server; it
+  // goes on waiting in the surface, and the rest comes from the window's own image.
+  const std::shared_ptr<ShmImage> source = SourceShownDirectly(s);
+  if (source) {
+    s.SettleButLast();
+  } else {
+    s.Settle();
+  }
   // A window that covers the screen shows the part of itself that lies on the screen: window
   // pixel (x, y) is surface pixel (x, y) + offset.
   win::POINT offset{};
@@ -337,7 +361,19 @@ void WindowPresenter::Present() {
   if (whole) wholeShownAt_ = NextRequest(display_);
   // Where the part goes in the window, in the host's pixels.
   const int toX = (part.left - offset.x) * n, toY = (part.top - offset.y) * n;
-  if (!shared_) {
+  if (source) {
+    const win::PutOffCopy& last = s.putOff.back();
+    const std::vector<win::RECT> around = win::Difference(part, last.area);
+    for (std::size_t i = 0; i < around.size(); ++i) {
+      const win::RECT& r = around[i];
+      const auto report = i + 1 == around.size() ? ShmImage::Report::Yes : ShmImage::Report::No;
+      shared_->Show(r.left, r.top, r.left - offset.x, r.top - offset.y, r.right - r.left,
+                    r.bottom - r.top, report);
+    }
+    const win::RECT r = Intersection(part, last.area);
+    source->ShowIn(host_.window, host_.gc, r.left + last.shiftX, r.top + last.shiftY,
+                   r.left - offset.x, r.top - offset.y, r.right - r.left, r.bottom - r.top);
+  } else if (!shared_) {
     Send(s, part, toX, toY);
   } else if (n == 1) {
     shared_->Show(part.left, part.top, toX, toY, part.right - part.left, part.bottom - part.top);

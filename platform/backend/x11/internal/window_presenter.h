@@ -39,8 +39,8 @@ class WindowPresenter {
   void SetTitle(const std::string& title);
   void SetCursor(unsigned long cursor);
   void SetSurface(std::shared_ptr<win::Surface> surface) { surface_ = std::move(surface); }
-  // Takes what an event of the connection tells of this window (mapped, uncovered, the server's
-  // reports on the shared image); false when it is not about this window.
+  // Takes what an event of the connection tells of this window (mapped, uncovered); false when it
+  // is not about this window.
   bool Take(const XEvent& event);
 
   // Whether a presentation would show something new.
@@ -56,6 +56,9 @@ class WindowPresenter {
   win::RECT OnHost(const win::RECT& r) const;
   void AskState(unsigned long state, bool on);
   void SetSizeHints(const win::RECT& onHost);
+  // The shared image of the source of the surface's last put-off copy, which the server can show
+  // from; none when it has none, which a source shown for the second time in a row is given.
+  std::shared_ptr<ShmImage> SourceShownDirectly(win::Surface& s);
   // Sends the part of the surface to the window without shared memory.
   void Send(const win::Surface& s, const win::RECT& part, int toX, int toY);
   // The X window and its graphics context, which go with the presenter.
@@ -92,6 +95,8 @@ class WindowPresenter {
   bool shownPixels_ = false;
   // The request number of the last presentation of the whole window.
   unsigned long wholeShownAt_ = 0;
+  // The source of the last put-off copy looked at, which is not held.
+  const win::Surface* lastSource_ = nullptr;
   // The _NET_WM_STATE states asked for.
   std::vector<unsigned long> states_;
 };
