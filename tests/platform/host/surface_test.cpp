@@ -20,7 +20,8 @@ std::shared_ptr<Surface> Plain(int width, int height, std::uint32_t colour) {
 // Row 0 of the surface, a character a pixel: the colour's last digit.
 std::string Row(const Surface& s) {
   std::string row;
-  for (int x = 0; x < s.width; ++x) row += static_cast<char>('0' + s.Row(0)[x] % 10);
+  for (int x = 0; x < s.width; ++x)
+    row += static_cast<char>('0' + s.Row(0)[x] % 10);
   return row;
 }
 
