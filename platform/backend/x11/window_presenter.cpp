@@ -130,7 +130,7 @@ void WindowPresenter::AskState(unsigned long state, bool on) {
   if (on) states_.push_back(state);
   if (mapped_) {
     x11::AskState(display_, *atoms_, host_.window, state,
-                  on ? FullscreenState::On : FullscreenState::Off);
+                  on ? StateChange::Add : StateChange::Remove);
   } else {
     SetStates(display_, *atoms_, host_.window, states_);
   }

@@ -91,13 +91,13 @@ std::optional<int> DesktopDpi(Display* display) {
 }
 
 void AskState(Display* display, const Atoms& atoms, unsigned long window, unsigned long state,
-              FullscreenState on) {
+              StateChange change) {
   XEvent ask{};
   ask.xclient.type = ClientMessage;
   ask.xclient.window = window;
   ask.xclient.message_type = atoms.netWmState;
   ask.xclient.format = 32;
-  ask.xclient.data.l[0] = on == FullscreenState::On ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+  ask.xclient.data.l[0] = change == StateChange::Add ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
   ask.xclient.data.l[1] = static_cast<long>(state);
   ask.xclient.data.l[3] = 1;  // from an application
   XSendEvent(display, DefaultRootWindow(display), False,

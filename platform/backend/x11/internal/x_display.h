@@ -31,12 +31,12 @@ int RefreshHz(Display* display);
 // resource database), when it sets one.
 std::optional<int> DesktopDpi(Display* display);
 
-enum class FullscreenState { Off, On };
+enum class StateChange { Remove, Add };
 // Asks the window manager, by a message to the root window, to put the mapped window into the
 // _NET_WM_STATE state (covering the screen, staying above the others) or out of it. Nothing waits
 // for an answer, and without a window manager nothing comes of it.
 void AskState(Display* display, const Atoms& atoms, unsigned long window, unsigned long state,
-              FullscreenState on);
+              StateChange change);
 // The states a window that is not mapped asks for when it is.
 void SetStates(Display* display, const Atoms& atoms, unsigned long window,
                const std::vector<unsigned long>& states);
