@@ -1,5 +1,5 @@
 #!/bin/sh
-# What a running saver costs under Xvfb on the SDL backend, beside an anchor measured the same way
+# What a running saver costs under Xvfb on the X11 backend, beside an anchor measured the same way
 # in the same run: xscreensaver's water-ripple hack (ripples -root). Every program runs alone on
 # its own Xvfb, all of them at the same time, so that each window of time finds them under the
 # same load. The savers are generated ones with one 447x447 picture, delay 10 ms:

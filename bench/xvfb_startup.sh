@@ -1,6 +1,6 @@
 #!/bin/sh
 # How long a saver takes from its exec to the first change of the screen under Xvfb 1280x1024x24
-# on the SDL backend, beside xscreensaver's water-ripple hack (ripples -root) measured the same
+# on the X11 backend, beside xscreensaver's water-ripple hack (ripples -root) measured the same
 # way in the same run. The saver is a generated one with the 24-bit 447x447 picture and all six
 # effects, started in hack mode (-root, and -window-id on a window that covers the screen) and in
 # Saver mode (/s). The first change is watched from outside the program (bench/first_change).

@@ -42,7 +42,6 @@ std::expected<WindowPresenter, std::string> WindowPresenter::Create(
     Display* display, const Atoms& atoms, win::HWND hwnd, const Placement& placement,
     const std::string& title, const win::RECT& screen, int scale, unsigned long cursor) {
   WindowPresenter p;
-  p.display_ = display;
   p.atoms_ = &atoms;
   p.hwnd_ = hwnd;
   p.screen_ = screen;
@@ -122,17 +121,17 @@ void WindowPresenter::SetSizeHints(const win::RECT& onHost) {
   hints.y = onHost.top;
   hints.width = hints.min_width = hints.max_width = Width(onHost);
   hints.height = hints.min_height = hints.max_height = Height(onHost);
-  XSetWMNormalHints(display_, host_.window, &hints);
+  XSetWMNormalHints(host_.display, host_.window, &hints);
 }
 
 void WindowPresenter::AskState(unsigned long state, bool on) {
   std::erase(states_, state);
   if (on) states_.push_back(state);
   if (mapped_) {
-    x11::AskState(display_, *atoms_, host_.window, state,
+    x11::AskState(host_.display, *atoms_, host_.window, state,
                   on ? StateChange::Add : StateChange::Remove);
   } else {
-    SetStates(display_, *atoms_, host_.window, states_);
+    SetStates(host_.display, *atoms_, host_.window, states_);
   }
 }
 
@@ -143,19 +142,19 @@ void WindowPresenter::Apply(const WindowAction& action) {
     case WindowAction::Kind::Destroy:
       break;
     case WindowAction::Kind::Show:
-      XMapRaised(display_, host_.window);
+      XMapRaised(host_.display, host_.window);
       shown_ = true;
       redraw_ = true;
       break;
     case WindowAction::Kind::Hide:
-      XWithdrawWindow(display_, host_.window, DefaultScreen(display_));
+      XWithdrawWindow(host_.display, host_.window, DefaultScreen(host_.display));
       shown_ = false;
       mapped_ = false;
       break;
     case WindowAction::Kind::Move: {
       const win::RECT r = OnHost(p.rect);
       SetSizeHints({r.left, r.top, r.left + width_, r.top + height_});
-      XMoveWindow(display_, host_.window, r.left, r.top);
+      XMoveWindow(host_.display, host_.window, r.left, r.top);
       break;
     }
     case WindowAction::Kind::Resize: {
@@ -163,7 +162,7 @@ void WindowPresenter::Apply(const WindowAction& action) {
       width_ = Width(r);
       height_ = Height(r);
       SetSizeHints(r);
-      XResizeWindow(display_, host_.window, static_cast<unsigned>(width_),
+      XResizeWindow(host_.display, host_.window, static_cast<unsigned>(width_),
                     static_cast<unsigned>(height_));
       redraw_ = true;
       break;
@@ -174,7 +173,7 @@ void WindowPresenter::Apply(const WindowAction& action) {
         width_ = Width(screen_);
         height_ = Height(screen_);
         SetSizeHints(screen_);
-        XMoveResizeWindow(display_, host_.window, screen_.left, screen_.top,
+        XMoveResizeWindow(host_.display, host_.window, screen_.left, screen_.top,
                           static_cast<unsigned>(width_), static_cast<unsigned>(height_));
       }
       redraw_ = true;
@@ -183,7 +182,7 @@ void WindowPresenter::Apply(const WindowAction& action) {
       AskState(atoms_->netWmStateAbove, p.topmost);
       break;
     case WindowAction::Kind::Raise:
-      XRaiseWindow(display_, host_.window);
+      XRaiseWindow(host_.display, host_.window);
       break;
   }
   placement_ = p;
@@ -199,12 +198,12 @@ void WindowPresenter::Activate() {
   ask.xclient.format = 32;
   ask.xclient.data.l[0] = 1;  // from an application
   ask.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, DefaultRootWindow(display_), False,
+  XSendEvent(host_.display, DefaultRootWindow(host_.display), False,
              SubstructureNotifyMask | SubstructureRedirectMask, &ask);
   if (!shown_) return;
   // The keyboard can go only to a window that is mapped.
   if (mapped_) {
-    XSetInputFocus(display_, host_.window, RevertToParent, CurrentTime);
+    XSetInputFocus(host_.display, host_.window, RevertToParent, CurrentTime);
   } else {
     focusWhenMapped_ = true;
   }
@@ -217,14 +216,14 @@ void WindowPresenter::SetTitle(const std::string& title) {
   // for the others.
   const auto* bytes = reinterpret_cast<const unsigned char*>(title_.data());
   const int length = static_cast<int>(title_.size());
-  XChangeProperty(display_, host_.window, atoms_->netWmName, atoms_->utf8String, 8, PropModeReplace,
+  XChangeProperty(host_.display, host_.window, atoms_->netWmName, atoms_->utf8String, 8,
+                  PropModeReplace, bytes, length);
+  XChangeProperty(host_.display, host_.window, XA_WM_NAME, atoms_->utf8String, 8, PropModeReplace,
                   bytes, length);
-  XChangeProperty(display_, host_.window, XA_WM_NAME, atoms_->utf8String, 8, PropModeReplace, bytes,
-                  length);
 }
 
 void WindowPresenter::SetCursor(unsigned long cursor) {
-  XDefineCursor(display_, host_.window, cursor);
+  XDefineCursor(host_.display, host_.window, cursor);
 }
 
 bool WindowPresenter::Take(const XEvent& e) {
@@ -233,7 +232,8 @@ bool WindowPresenter::Take(const XEvent& e) {
     case MapNotify:
       mapped_ = true;
       redraw_ = true;
-      if (focusWhenMapped_) XSetInputFocus(display_, host_.window, RevertToParent, CurrentTime);
+      if (focusWhenMapped_)
+        XSetInputFocus(host_.display, host_.window, RevertToParent, CurrentTime);
       focusWhenMapped_ = false;
       break;
     case UnmapNotify:
@@ -258,7 +258,7 @@ std::shared_ptr<ShmImage> WindowPresenter::SourceShownDirectly(win::Surface& s) 
   if (scale_ != 1 || !shared_ || !Serves(shared_, s, 1) || s.putOff.empty()) return nullptr;
   win::Surface& source = *s.putOff.back().source;
   if (auto image = std::dynamic_pointer_cast<ShmImage>(source.store)) {
-    return image->On(display_) ? image : nullptr;
+    return image->On(host_.display) ? image : nullptr;
   }
   // A source shown again, as a picture held still while it moves is, goes into memory shared
   // with the server, which reads it from there from now on; one shown once is copied as before.
@@ -266,7 +266,7 @@ std::shared_ptr<ShmImage> WindowPresenter::SourceShownDirectly(win::Surface& s) 
   lastSource_ = &source;
   if (!again || source.store) return nullptr;
   std::shared_ptr<ShmImage> image =
-      ShmImage::Create(display_, host_.window, source.width, source.height);
+      ShmImage::Create(host_.display, host_.window, source.width, source.height);
   if (!image) return nullptr;
   source.MoveInto(image);
   return image;
@@ -298,14 +298,14 @@ void WindowPresenter::Send(const win::Surface& s, const win::RECT& part, int toX
     imageHeight = height;
     fromX = fromY = 0;
   }
-  const int screen = DefaultScreen(display_);
+  const int screen = DefaultScreen(host_.display);
   XImage* image =
-      XCreateImage(display_, DefaultVisual(display_, screen),
-                   static_cast<unsigned>(DefaultDepth(display_, screen)), ZPixmap, 0,
+      XCreateImage(host_.display, DefaultVisual(host_.display, screen),
+                   static_cast<unsigned>(DefaultDepth(host_.display, screen)), ZPixmap, 0,
                    reinterpret_cast<char*>(const_cast<std::uint32_t*>(from)),
                    static_cast<unsigned>(pitch), static_cast<unsigned>(imageHeight), 32, pitch * 4);
   if (!image) return;
-  XPutImage(display_, host_.window, static_cast<GC>(host_.gc), image, fromX, fromY, toX, toY,
+  XPutImage(host_.display, host_.window, static_cast<GC>(host_.gc), image, fromX, fromY, toX, toY,
             static_cast<unsigned>(width), static_cast<unsigned>(height));
   // The pixels are the surface's, not the image's.
   image->data = nullptr;
@@ -330,7 +330,7 @@ void WindowPresenter::Present() {
   const int n = scale_;
   if (canShare_ && !Serves(shared_, s, n)) {
     shared_.reset();
-    shared_ = ShmImage::Create(display_, host_.window, s.width * n, s.height * n);
+    shared_ = ShmImage::Create(host_.display, host_.window, s.width * n, s.height * n);
     canShare_ = shared_ != nullptr;
     if (shared_ && n == 1) {
       s.MoveInto(shared_);
@@ -352,13 +352,13 @@ void WindowPresenter::Present() {
   const bool beyond =
       shown.left < 0 || shown.top < 0 || shown.right > s.width || shown.bottom > s.height;
   if (whole && beyond) {
-    XSetForeground(display_, static_cast<GC>(host_.gc), 0);
-    XFillRectangle(display_, host_.window, static_cast<GC>(host_.gc), 0, 0,
+    XSetForeground(host_.display, static_cast<GC>(host_.gc), 0);
+    XFillRectangle(host_.display, host_.window, static_cast<GC>(host_.gc), 0, 0,
                    static_cast<unsigned>(width_), static_cast<unsigned>(height_));
   }
   if (IsEmpty(part)) return;
   shownPixels_ = true;
-  if (whole) wholeShownAt_ = NextRequest(display_);
+  if (whole) wholeShownAt_ = NextRequest(host_.display);
   // Where the part goes in the window, in the host's pixels.
   const int toX = (part.left - offset.x) * n, toY = (part.top - offset.y) * n;
   if (source) {

@@ -73,7 +73,6 @@ class WindowPresenter {
   };
   // Before the shared image, which goes first: the server may still be reading it.
   HostWindow host_;
-  Display* display_ = nullptr;
   const Atoms* atoms_ = nullptr;
   win::HWND hwnd_;
   win::RECT screen_;
